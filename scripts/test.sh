@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the plain and the sanitizer builds and runs every test in both.
+# With FUZZ_SECONDS=N (CI sets 60) each fuzzer also runs for N seconds from a scratch copy of its corpus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+jobs=$(nproc)
+
+echo "== plain build"
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs"
+
+echo "== ASan + UBSan build"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --preset asan -j "$jobs"
+
+if [ "${FUZZ_SECONDS:-0}" -gt 0 ] && [ -x scripts/fuzz.sh ]; then
+  echo "== fuzzers, ${FUZZ_SECONDS}s each"
+  scripts/fuzz.sh "$FUZZ_SECONDS"
+fi
+echo "== all tests passed"

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "DiaryState.h"
+#include "Ledger.h"
+
+#include <QStringList>
+
+#include <array>
+
+namespace rokutama {
+
+// What the entry panel holds when 登録 is pressed.
+struct PanelTexts {
+    QString ymd, tenmei, toshi, kokan, daiban, kishu;
+    std::array<QString, 5> yuryo;
+    QString memo;
+};
+
+// The checks of 登録 that come before the registration, in their order.
+enum class EntryCheck { Ok, DateEmpty, DateInvalid, ToshiEmpty };
+EntryCheck checkEntry(const PanelTexts& panel);
+
+struct DeleteResult {
+    bool removedAny = false;
+    bool nothingSelected = false; // outside edit mode: the window beeps and says so
+};
+
+// Removes every selected entry; editFlg becomes 0 and saveFlg "1" in any case.
+DeleteResult deleteSelected(Ledger& ledger, DiaryState& state);
+
+struct RegistrationResult {
+    bool registered = false;  // false: an input error; nothing was changed
+    qsizetype row = -1;       // where the new entry went
+    bool shopLearned = false; // the shop text was appended to the shop list
+    bool modelLearned = false;
+    DeleteResult deleted;     // what edit mode removed first
+};
+
+// Registers the panel's entry (an empty exchange text must already have been made "0"):
+// computes the balance, adds it to ruikeiTotal, in edit mode removes the selected entries,
+// inserts the entry, learns the shop and model names and sets saveFlg to "1". The totals and
+// the month list are the caller's next steps.
+RegistrationResult registerEntry(Ledger& ledger, QStringList& shops, QStringList& models,
+                                 DiaryState& state, const PanelTexts& panel);
+
+// Appends text to the list unless it is empty or already there (compared exactly).
+bool learnName(QStringList& list, const QString& text);
+
+} // namespace rokutama

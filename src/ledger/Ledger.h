@@ -1,0 +1,51 @@
+#pragma once
+
+#include "LedgerStore.h"
+
+#include <QAbstractTableModel>
+
+namespace rokutama {
+
+// The diary of one year as the list of all entries shows it: a table model over a LedgerStore,
+// one row per entry, column k showing field k. No row is copied into a widget.
+class Ledger : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit Ledger(QObject* parent = nullptr);
+
+    const LedgerStore& store() const { return m_store; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    // Column header texts and alignments of both entry lists.
+    static QString headerText(int column);
+    static Qt::Alignment columnAlignment(int column);
+
+    // Replaces every entry (a file was read) / removes every entry (a new year).
+    void replace(LedgerStore&& entries);
+    void clear();
+
+    // Inserts in date order (see LedgerStore::insertSorted) and returns the row.
+    qsizetype insertEntry(const PlayRecord& record);
+
+    // Removes every selected entry, walking from the last to the first. Returns whether any
+    // entry was removed.
+    bool removeSelected();
+
+    void setSelected(qsizetype row, bool selected) { m_store.setSelected(row, selected); }
+    bool isSelected(qsizetype row) const { return m_store.isSelected(row); }
+
+    // Rewrites the running total of one entry; views learn of it through ruikeiRewritten().
+    void setRuikei(qsizetype row, qint32 value) { m_store.setRuikei(row, value); }
+    // Tells the views that the running totals of rows first..last changed.
+    void ruikeiRewritten(qsizetype first, qsizetype last);
+
+private:
+    LedgerStore m_store;
+};
+
+} // namespace rokutama

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "PlayRecord.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace rokutama {
+
+// The entries of a diary in a compact form: the texts of all entries live as UTF-8 in large
+// shared blocks, and each entry is a small fixed-size slot that points at its texts. A million
+// entries therefore cost little more than their texts. Rows are counted from 0 here; the
+// program's own numbering from 1 is row + 1.
+//
+// Texts are immutable once stored, with one exception: the running total (field Ruikei),
+// which the totals rewrite on every run and which is kept as a number once rewritten.
+class LedgerStore {
+public:
+    LedgerStore();
+    ~LedgerStore();
+    LedgerStore(LedgerStore&&) noexcept;
+    LedgerStore& operator=(LedgerStore&&) noexcept;
+    LedgerStore(const LedgerStore&) = delete;
+    LedgerStore& operator=(const LedgerStore&) = delete;
+
+    qsizetype size() const;
+    bool isEmpty() const { return size() == 0; }
+
+    QString field(qsizetype row, int field) const;
+    // The stored UTF-8 bytes of a field. Not valid for Ruikei once the totals rewrote it.
+    QByteArrayView utf8Field(qsizetype row, int field) const;
+    PlayRecord record(qsizetype row) const;
+
+    // Appends after the last entry, keeping the order given.
+    void append(const PlayRecord& record);
+    void appendUtf8(const std::array<QByteArrayView, FieldCount>& fields);
+    // Copies entry `row` of another store to the end of this one, as it stands.
+    void appendCopy(const LedgerStore& other, qsizetype row);
+
+    // The row at which insertSorted would put an entry with this date text.
+    qsizetype sortedPosition(QStringView dateText) const;
+    // Inserts so that the entries stay in ascending date order (by the date rule), after the
+    // entries of the same date; entries whose date cannot be read stay after all others.
+    qsizetype insertSorted(const PlayRecord& record);
+
+    void removeAt(qsizetype row);
+    void clear();
+    void reserve(qsizetype entries);
+
+    bool isSelected(qsizetype row) const;
+    void setSelected(qsizetype row, bool selected);
+
+    // Field Ruikei becomes Money::grouped(value).
+    void setRuikei(qsizetype row, qint32 value);
+
+    quint32 dateKey(qsizetype row) const;
+    bool isSortedByDate() const;
+    void sortByDate(); // stable
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace rokutama

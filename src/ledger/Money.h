@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace rokutama::Money {
+
+// Reads a money text as a real number: blanks around it, a leading sign, a decimal fraction
+// and "," digit grouping are accepted, and full-width digits, sign, comma and point (as an
+// input method types them) count like their ASCII forms. Anything else is not a number.
+std::optional<double> toNumber(QStringView text);
+
+// Rounds to the nearest integer, halves to even; nothing when the result leaves the signed
+// 32-bit range (or the value is not finite).
+std::optional<qint32> roundToInt32(double value);
+
+// toNumber followed by roundToInt32.
+std::optional<qint32> toInt32(QStringView text);
+
+// The balance that registration writes: exchange - investment, rounded once.
+std::optional<qint32> registrationBalance(QStringView kokan, QStringView toshi);
+
+// The balance that the totals and the best-ten count: the exchange rounded to a whole
+// number, minus the investment, rounded again.
+std::optional<qint32> countedBalance(QStringView kokan, QStringView toshi);
+
+// The number format "#,#": digits grouped by threes with ",", a "-" for negatives, and the
+// empty text for 0. Never depends on the locale.
+QString grouped(qint64 n);
+
+} // namespace rokutama::Money

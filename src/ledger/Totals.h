@@ -1,0 +1,29 @@
+#pragma once
+
+#include "DiaryState.h"
+#include "Ledger.h"
+
+#include <QDate>
+
+#include <array>
+#include <optional>
+
+namespace rokutama {
+
+// What one run of the totals leaves on screen. A run that fails part-way has written only
+// what it reached; the rest keeps what the window showed before.
+struct TotalsResult {
+    // The captions of the month and year frames, e.g. 【2000年月計】 and 【2000年計】.
+    std::optional<QString> monthFrameCaption, yearFrameCaption;
+    // The twelve month labels, present once the run has emptied them.
+    std::optional<std::array<QString, 12>> monthTexts;
+    // The year label; absent when the run did not complete (the old text stays).
+    std::optional<QString> yearText;
+    bool completed = false;
+};
+
+// Recomputes the running total of every entry, ruikeiTotal, the month totals and the year
+// total of the year of the first entry (today's year for an empty diary).
+TotalsResult computeTotals(Ledger& ledger, DiaryState& state, QDate today);
+
+} // namespace rokutama

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "SafeFile.h"
+#include "ledger/LedgerStore.h"
+
+#include <optional>
+
+namespace rokutama::DataFile {
+
+// The first item of every data file.
+QString headerText(); // "ロクタマデータファイル"
+
+struct ReadResult {
+    enum class Status {
+        Read,         // the header was accepted; `entries` holds what was read
+        CannotOpen,   // missing, unreadable, a folder, an empty path: nothing changes
+        NotADataFile, // the first item is not the header: nothing changes
+    };
+    Status status = Status::CannotOpen;
+    LedgerStore entries;              // in the order of the file
+    // Field Ruikei of the last entry as a number; 0 when there was no entry; nothing when it
+    // did not read as a number.
+    std::optional<qint32> lastRuikei;
+    bool complete = true;   // false: the file ended inside a record, or bytes did not decode
+    QString problem;        // what was wrong when not complete, for the user
+};
+
+ReadResult read(const QString& path);
+
+// The bytes of a data file holding `entries`; Unstorable when a text cannot be held.
+WriteResult encode(const LedgerStore& entries, QByteArray& out);
+
+// Saves `entries` to `path` atomically. With keepBackup the file found at `path` is first
+// copied to path + ".bak".
+WriteResult write(const QString& path, const LedgerStore& entries, bool keepBackup = false,
+                  FileOps* ops = nullptr);
+
+} // namespace rokutama::DataFile

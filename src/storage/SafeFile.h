@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QSaveFile;
+
+namespace rokutama {
+
+// The outcome of writing a file.
+struct WriteResult {
+    enum class Status {
+        Written,    // the file holds exactly the new bytes
+        DiskFull,   // no space left; the old file is untouched
+        Unstorable, // a text cannot be held by the file; nothing was written
+        Failed,     // any other error; the old file is untouched
+    };
+    Status status = Status::Failed;
+    QString error;       // why, in words for the user, when not Written
+    qsizetype row = -1;  // Unstorable: the entry (0-based) and field that hold the text
+    int field = -1;
+    bool ok() const { return status == Status::Written; }
+};
+
+// The steps of an atomic write, as a seam: tests fail any of them with an errno of their
+// choice. Each returns false (with errno set) on failure.
+class FileOps {
+public:
+    virtual ~FileOps();
+    virtual bool write(QSaveFile& file, const char* data, qint64 size);
+    virtual bool flush(QSaveFile& file);
+    virtual bool sync(int fd);
+    virtual bool commit(QSaveFile& file);
+    virtual bool syncFolder(const QString& folder);
+};
+
+// Writes `bytes` to `path` so that the file holds either its old contents or exactly the new
+// ones, whatever fails: a temporary file beside it is written, flushed and synced, renamed over
+// the old file, the folder is synced and the file read back and compared. A symbolic link
+// keeps pointing where it did; its target is written.
+WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes,
+                                FileOps* ops = nullptr);
+
+} // namespace rokutama

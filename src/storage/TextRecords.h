@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+namespace rokutama {
+
+// Sequential text records: items in double quotes, separated by commas, lines ending in
+// CR LF. Items are split on the raw bytes (the bytes of '"', ',', CR and LF never occur inside
+// a double-byte character of code page 932) and handed out undecoded.
+class RecordReader {
+public:
+    explicit RecordReader(QByteArrayView bytes);
+
+    enum class Status {
+        Item,         // `item` holds the next item
+        End,          // no item is left
+        Unterminated, // the file ends inside a quoted item; `item` holds what was there
+    };
+    // Reads the next item: a line end separates items as a comma does; blanks before an
+    // item are passed over; a quoted item runs to the next quote; an unquoted item runs to
+    // the next comma or line end (CR LF, or a lone CR or LF).
+    Status next(QByteArrayView& item);
+
+    qsizetype position() const { return m_pos; }
+
+private:
+    QByteArrayView m_bytes;
+    qsizetype m_pos = 0;
+};
+
+// Appends one line holding `items`, each in double quotes, separated by commas, ending
+// in CR LF. The items are written unchanged: the caller makes sure none holds a quote.
+void appendRecordLine(QByteArray& out, const QList<QByteArrayView>& items);
+
+} // namespace rokutama

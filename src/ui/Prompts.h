@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+namespace rokutama {
+
+// Every message box, file dialog and beep of the program goes through this, so that a test
+// can answer them and see what was asked.
+class Prompts {
+public:
+    enum class Icon { None, Information, Exclamation, Question, Critical };
+
+    struct FileRequest {
+        QString title;
+        QString filter;        // e.g. "ロクタマファイル(*.dat)"
+        QString defaultSuffix; // added to a name typed without one, e.g. "dat"
+        QString folder;        // where the dialog starts; empty for the default
+    };
+
+    virtual ~Prompts() = default;
+
+    // Shows a modal message box and returns the button pressed.
+    virtual QMessageBox::StandardButton message(QWidget* parent, const QString& text,
+                                                const QString& title, Icon icon,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton) = 0;
+    // The chosen path, or the empty text when the dialog was cancelled.
+    virtual QString openFileName(QWidget* parent, const FileRequest& request) = 0;
+    virtual QString saveFileName(QWidget* parent, const FileRequest& request) = 0;
+    virtual void beep() = 0;
+
+    // The common case: an OK box.
+    void ok(QWidget* parent, const QString& text, const QString& title, Icon icon)
+    {
+        message(parent, text, title, icon, QMessageBox::Ok, QMessageBox::Ok);
+    }
+};
+
+} // namespace rokutama

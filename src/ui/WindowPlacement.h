@@ -1,0 +1,18 @@
+#pragma once
+
+class QWidget;
+
+namespace rokutama {
+
+// Sizes and places in the program are given in twips: 15 twips to a pixel at 96 dpi.
+constexpr int twips(int t)
+{
+    return t / 15;
+}
+
+// Centres a window on its screen before it is shown: top = screen height / 2 - window height
+// / 2, then left likewise, with the window's outer size. A window larger than the screen gets
+// a negative top or left.
+void centreOnScreen(QWidget* window);
+
+} // namespace rokutama

@@ -3,6 +3,7 @@
 #include "SafeFile.h"
 #include "ledger/LedgerStore.h"
 
+#include <functional>
 #include <optional>
 
 namespace rokutama::DataFile {
@@ -25,7 +26,10 @@ struct ReadResult {
     QString problem;        // what was wrong when not complete, for the user
 };
 
-ReadResult read(const QString& path);
+// Reports progress while a large file is read or written: bytes done of bytes in all.
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+ReadResult read(const QString& path, const Progress& progress = {});
 
 // The bytes of a data file holding `entries`; Unstorable when a text cannot be held.
 WriteResult encode(const LedgerStore& entries, QByteArray& out);
@@ -33,6 +37,6 @@ WriteResult encode(const LedgerStore& entries, QByteArray& out);
 // Saves `entries` to `path` atomically. With keepBackup the file found at `path` is first
 // copied to path + ".bak".
 WriteResult write(const QString& path, const LedgerStore& entries, bool keepBackup = false,
-                  FileOps* ops = nullptr);
+                  FileOps* ops = nullptr, const Progress& progress = {});
 
 } // namespace rokutama::DataFile

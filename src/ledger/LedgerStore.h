@@ -31,12 +31,17 @@ public:
     bool isEmpty() const { return size() == 0; }
 
     QString field(qsizetype row, int field) const;
-    // The stored UTF-8 bytes of a field. Not valid for Ruikei once the totals rewrote it.
+    // The stored UTF-8 bytes of a field, valid until the store is next changed. For Ruikei
+    // these are the texts as added: once the totals rewrote it (isRuikeiRewritten), the
+    // field's text is Money::grouped(ruikeiValue(row)); field() gives that.
     QByteArrayView utf8Field(qsizetype row, int field) const;
+    bool isRuikeiRewritten(qsizetype row) const;
+    qint32 ruikeiValue(qsizetype row) const;
     PlayRecord record(qsizetype row) const;
 
     // Appends after the last entry, keeping the order given.
     void append(const PlayRecord& record);
+    // The views must hold UTF-8; bytes that are not are made valid (U+FFFD) first.
     void appendUtf8(const std::array<QByteArrayView, FieldCount>& fields);
     // Copies entry `row` of another store to the end of this one, as it stands.
     void appendCopy(const LedgerStore& other, qsizetype row);
@@ -48,6 +53,7 @@ public:
     qsizetype insertSorted(const PlayRecord& record);
 
     void removeAt(qsizetype row);
+    void removeRows(qsizetype row, qsizetype count);
     void clear();
     void reserve(qsizetype entries);
 
@@ -59,7 +65,10 @@ public:
 
     quint32 dateKey(qsizetype row) const;
     bool isSortedByDate() const;
-    void sortByDate(); // stable
+    void sortByDate(); // stable; does nothing when already sorted
+
+    // Bytes held by the store in all (texts, slots, bookkeeping).
+    std::size_t memoryUsed() const;
 
 private:
     struct Impl;

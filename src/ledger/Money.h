@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -10,7 +11,15 @@ namespace rokutama::Money {
 // Reads a money text as a real number: blanks around it, a leading sign, a decimal fraction
 // and "," digit grouping are accepted, and full-width digits, sign, comma and point (as an
 // input method types them) count like their ASCII forms. Anything else is not a number.
+//
+// Blanks are the space, the tab and the ideographic space. Grouping must be regular: a first
+// group of one to three digits, then groups of exactly three ("1,234", "12,000", "-5,000",
+// "1,234.5"); "1,5", "1,2345", ",100" and "100," are not numbers, nor is a comma in the
+// fraction. "5." and ".5" are numbers; an exponent, a currency sign or unit ("1000円"), a
+// blank between the sign and the digits and the empty text are not.
 std::optional<double> toNumber(QStringView text);
+// The same on the UTF-8 bytes of a stored text, without making a QString when they are ASCII.
+std::optional<double> toNumberUtf8(QByteArrayView utf8);
 
 // Rounds to the nearest integer, halves to even; nothing when the result leaves the signed
 // 32-bit range (or the value is not finite).
@@ -25,6 +34,7 @@ std::optional<qint32> registrationBalance(QStringView kokan, QStringView toshi);
 // The balance that the totals and the best-ten count: the exchange rounded to a whole
 // number, minus the investment, rounded again.
 std::optional<qint32> countedBalance(QStringView kokan, QStringView toshi);
+std::optional<qint32> countedBalanceUtf8(QByteArrayView kokan, QByteArrayView toshi);
 
 // The number format "#,#": digits grouped by threes with ",", a "-" for negatives, and the
 // empty text for 0. Never depends on the locale.

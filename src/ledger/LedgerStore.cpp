@@ -1,0 +1,323 @@
+#include "LedgerStore.h"
+
+#include "DateText.h"
+#include "Money.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace rokutama {
+
+namespace {
+
+constexpr char Separator = '\xFF'; // never part of UTF-8
+constexpr std::size_t ChunkSize = std::size_t(1) << 20;
+constexpr quint8 SelectedFlag = 1;
+constexpr quint8 RuikeiFlag = 2; // field Ruikei is the number in the slot
+
+// Where the texts of one entry live, and what the entry carries besides them.
+struct Slot {
+    quint32 chunk;
+    quint32 offset;
+    quint32 length;
+    qint32 ruikei;
+    quint32 dateKey;
+};
+static_assert(sizeof(Slot) == 20);
+
+bool hasSeparator(QByteArrayView bytes)
+{
+    return !bytes.isEmpty() && std::memchr(bytes.data(), Separator, std::size_t(bytes.size()));
+}
+
+} // namespace
+
+struct LedgerStore::Impl {
+    std::vector<std::vector<char>> chunks;
+    std::vector<Slot> slots;
+    std::vector<quint8> flags; // parallel to slots, kept apart so a slot has no padding
+    std::size_t liveBytes = 0;
+    std::size_t garbageBytes = 0;
+
+    const char* bytes(const Slot& s) const { return chunks[s.chunk].data() + s.offset; }
+
+    // Reserves room for an entry of `length` bytes; returns the chunk and the offset.
+    std::pair<quint32, quint32> place(std::size_t length)
+    {
+        if (length > UINT32_MAX)
+            qFatal("LedgerStore: an entry of %zu bytes is too large", length);
+        // A large entry gets a chunk of its own; the next entries start a new one after it.
+        if (chunks.empty() || chunks.back().size() + length > ChunkSize)
+            chunks.emplace_back();
+        auto& chunk = chunks.back();
+        if (chunk.capacity() < chunk.size() + length)
+            chunk.reserve(
+                std::min(ChunkSize, std::max(chunk.size() + length,
+                                             std::max<std::size_t>(4096, 2 * chunk.capacity()))));
+        return {quint32(chunks.size() - 1), quint32(chunk.size())};
+    }
+
+    Slot store(const std::array<QByteArrayView, FieldCount>& fields)
+    {
+        std::size_t length = FieldCount - 1;
+        for (const auto& f : fields)
+            length += std::size_t(f.size());
+        auto [chunkIndex, offset] = place(length);
+        auto& chunk = chunks[chunkIndex];
+        if (chunk.capacity() < chunk.size() + length)
+            chunk.reserve(chunk.size() + length);
+        for (int i = 0; i < FieldCount; ++i) {
+            if (i != 0)
+                chunk.push_back(Separator);
+            const auto& f = fields[std::size_t(i)];
+            chunk.insert(chunk.end(), f.data(), f.data() + f.size());
+        }
+        liveBytes += length;
+        return Slot{chunkIndex, offset, quint32(length), 0, DateText::sortKeyUtf8(fields[Ymd])};
+    }
+
+    QByteArrayView fieldBytes(qsizetype row, int field) const
+    {
+        const Slot& s = slots[std::size_t(row)];
+        const char* p = bytes(s);
+        const char* end = p + s.length;
+        for (int i = 0; i < field; ++i) {
+            p = static_cast<const char*>(std::memchr(p, Separator, std::size_t(end - p)));
+            ++p; // every entry holds all its separators
+        }
+        const char* stop =
+            static_cast<const char*>(std::memchr(p, Separator, std::size_t(end - p)));
+        return QByteArrayView(p, (stop ? stop : end) - p);
+    }
+
+    void forget(const Slot& s)
+    {
+        liveBytes -= s.length;
+        garbageBytes += s.length;
+    }
+
+    void compactIfWasteful()
+    {
+        if (garbageBytes <= liveBytes)
+            return;
+        std::vector<std::vector<char>> old;
+        old.swap(chunks);
+        garbageBytes = 0;
+        liveBytes = 0;
+        for (auto& s : slots) {
+            auto [chunkIndex, offset] = place(s.length);
+            auto& chunk = chunks[chunkIndex];
+            if (chunk.capacity() < chunk.size() + s.length)
+                chunk.reserve(chunk.size() + s.length);
+            const char* from = old[s.chunk].data() + s.offset;
+            chunk.insert(chunk.end(), from, from + s.length);
+            s.chunk = chunkIndex;
+            s.offset = offset;
+            liveBytes += s.length;
+        }
+    }
+};
+
+LedgerStore::LedgerStore() : d(std::make_unique<Impl>()) {}
+LedgerStore::~LedgerStore() = default;
+LedgerStore::LedgerStore(LedgerStore&& other) noexcept : d(std::make_unique<Impl>())
+{
+    std::swap(d, other.d);
+}
+LedgerStore& LedgerStore::operator=(LedgerStore&& other) noexcept
+{
+    std::swap(d, other.d);
+    other.clear();
+    return *this;
+}
+
+qsizetype LedgerStore::size() const
+{
+    return qsizetype(d->slots.size());
+}
+
+QByteArrayView LedgerStore::utf8Field(qsizetype row, int field) const
+{
+    return d->fieldBytes(row, field);
+}
+
+bool LedgerStore::isRuikeiRewritten(qsizetype row) const
+{
+    return d->flags[std::size_t(row)] & RuikeiFlag;
+}
+
+qint32 LedgerStore::ruikeiValue(qsizetype row) const
+{
+    return d->slots[std::size_t(row)].ruikei;
+}
+
+QString LedgerStore::field(qsizetype row, int field) const
+{
+    if (field == Ruikei && isRuikeiRewritten(row))
+        return Money::grouped(ruikeiValue(row));
+    return QString::fromUtf8(d->fieldBytes(row, field));
+}
+
+PlayRecord LedgerStore::record(qsizetype row) const
+{
+    PlayRecord r;
+    for (int f = 0; f < FieldCount; ++f)
+        r.field(f) = field(row, f);
+    return r;
+}
+
+namespace {
+
+// UTF-8 of every field, kept alive while the views are used.
+struct Utf8Record {
+    std::array<QByteArray, FieldCount> bytes;
+    std::array<QByteArrayView, FieldCount> views;
+    explicit Utf8Record(const PlayRecord& record)
+    {
+        for (std::size_t i = 0; i < FieldCount; ++i) {
+            bytes[i] = record.fields[i].toUtf8();
+            views[i] = bytes[i];
+        }
+    }
+};
+
+} // namespace
+
+void LedgerStore::append(const PlayRecord& record)
+{
+    appendUtf8(Utf8Record(record).views);
+}
+
+void LedgerStore::appendUtf8(const std::array<QByteArrayView, FieldCount>& fields)
+{
+    // A byte that cannot be UTF-8 would split a field; such input is made valid first.
+    for (const auto& f : fields) {
+        if (hasSeparator(f)) {
+            PlayRecord r;
+            for (std::size_t i = 0; i < FieldCount; ++i)
+                r.fields[i] = QString::fromUtf8(fields[i]);
+            append(r);
+            return;
+        }
+    }
+    d->slots.push_back(d->store(fields));
+    d->flags.push_back(0);
+}
+
+void LedgerStore::appendCopy(const LedgerStore& other, qsizetype row)
+{
+    const Slot& from = other.d->slots[std::size_t(row)];
+    auto [chunkIndex, offset] = d->place(from.length);
+    auto& chunk = d->chunks[chunkIndex];
+    if (chunk.capacity() < chunk.size() + from.length)
+        chunk.reserve(chunk.size() + from.length);
+    const char* bytes = other.d->bytes(from);
+    chunk.insert(chunk.end(), bytes, bytes + from.length);
+    d->liveBytes += from.length;
+    d->slots.push_back(Slot{chunkIndex, offset, from.length, from.ruikei, from.dateKey});
+    d->flags.push_back(other.d->flags[std::size_t(row)] & RuikeiFlag);
+}
+
+qsizetype LedgerStore::sortedPosition(QStringView dateText) const
+{
+    const quint32 key = DateText::sortKey(dateText);
+    const auto it = std::upper_bound(d->slots.begin(), d->slots.end(), key,
+                                     [](quint32 k, const Slot& s) { return k < s.dateKey; });
+    return qsizetype(it - d->slots.begin());
+}
+
+qsizetype LedgerStore::insertSorted(const PlayRecord& record)
+{
+    const qsizetype row = sortedPosition(record.field(Ymd));
+    const Utf8Record utf8(record);
+    const Slot slot = d->store(utf8.views);
+    d->slots.insert(d->slots.begin() + row, slot);
+    d->flags.insert(d->flags.begin() + row, 0);
+    return row;
+}
+
+void LedgerStore::removeAt(qsizetype row)
+{
+    removeRows(row, 1);
+}
+
+void LedgerStore::removeRows(qsizetype row, qsizetype count)
+{
+    const auto first = d->slots.begin() + row;
+    for (auto it = first; it != first + count; ++it)
+        d->forget(*it);
+    d->slots.erase(first, first + count);
+    d->flags.erase(d->flags.begin() + row, d->flags.begin() + row + count);
+    d->compactIfWasteful();
+}
+
+void LedgerStore::clear()
+{
+    *d = Impl();
+}
+
+void LedgerStore::reserve(qsizetype entries)
+{
+    d->slots.reserve(std::size_t(entries));
+    d->flags.reserve(std::size_t(entries));
+}
+
+bool LedgerStore::isSelected(qsizetype row) const
+{
+    return d->flags[std::size_t(row)] & SelectedFlag;
+}
+
+void LedgerStore::setSelected(qsizetype row, bool selected)
+{
+    auto& f = d->flags[std::size_t(row)];
+    f = selected ? quint8(f | SelectedFlag) : quint8(f & ~SelectedFlag);
+}
+
+void LedgerStore::setRuikei(qsizetype row, qint32 value)
+{
+    d->slots[std::size_t(row)].ruikei = value;
+    d->flags[std::size_t(row)] |= RuikeiFlag;
+}
+
+quint32 LedgerStore::dateKey(qsizetype row) const
+{
+    return d->slots[std::size_t(row)].dateKey;
+}
+
+bool LedgerStore::isSortedByDate() const
+{
+    return std::is_sorted(d->slots.begin(), d->slots.end(),
+                          [](const Slot& a, const Slot& b) { return a.dateKey < b.dateKey; });
+}
+
+void LedgerStore::sortByDate()
+{
+    if (isSortedByDate())
+        return;
+    std::vector<quint32> order(d->slots.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [this](quint32 a, quint32 b) {
+        return d->slots[a].dateKey < d->slots[b].dateKey;
+    });
+    std::vector<Slot> slots;
+    std::vector<quint8> flags;
+    slots.reserve(order.size());
+    flags.reserve(order.size());
+    for (const quint32 i : order) {
+        slots.push_back(d->slots[i]);
+        flags.push_back(d->flags[i]);
+    }
+    d->slots.swap(slots);
+    d->flags.swap(flags);
+}
+
+std::size_t LedgerStore::memoryUsed() const
+{
+    std::size_t bytes = sizeof(Impl) + d->slots.capacity() * sizeof(Slot) + d->flags.capacity();
+    for (const auto& c : d->chunks)
+        bytes += c.capacity() + sizeof(c);
+    return bytes;
+}
+
+} // namespace rokutama

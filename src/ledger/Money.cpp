@@ -1,0 +1,209 @@
+#include "Money.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace rokutama::Money {
+
+namespace {
+
+bool isBlank(char32_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\u3000';
+}
+
+// Full-width digits, sign, comma and point count like their ASCII forms.
+char32_t narrow(char32_t c)
+{
+    if (c >= u'\uFF10' && c <= u'\uFF19')
+        return u'0' + (c - u'\uFF10');
+    switch (c) {
+    case u'\uFF0B':
+        return u'+';
+    case u'\uFF0D':
+        return u'-';
+    case u'\uFF0C':
+        return u',';
+    case u'\uFF0E':
+        return u'.';
+    default:
+        return c;
+    }
+}
+
+bool isDigit(char32_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The grammar: blanks, an optional sign, the whole part (plain digits, or groups of three
+// after a first group of one to three digits), an optional point with fraction digits,
+// blanks. At least one digit. A comma anywhere else, an exponent or any other character
+// makes the text not a number.
+template <typename Unit> std::optional<double> parse(const Unit* text, qsizetype size)
+{
+    auto at = [&](qsizetype i) { return narrow(static_cast<char32_t>(text[i])); };
+    qsizetype begin = 0, end = size;
+    while (begin < end && isBlank(at(begin)))
+        ++begin;
+    while (end > begin && isBlank(at(end - 1)))
+        --end;
+
+    bool negative = false;
+    if (begin < end && (at(begin) == u'+' || at(begin) == u'-')) {
+        negative = at(begin) == u'-';
+        ++begin;
+    }
+
+    std::string digits; // whole part, then the point and the fraction when present
+    digits.reserve(static_cast<std::size_t>(end - begin) + 1);
+    qsizetype pos = begin;
+    int groupLength = 0;  // digits since the start or the last comma
+    bool grouped = false; // a comma has been seen
+    while (pos < end) {
+        const char32_t c = at(pos);
+        if (isDigit(c)) {
+            digits.push_back(static_cast<char>(c));
+            ++groupLength;
+            if (grouped && groupLength > 3)
+                return std::nullopt;
+        } else if (c == u',') {
+            if (groupLength == 0 || groupLength > 3 || (grouped && groupLength != 3))
+                return std::nullopt;
+            grouped = true;
+            groupLength = 0;
+        } else {
+            break;
+        }
+        ++pos;
+    }
+    if (grouped && groupLength != 3)
+        return std::nullopt;
+    const std::size_t wholeDigits = digits.size();
+
+    std::size_t fractionDigits = 0;
+    if (pos < end && at(pos) == u'.') {
+        ++pos;
+        digits.push_back('.');
+        while (pos < end && isDigit(at(pos))) {
+            digits.push_back(static_cast<char>(at(pos)));
+            ++fractionDigits;
+            ++pos;
+        }
+    }
+    if (pos != end || wholeDigits + fractionDigits == 0)
+        return std::nullopt;
+
+    double value = 0;
+    if (fractionDigits == 0 && wholeDigits <= 15) {
+        qint64 whole = 0;
+        for (std::size_t i = 0; i < wholeDigits; ++i)
+            whole = whole * 10 + (digits[i] - '0');
+        value = static_cast<double>(whole);
+    } else {
+        const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (ec != std::errc() || ptr != digits.data() + digits.size())
+            return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<double> toNumber(QStringView text)
+{
+    return parse(text.utf16(), text.size());
+}
+
+std::optional<double> toNumberUtf8(QByteArrayView utf8)
+{
+    if (isAscii(utf8))
+        return parse(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size());
+    const QString text = QString::fromUtf8(utf8);
+    return toNumber(text);
+}
+
+std::optional<qint32> roundToInt32(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double below = std::floor(value);
+    const double rest = value - below; // exact for every double
+    double rounded = below;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(below, 2.0) != 0.0))
+        rounded = below + 1.0;
+    if (rounded < -2147483648.0 || rounded > 2147483647.0)
+        return std::nullopt;
+    return static_cast<qint32>(rounded);
+}
+
+std::optional<qint32> toInt32(QStringView text)
+{
+    const auto number = toNumber(text);
+    return number ? roundToInt32(*number) : std::nullopt;
+}
+
+std::optional<qint32> registrationBalance(QStringView kokan, QStringView toshi)
+{
+    const auto exchange = toNumber(kokan);
+    const auto investment = toNumber(toshi);
+    if (!exchange || !investment)
+        return std::nullopt;
+    return roundToInt32(*exchange - *investment);
+}
+
+namespace {
+
+std::optional<qint32> counted(std::optional<double> exchange, std::optional<double> investment)
+{
+    if (!exchange || !investment)
+        return std::nullopt;
+    const auto wholeExchange = roundToInt32(*exchange);
+    if (!wholeExchange)
+        return std::nullopt;
+    return roundToInt32(static_cast<double>(*wholeExchange) - *investment);
+}
+
+} // namespace
+
+std::optional<qint32> countedBalance(QStringView kokan, QStringView toshi)
+{
+    return counted(toNumber(kokan), toNumber(toshi));
+}
+
+std::optional<qint32> countedBalanceUtf8(QByteArrayView kokan, QByteArrayView toshi)
+{
+    return counted(toNumberUtf8(kokan), toNumberUtf8(toshi));
+}
+
+QString grouped(qint64 n)
+{
+    if (n == 0)
+        return {};
+    quint64 magnitude = n < 0 ? 0 - static_cast<quint64>(n) : static_cast<quint64>(n);
+    char buffer[32];
+    char* out = buffer + sizeof buffer;
+    int count = 0;
+    while (magnitude != 0) {
+        if (count != 0 && count % 3 == 0)
+            *--out = ',';
+        *--out = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+        ++count;
+    }
+    if (n < 0)
+        *--out = '-';
+    return QString::fromLatin1(out, buffer + sizeof buffer - out);
+}
+
+} // namespace rokutama::Money

@@ -33,13 +33,17 @@ struct RegistrationResult {
     qsizetype row = -1;       // where the new entry went
     bool shopLearned = false; // the shop text was appended to the shop list
     bool modelLearned = false;
-    DeleteResult deleted;     // what edit mode removed first
+    DeleteResult deleted; // what edit mode removed first
 };
 
 // Registers the panel's entry (an empty exchange text must already have been made "0"):
 // computes the balance, adds it to ruikeiTotal, in edit mode removes the selected entries,
 // inserts the entry, learns the shop and model names and sets saveFlg to "1". The totals and
 // the month list are the caller's next steps.
+//
+// Nothing at all changes when the entry is refused: when checkEntry() does not pass, when the
+// investment or exchange text is not a number, or when the balance or the new ruikeiTotal
+// leaves the signed 32-bit range. All of that is decided before the first change.
 RegistrationResult registerEntry(Ledger& ledger, QStringList& shops, QStringList& models,
                                  DiaryState& state, const PanelTexts& panel);
 

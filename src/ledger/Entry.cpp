@@ -1,0 +1,78 @@
+#include "Entry.h"
+
+#include "DateText.h"
+#include "Money.h"
+
+#include <limits>
+
+namespace rokutama {
+
+EntryCheck checkEntry(const PanelTexts& panel)
+{
+    if (panel.ymd.isEmpty())
+        return EntryCheck::DateEmpty;
+    if (!DateText::read(panel.ymd))
+        return EntryCheck::DateInvalid;
+    if (panel.toshi.isEmpty())
+        return EntryCheck::ToshiEmpty;
+    return EntryCheck::Ok;
+}
+
+DeleteResult deleteSelected(Ledger& ledger, DiaryState& state)
+{
+    DeleteResult result;
+    result.removedAny = ledger.removeSelected();
+    result.nothingSelected = !result.removedAny && state.editFlg != 1;
+    state.editFlg = 0;
+    state.saveFlg = QStringLiteral("1");
+    return result;
+}
+
+RegistrationResult registerEntry(Ledger& ledger, QStringList& shops, QStringList& models,
+                                 DiaryState& state, const PanelTexts& panel)
+{
+    RegistrationResult result;
+    // Everything that can refuse the entry is decided before anything changes.
+    if (checkEntry(panel) != EntryCheck::Ok)
+        return result;
+    const auto balance = Money::registrationBalance(panel.kokan, panel.toshi);
+    if (!balance)
+        return result;
+    const qint64 total = qint64(state.ruikeiTotal) + *balance;
+    if (total < std::numeric_limits<qint32>::min() || total > std::numeric_limits<qint32>::max())
+        return result;
+
+    state.ruikeiTotal = qint32(total);
+    if (state.editFlg == 1)
+        result.deleted = deleteSelected(ledger, state);
+
+    PlayRecord record;
+    record.field(Ymd) = panel.ymd;
+    record.field(Tenmei) = panel.tenmei;
+    record.field(Toshi) = panel.toshi;
+    record.field(Kokan) = panel.kokan;
+    record.field(Syusi) = QString::number(*balance);
+    record.field(Ruikei) = QString::number(state.ruikeiTotal);
+    record.field(Daiban) = panel.daiban;
+    record.field(Kishu) = panel.kishu;
+    for (int i = 0; i < 5; ++i)
+        record.field(Yuryo1 + i) = panel.yuryo[std::size_t(i)];
+    record.field(Memo) = panel.memo;
+    result.row = ledger.insertEntry(record);
+
+    result.shopLearned = learnName(shops, panel.tenmei);
+    result.modelLearned = learnName(models, panel.kishu);
+    state.saveFlg = QStringLiteral("1");
+    result.registered = true;
+    return result;
+}
+
+bool learnName(QStringList& list, const QString& text)
+{
+    if (text.isEmpty() || list.contains(text, Qt::CaseSensitive))
+        return false;
+    list.append(text);
+    return true;
+}
+
+} // namespace rokutama

@@ -1,0 +1,90 @@
+#include "Totals.h"
+
+#include "DateText.h"
+#include "Money.h"
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace rokutama {
+
+namespace {
+
+bool fitsInt32(qint64 n)
+{
+    return n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max();
+}
+
+} // namespace
+
+TotalsResult computeTotals(Ledger& ledger, DiaryState& state, QDate today)
+{
+    TotalsResult result;
+    const LedgerStore& entries = ledger.store();
+    const qsizetype count = entries.size();
+
+    int year = today.year();
+    if (count > 0) {
+        const auto first = DateText::readUtf8(entries.utf8Field(0, Ymd));
+        if (!first)
+            return result; // nothing is written at all
+        year = first->year();
+    }
+    result.monthFrameCaption = u"【"_s + QString::number(year) + u"年月計】"_s;
+    result.yearFrameCaption = u"【"_s + QString::number(year) + u"年計】"_s;
+
+    state.ruikeiTotal = 0;
+    result.monthTexts.emplace();
+    auto& monthTexts = *result.monthTexts;
+
+    // Month sums are kept wider than the year total: the year total is what must fit in
+    // 32 bits, and a month may be larger than its year when other months are negative.
+    std::array<qint64, 12> monthSums{};
+    qint64 yearTotal = 0;
+    qsizetype lastRewritten = -1;
+    bool failed = false;
+
+    for (qsizetype row = 0; row < count; ++row) {
+        const auto balance =
+            Money::countedBalanceUtf8(entries.utf8Field(row, Kokan), entries.utf8Field(row, Toshi));
+        if (!balance) {
+            failed = true;
+            break;
+        }
+        const qint64 total = qint64(state.ruikeiTotal) + *balance;
+        if (!fitsInt32(total)) {
+            failed = true;
+            break;
+        }
+        state.ruikeiTotal = qint32(total);
+        ledger.setRuikei(row, state.ruikeiTotal);
+        lastRewritten = row;
+
+        const quint32 key = entries.dateKey(row);
+        if (key == DateText::UnreadableKey) {
+            failed = true;
+            break;
+        }
+        if (int(key / 10000) != year)
+            continue;
+        if (!fitsInt32(yearTotal + *balance)) {
+            failed = true;
+            break;
+        }
+        yearTotal += *balance;
+        const std::size_t month = (key / 100) % 100 - 1;
+        monthSums[month] += *balance;
+        monthTexts[month] = Money::grouped(monthSums[month]) + u"円"_s;
+    }
+
+    if (lastRewritten >= 0)
+        ledger.ruikeiRewritten(0, lastRewritten);
+    if (failed)
+        return result;
+    result.yearText = Money::grouped(yearTotal) + u"円"_s;
+    result.completed = true;
+    return result;
+}
+
+} // namespace rokutama

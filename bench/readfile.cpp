@@ -1,0 +1,34 @@
+// Opens a data file as the program does at start-up (read, then the totals) and says how many
+// entries it holds. bench/compare runs it under /usr/bin/time -v for the peak memory.
+//   readfile FILE.dat
+
+#include "ledger/Ledger.h"
+#include "ledger/Totals.h"
+#include "storage/DataFile.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QTextStream>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (app.arguments().size() != 2) {
+        out << "usage: readfile FILE.dat\n";
+        return 2;
+    }
+    rokutama::DataFile::ReadResult read = rokutama::DataFile::read(app.arguments().at(1));
+    if (read.status != rokutama::DataFile::ReadResult::Status::Read) {
+        out << "not read\n";
+        return 1;
+    }
+    const bool complete = read.complete;
+    rokutama::Ledger ledger;
+    ledger.replace(std::move(read.entries));
+    rokutama::DiaryState state;
+    const bool totalled = rokutama::computeTotals(ledger, state, QDate::currentDate()).completed;
+    out << ledger.rowCount() << " entries, ruikeiTotal " << state.ruikeiTotal
+        << (complete ? "" : ", read in part") << (totalled ? "" : ", totals stopped") << '\n';
+    return complete && totalled ? 0 : 1;
+}

@@ -1,0 +1,149 @@
+#include "LedgerFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace rokutama;
+using namespace rokutama::test;
+using namespace Qt::StringLiterals;
+
+class TestLedger : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void headers_data();
+    void headers();
+    void showsFieldTexts();
+    void insertGoesToItsDate();
+    void removeSelectedInRunsFromTheEnd();
+    void replaceSortsByDate();
+    void ruikeiRewrittenTellsColumnFive();
+};
+
+void TestLedger::headers_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("right");
+    const QStringList texts{u"年月日 "_s,  u"店名"_s,     u"投資"_s,     u"交換"_s,
+                            u"収支"_s,     u"累計"_s,     u"台番号"_s,   u"機種"_s,
+                            u"優良台１"_s, u"優良台２"_s, u"優良台３"_s, u"優良台４"_s,
+                            u"優良台５"_s, u"メモ"_s};
+    for (int c = 0; c < FieldCount; ++c)
+        QTest::addRow("%d", c) << c << texts.at(c) << (c >= 2 && c <= 6);
+}
+
+void TestLedger::headers()
+{
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(bool, right);
+    Ledger ledger;
+    ledger.replace(storeOf({makeEntry(u"00/01/05"_s, u"1"_s, u"0"_s)}));
+    QCOMPARE(ledger.headerData(column, Qt::Horizontal).toString(), text);
+    const Qt::Alignment expected = (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    QCOMPARE(
+        Qt::Alignment(ledger.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt()),
+        expected);
+    QCOMPARE(Qt::Alignment(ledger.index(0, column).data(Qt::TextAlignmentRole).toInt()), expected);
+}
+
+void TestLedger::showsFieldTexts()
+{
+    PlayRecord r;
+    for (int f = 0; f < FieldCount; ++f)
+        r.field(f) = u"f"_s + QString::number(f);
+    r.field(Ymd) = u"00/01/05"_s;
+    Ledger ledger;
+    QAbstractItemModelTester tester(&ledger,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    ledger.insertEntry(r);
+    QCOMPARE(ledger.rowCount(), 1);
+    QCOMPARE(ledger.columnCount(), FieldCount);
+    for (int f = 0; f < FieldCount; ++f)
+        QCOMPARE(ledger.index(0, f).data().toString(), r.field(f));
+}
+
+void TestLedger::insertGoesToItsDate()
+{
+    Ledger ledger;
+    QAbstractItemModelTester tester(&ledger,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&ledger, &Ledger::rowsInserted);
+    const QList<std::pair<QString, qsizetype>> steps{
+        {u"00/03/02"_s, 0}, {u"00/01/05"_s, 0}, {u"bad"_s, 2},
+        {u"0/3/2"_s, 2},    {u"2000/1/5"_s, 1}, {u"99/12/31"_s, 0},
+    };
+    for (const auto& [date, row] : steps) {
+        QCOMPARE(ledger.insertEntry(makeEntry(date, u"1"_s, u"0"_s)), row);
+        QCOMPARE(inserted.last().at(1).toInt(), int(row));
+        QCOMPARE(inserted.last().at(2).toInt(), int(row));
+        QCOMPARE(ledger.index(int(row), Ymd).data().toString(), date);
+    }
+    QCOMPARE(column(ledger.store(), Ymd), (QStringList{u"99/12/31"_s, u"00/01/05"_s, u"2000/1/5"_s,
+                                                       u"00/03/02"_s, u"0/3/2"_s, u"bad"_s}));
+}
+
+void TestLedger::removeSelectedInRunsFromTheEnd()
+{
+    QList<PlayRecord> records;
+    for (int i = 0; i < 7; ++i)
+        records << makeEntry(u"00/01/05"_s, u"1"_s, u"0"_s, QString::number(i));
+    Ledger ledger;
+    ledger.replace(storeOf(records));
+    for (int row : {0, 2, 3, 6})
+        ledger.setSelected(row, true);
+    QAbstractItemModelTester tester(&ledger,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy removed(&ledger, &Ledger::rowsRemoved);
+
+    QVERIFY(ledger.removeSelected());
+    QList<std::pair<int, int>> runs;
+    for (const auto& args : removed)
+        runs.append({args.at(1).toInt(), args.at(2).toInt()});
+    QCOMPARE(runs, (QList<std::pair<int, int>>{{6, 6}, {2, 3}, {0, 0}}));
+    QCOMPARE(column(ledger.store(), Memo), (QStringList{u"1"_s, u"4"_s, u"5"_s}));
+    QVERIFY(!ledger.isSelected(0) && !ledger.isSelected(1) && !ledger.isSelected(2));
+
+    QVERIFY(!ledger.removeSelected());
+    QCOMPARE(removed.size(), 3);
+}
+
+void TestLedger::replaceSortsByDate()
+{
+    Ledger ledger;
+    QAbstractItemModelTester tester(&ledger,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy reset(&ledger, &Ledger::modelReset);
+    ledger.replace(storeOf({makeEntry(u"00/02/10"_s, u"1"_s, u"0"_s, u"b"_s),
+                            makeEntry(u"bad"_s, u"1"_s, u"0"_s, u"x"_s),
+                            makeEntry(u"00/01/20"_s, u"1"_s, u"0"_s, u"a1"_s),
+                            makeEntry(u"0/1/20"_s, u"1"_s, u"0"_s, u"a2"_s)}));
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(column(ledger.store(), Memo), (QStringList{u"a1"_s, u"a2"_s, u"b"_s, u"x"_s}));
+    QCOMPARE(ledger.rowCount(), 4);
+    ledger.clear();
+    QCOMPARE(reset.size(), 2);
+    QCOMPARE(ledger.rowCount(), 0);
+}
+
+void TestLedger::ruikeiRewrittenTellsColumnFive()
+{
+    Ledger ledger;
+    ledger.replace(storeOf(
+        {makeEntry(u"00/01/05"_s, u"1"_s, u"0"_s), makeEntry(u"00/01/06"_s, u"1"_s, u"0"_s)}));
+    QAbstractItemModelTester tester(&ledger,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy changed(&ledger, &Ledger::dataChanged);
+    ledger.setRuikei(1, -2500);
+    ledger.ruikeiRewritten(1, 1);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex(), ledger.index(1, Ruikei));
+    QCOMPARE(changed.at(0).at(1).toModelIndex(), ledger.index(1, Ruikei));
+    QCOMPARE(ledger.index(1, Ruikei).data().toString(), u"-2,500"_s);
+    ledger.ruikeiRewritten(0, 5); // beyond the last row: nothing to tell
+    QCOMPARE(changed.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestLedger)
+#include "tst_ledger.moc"

@@ -1,0 +1,104 @@
+#include "LedgerFixture.h"
+#include "ledger/MonthList.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace rokutama;
+using namespace rokutama::test;
+using namespace Qt::StringLiterals;
+
+class TestMonthList : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void rebuild_data();
+    void rebuild();
+    void rowsAreCopies();
+};
+
+void TestMonthList::rebuild_data()
+{
+    QTest::addColumn<QStringList>("dates"); // in list order
+    QTest::addColumn<int>("month");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<qsizetype>("looked");
+
+    const QStringList year{u"00/01/05"_s, u"00/01/20"_s, u"00/02/10"_s, u"00/03/02"_s};
+    QTest::newRow("February stops at March")
+        << year << 2 << QStringList{u"00/02/10"_s} << qsizetype(4);
+    QTest::newRow("January stops at February")
+        << year << 1 << QStringList{u"00/01/05"_s, u"00/01/20"_s} << qsizetype(3);
+    QTest::newRow("December reads all") << year << 12 << QStringList() << qsizetype(4);
+    QTest::newRow("all January, February")
+        << QStringList{u"00/01/05"_s, u"0/1/9"_s} << 2 << QStringList() << qsizetype(2);
+    QTest::newRow("order of addition: stops at the earlier February")
+        << QStringList{u"00/01/05"_s, u"00/02/10"_s, u"00/01/20"_s} << 1
+        << QStringList{u"00/01/05"_s} << qsizetype(2);
+    QTest::newRow("another year of the same month")
+        << QStringList{u"00/02/10"_s, u"2001/2/3"_s} << 2
+        << QStringList{u"00/02/10"_s, u"2001/2/3"_s} << qsizetype(2);
+    QTest::newRow("unreadable date passed over")
+        << QStringList{u"00/02/30"_s, u"00/02/10"_s, u"2/27"_s, u"00/02/11"_s} << 2
+        << QStringList{u"00/02/10"_s, u"00/02/11"_s} << qsizetype(4);
+    QTest::newRow("empty ledger") << QStringList() << 5 << QStringList() << qsizetype(0);
+    QTest::newRow("empty month between two others")
+        << QStringList{u"00/01/05"_s, u"00/03/02"_s} << 2 << QStringList() << qsizetype(2);
+}
+
+void TestMonthList::rebuild()
+{
+    QFETCH(QStringList, dates);
+    QFETCH(int, month);
+    QFETCH(QStringList, rows);
+    QFETCH(qsizetype, looked);
+
+    LedgerStore entries;
+    for (const auto& d : dates)
+        entries.append(makeEntry(d, u"1"_s, u"0"_s));
+    MonthList list;
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // A row of an earlier rebuild, which must go.
+    QCOMPARE(list.rebuild(storeOf({makeEntry(u"2010/%1/1"_s.arg(month), u"1"_s, u"0"_s)}), month),
+             1);
+    QCOMPARE(list.rowCount(), 1);
+    QSignalSpy reset(&list, &MonthList::modelReset);
+    QCOMPARE(list.rebuild(entries, month), looked);
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(column(list.store(), Ymd), rows);
+    QCOMPARE(list.rowCount(), rows.size());
+}
+
+void TestMonthList::rowsAreCopies()
+{
+    Ledger ledger;
+    PlayRecord r;
+    for (int f = 0; f < FieldCount; ++f)
+        r.field(f) = u"f"_s + QString::number(f);
+    r.field(Ymd) = u"00/02/10"_s;
+    ledger.insertEntry(r);
+    ledger.setRuikei(0, 12000);
+    ledger.setSelected(0, true);
+
+    MonthList list;
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    list.rebuild(ledger.store(), 2);
+    QCOMPARE(list.rowCount(), 1);
+    QCOMPARE(list.columnCount(), FieldCount);
+    r.field(Ruikei) = u"12,000"_s;
+    for (int f = 0; f < FieldCount; ++f) {
+        QCOMPARE(list.index(0, f).data().toString(), r.field(f));
+        QCOMPARE(list.headerData(f, Qt::Horizontal).toString(), Ledger::headerText(f));
+        QCOMPARE(list.index(0, f).data(Qt::TextAlignmentRole).toInt(),
+                 int(Ledger::columnAlignment(f)));
+    }
+
+    ledger.removeSelected(); // the month list keeps what it copied
+    ledger.clear();
+    QCOMPARE(list.index(0, Memo).data().toString(), u"f13"_s);
+    list.clear();
+    QCOMPARE(list.rowCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestMonthList)
+#include "tst_monthlist.moc"

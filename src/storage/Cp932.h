@@ -8,7 +8,9 @@
 
 namespace rokutama::Cp932 {
 
-// Code page 932 (Windows Shift_JIS) as Qt's "windows-31j" codec defines it.
+// Code page 932 (Windows Shift_JIS) as Qt's "windows-31j" codec defines it, with the control
+// bytes 0x1A, 0x1C and 0x7F standing for themselves as on Windows (ICU swaps them), and only
+// codes that read back as the same character used for writing.
 
 // Decodes bytes. `ok` becomes false when any byte sequence does not stand for a character
 // (the result then holds U+FFFD in its place).
@@ -17,6 +19,12 @@ QString decode(QByteArrayView bytes, bool* ok = nullptr);
 // Appends the UTF-8 form of the decoded bytes to `out`; false when any sequence does not
 // decode (U+FFFD is appended in its place). The fast path of the data-file reader.
 bool decodeToUtf8(QByteArrayView bytes, QByteArray& out);
+
+// Appends the code page 932 bytes of a text that a file of the program can hold; false when
+// it cannot (see firstUnstorable), and then `out` may hold part of the text. The writers'
+// fast paths, from UTF-16 and from UTF-8 (a broken UTF-8 sequence is refused too).
+bool appendStorable(QStringView text, QByteArray& out);
+bool appendStorableUtf8(QByteArrayView utf8, QByteArray& out);
 
 // Encodes text; nothing when a character has no code in code page 932.
 std::optional<QByteArray> encode(QStringView text);

@@ -18,12 +18,12 @@ struct ReadResult {
         NotADataFile, // the first item is not the header: nothing changes
     };
     Status status = Status::CannotOpen;
-    LedgerStore entries;              // in the order of the file
+    LedgerStore entries; // in the order of the file
     // Field Ruikei of the last entry as a number; 0 when there was no entry; nothing when it
     // did not read as a number.
     std::optional<qint32> lastRuikei;
-    bool complete = true;   // false: the file ended inside a record, or bytes did not decode
-    QString problem;        // what was wrong when not complete, for the user
+    bool complete = true; // false: the file ended inside a record, or bytes did not decode
+    QString problem;      // what was wrong when not complete, for the user
 };
 
 // Reports progress while a large file is read or written: bytes done of bytes in all.

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QSaveFile;
 
 namespace rokutama {
@@ -16,8 +18,8 @@ struct WriteResult {
         Failed,     // any other error; the old file is untouched
     };
     Status status = Status::Failed;
-    QString error;       // why, in words for the user, when not Written
-    qsizetype row = -1;  // Unstorable: the entry (0-based) and field that hold the text
+    QString error;      // why, in words for the user, when not Written
+    qsizetype row = -1; // Unstorable: the entry (0-based) and field that hold the text
     int field = -1;
     bool ok() const { return status == Status::Written; }
 };
@@ -38,7 +40,19 @@ public:
 // ones, whatever fails: a temporary file beside it is written, flushed and synced, renamed over
 // the old file, the folder is synced and the file read back and compared. A symbolic link
 // keeps pointing where it did; its target is written.
+//
+// The rename is QSaveFile's, so a crash in the middle leaves at most a temporary
+// "NAME.XXXXXX" beside the file, which nothing reads; removing such leftovers is not done here.
+// A failure before the rename keeps the old file byte for byte; a failure after it (syncing the
+// folder, reading back) is reported although the new bytes are already in place.
+// Disk full is told from errno (ENOSPC, EDQUOT) at the step that failed, since Qt reports a
+// partial write as a plain write error.
 WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes,
                                 FileOps* ops = nullptr);
+
+// The same, reporting bytes written of bytes in all as the writing goes on.
+using WriteProgress = std::function<void(qint64 done, qint64 total)>;
+WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes, FileOps* ops,
+                                const WriteProgress& progress);
 
 } // namespace rokutama

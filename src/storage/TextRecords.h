@@ -21,11 +21,19 @@ public:
     // Reads the next item: a line end separates items as a comma does; blanks before an
     // item are passed over; a quoted item runs to the next quote; an unquoted item runs to
     // the next comma or line end (CR LF, or a lone CR or LF).
+    //
+    // In detail: a comma or line end met before anything else ends an empty item, so a blank
+    // line is one empty item; whatever follows a closing quote up to the next comma or line
+    // end is passed over; after the last separator the bytes hold no further item (a file
+    // ending in "a",CR LF holds one item). A 0x1A byte (the DOS end-of-file mark) that is the
+    // very last byte is no part of the text; anywhere else it is an ordinary byte.
     Status next(QByteArrayView& item);
 
     qsizetype position() const { return m_pos; }
 
 private:
+    void skipSeparator();
+
     QByteArrayView m_bytes;
     qsizetype m_pos = 0;
 };

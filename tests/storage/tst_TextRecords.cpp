@@ -1,0 +1,109 @@
+#include "storage/TextRecords.h"
+
+#include <QTest>
+
+using namespace rokutama;
+
+using Status = RecordReader::Status;
+Q_DECLARE_METATYPE(RecordReader::Status)
+
+class tst_TextRecords : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsItems_data();
+    void readsItems();
+    void writtenLineReadsBack();
+};
+
+void tst_TextRecords::readsItems_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArrayList>("items");
+    QTest::addColumn<Status>("last");
+    QTest::addColumn<QByteArray>("unterminated");
+
+    const auto end = Status::End;
+    QTest::newRow("quoted items over two lines")
+        << QByteArray("\"a\",\"b\"\r\n\"c\"\r\n") << QByteArrayList{"a", "b", "c"} << end
+        << QByteArray();
+    QTest::newRow("comma and line break inside quotes")
+        << QByteArray("\"a, b\r\nc\",\"d\"\r\n") << QByteArrayList{"a, b\r\nc", "d"} << end
+        << QByteArray();
+    QTest::newRow("blanks before an item passed over, blanks inside kept")
+        << QByteArray(" \t\"  a \",  b\r\n") << QByteArrayList{"  a ", "b"} << end << QByteArray();
+    QTest::newRow("unquoted items run to the comma or line end")
+        << QByteArray("abc,12 ,x\"y\r\n") << QByteArrayList{"abc", "12 ", "x\"y"} << end
+        << QByteArray();
+    QTest::newRow("text after a closing quote passed over")
+        << QByteArray("\"a\"xyz,\"b\"  \r\n") << QByteArrayList{"a", "b"} << end << QByteArray();
+    QTest::newRow("LF line ends") << QByteArray("\"a\"\n\"b\"\n") << QByteArrayList{"a", "b"} << end
+                                  << QByteArray();
+    QTest::newRow("CR line ends") << QByteArray("\"a\"\r\"b\"\r") << QByteArrayList{"a", "b"} << end
+                                  << QByteArray();
+    QTest::newRow("blank line is one empty item")
+        << QByteArray("\"a\"\r\n\r\n\"b\"\r\n") << QByteArrayList{"a", "", "b"} << end
+        << QByteArray();
+    QTest::newRow("blank CR LF line between LF lines")
+        << QByteArray("a\n\r\nb") << QByteArrayList{"a", "", "b"} << end << QByteArray();
+    QTest::newRow("empty items") << QByteArray("\"\",,\"\"\r\n") << QByteArrayList{"", "", ""}
+                                 << end << QByteArray();
+    QTest::newRow("comma at the very end")
+        << QByteArray("\"a\",") << QByteArrayList{"a"} << end << QByteArray();
+    QTest::newRow("no line end at the end")
+        << QByteArray("\"a\",\"b\"") << QByteArrayList{"a", "b"} << end << QByteArray();
+    QTest::newRow("nothing") << QByteArray() << QByteArrayList{} << end << QByteArray();
+    QTest::newRow("only blanks") << QByteArray(" \t ") << QByteArrayList{} << end << QByteArray();
+    QTest::newRow("unterminated quote") << QByteArray("\"a\",\"bc\r\nd") << QByteArrayList{"a"}
+                                        << Status::Unterminated << QByteArray("bc\r\nd");
+    QTest::newRow("DOS end-of-file byte at the end")
+        << QByteArray("\"a\"\r\n\x1A") << QByteArrayList{"a"} << end << QByteArray();
+    QTest::newRow("end-of-file byte after an unquoted item")
+        << QByteArray("a\x1A") << QByteArrayList{"a"} << end << QByteArray();
+    QTest::newRow("0x1A inside the text kept")
+        << QByteArray("\"a\x1A\x62\"\r\n") << QByteArrayList{"a\x1A\x62"} << end << QByteArray();
+    // 0x5C is a trail byte here (表 95 5C), never an escape.
+    QTest::newRow("double-byte characters with a backslash trail byte")
+        << QByteArray("\"\x95\x5C\",\"\x83\x5C\"\r\n") << QByteArrayList{"\x95\x5C", "\x83\x5C"}
+        << end << QByteArray();
+}
+
+void tst_TextRecords::readsItems()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArrayList, items);
+    QFETCH(Status, last);
+    QFETCH(QByteArray, unterminated);
+
+    RecordReader reader(bytes);
+    QByteArrayList read;
+    QByteArrayView item;
+    Status status;
+    while ((status = reader.next(item)) == Status::Item) {
+        read.append(item.toByteArray());
+        QVERIFY(read.size() <= items.size() + 1);
+    }
+    QCOMPARE(read, items);
+    QCOMPARE(status, last);
+    if (status == Status::Unterminated)
+        QCOMPARE(item.toByteArray(), unterminated);
+    QCOMPARE(reader.next(item), Status::End); // and it stays at the end
+}
+
+void tst_TextRecords::writtenLineReadsBack()
+{
+    const QByteArrayList items{"a", "", " b,c ", "d\r\ne", "\x81\x60"};
+    QByteArray out = "x";
+    appendRecordLine(out, {items[0], items[1], items[2], items[3], items[4]});
+    QCOMPARE(out, QByteArray("x\"a\",\"\",\" b,c \",\"d\r\ne\",\"\x81\x60\"\r\n"));
+
+    RecordReader reader(QByteArrayView(out).sliced(1));
+    QByteArrayList read;
+    QByteArrayView item;
+    while (reader.next(item) == Status::Item)
+        read.append(item.toByteArray());
+    QCOMPARE(read, items);
+}
+
+QTEST_GUILESS_MAIN(tst_TextRecords)
+#include "tst_TextRecords.moc"

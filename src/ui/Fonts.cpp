@@ -1,13 +1,17 @@
 #include "Fonts.h"
 
+#include <QStringList>
+
 namespace rokutama::Fonts {
+
+using namespace Qt::StringLiterals;
 
 QFont msPGothic(qreal pointSize, bool bold)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                      QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans JP"),
-                      QStringLiteral("sans-serif")});
+    const QStringList families = {u"ＭＳ Ｐゴシック"_s, u"MS PGothic"_s, u"Noto Sans CJK JP"_s,
+                                  u"Noto Sans JP"_s, u"sans-serif"_s};
+    font.setFamilies(families);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;

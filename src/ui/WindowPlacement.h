@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+
 class QWidget;
 
 namespace rokutama {
@@ -8,6 +10,12 @@ namespace rokutama {
 constexpr int twips(int t)
 {
     return t / 15;
+}
+
+// A place given in twips, in pixels.
+constexpr QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(twips(left), twips(top), twips(width), twips(height));
 }
 
 // Centres a window on its screen before it is shown: top = screen height / 2 - window height

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ledger/Entry.h"
+#include "ledger/PlayRecord.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace rokutama {
+
+class Prompts;
+
+// The band of boxes and buttons in which one entry is typed. Its controls keep the names by
+// which the main window's procedures speak of them. The panel's own top edge lies at client
+// y = PanelTop (just below the toolbar); its controls are placed in client-area twips.
+class EntryPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int PanelTop = 420; // twips: the toolbar's strip lies above the panel
+    static constexpr int PanelWidth = 8490;
+    static constexpr int PanelBottom = 1710;
+
+    EntryPanel(Prompts& prompts, QWidget* parent = nullptr);
+
+    QLineEdit* txtymd;
+    QLabel* LblYobi;
+    QLineEdit* txtgk;
+    QLineEdit* TxtKokan;
+    QComboBox* CmbTenmei;
+    QComboBox* CmbKishu;
+    QLineEdit* TxtNo;
+    std::array<QLineEdit*, 5> TxtNoN; // TxtNo1 ... TxtNo5
+    QPlainTextEdit* TxtMemo;
+    QPushButton* cmdadd;
+    QPushButton* CmdCancel;
+
+    // What the panel holds, as registration takes it (line breaks of the memo as CR LF).
+    PanelTexts texts() const;
+    // The box that holds the text of a field of PanelTexts, in the order of texts().
+    QWidget* boxOf(int field) const;
+
+    // Shows an entry taken from the list: every field but the balance and the running total.
+    void showRecord(const PlayRecord& record);
+    // Empties every box but the two combo boxes.
+    void clearBoxes();
+    void clearCombos();
+
+    // The colour of the date text and the weekday shown beside it.
+    void showWeekday(const QString& kanji, const QColor& colour);
+
+    // The last widget of the panel's tab order, for the window to continue the chain.
+    QWidget* lastInTabOrder() const;
+
+Q_SIGNALS:
+    void registerRequested(); // 登録, or Enter in a box of the panel
+    void cancelRequested();   // ｷｬﾝｾﾙ
+    void dateChanged();       // the date text changed, typed or set
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place(QWidget* w, int left, int top, int width, int height);
+    QLabel* addLabel(const QString& text, int left, int top, int width, int height);
+    QLineEdit* addBox(int left, int top, int width, int height, bool rightAligned);
+    QComboBox* addCombo(int left, int top, int width, int height);
+    bool filterKey(QObject* watched, const QString& text);
+
+    Prompts& m_prompts;
+};
+
+} // namespace rokutama

@@ -1,0 +1,245 @@
+#include "FrmMain.h"
+
+#include "EntryListView.h"
+#include "EntryPanel.h"
+#include "Pictures.h"
+#include "TabStrip.h"
+#include "TotalsFrame.h"
+#include "TotalsPanel.h"
+#include "ledger/Clock.h"
+#include "ledger/Ledger.h"
+#include "ledger/MonthList.h"
+#include "ui/Prompts.h"
+#include "ui/WindowPlacement.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace rokutama {
+
+using namespace Qt::StringLiterals;
+
+FrmMain::FrmMain(Prompts& prompts, QWidget* parent)
+    : QMainWindow(parent), m_prompts(prompts), m_ledger(new Ledger(this)),
+      m_monthList(new MonthList(this))
+{
+    setWindowTitle(u"ロクタマ"_s);
+    setWindowIcon(Pictures::programIcon());
+
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    m_panel = new EntryPanel(m_prompts, client);
+    m_panel->move(0, 0);
+    m_tabStrip = new TabStrip(client);
+    m_picture1 = new QWidget(client);
+    m_picture2 = new QWidget(client);
+    m_lvData = new EntryListView(m_picture1);
+    m_lvData2 = new EntryListView(m_picture2);
+    m_lvData->setModel(m_ledger);
+    m_lvData2->setModel(m_monthList);
+    m_picture2->hide();
+    m_totals = new TotalsPanel(client);
+    setTabOrder(m_panel->lastInTabOrder(), m_tabStrip->bar());
+    setTabOrder(m_tabStrip->bar(), m_lvData);
+    setTabOrder(m_lvData, m_lvData2);
+
+    buildMenus();
+    buildToolbar();
+    buildStatusBar();
+
+    connect(m_panel, &EntryPanel::registerRequested, this, &FrmMain::cmdadd_Click);
+    connect(m_panel, &EntryPanel::cancelRequested, this, &FrmMain::CmdCancel_Click);
+    connect(m_panel, &EntryPanel::dateChanged, this, &FrmMain::txtymd_Change);
+    connect(m_tabStrip, &TabStrip::tabSelected, this, &FrmMain::TabStrip1_Click);
+    connect(m_lvData, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { lvdata_ItemClick(index.row()); });
+    // The diary's selection flags follow the list's selection.
+    connect(m_lvData->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                for (const QItemSelectionRange& range : deselected)
+                    for (int row = range.top(); row <= range.bottom(); ++row)
+                        m_ledger->setSelected(row, false);
+                for (const QItemSelectionRange& range : selected)
+                    for (int row = range.top(); row <= range.bottom(); ++row)
+                        m_ledger->setSelected(row, true);
+            });
+
+    // The client area at start is also the smallest the window may become.
+    const QSize start(twips(StartWidth), twips(StartHeight) + menuBar()->sizeHint().height());
+    setMinimumSize(start);
+    resize(start);
+}
+
+FrmMain::~FrmMain()
+{
+    delete m_totals;
+}
+
+void FrmMain::buildMenus()
+{
+    auto item = [this](QMenu* menu, const QString& caption, void (FrmMain::*handler)()) {
+        QAction* action = menu->addAction(caption);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    QMenu* menu1 = menuBar()->addMenu(u"ﾌｧｲﾙ(&F)"_s);
+    item(menu1, u"新規(&N)"_s, &FrmMain::new_Click);
+    item(menu1, u"読込(&O)..."_s, &FrmMain::mread_Click);
+    item(menu1, u"保存(&S)"_s, &FrmMain::mwrite_Click);
+    menu1->addSeparator();
+    item(menu1, u"終了(&X)"_s, &FrmMain::syuryo_Click);
+    QMenu* mhensyu = menuBar()->addMenu(u"編集(&E)"_s);
+    item(mhensyu, u"削除(&D)"_s, &FrmMain::wdel_Click);
+    QMenu* mnu3 = menuBar()->addMenu(u"表示(&V)"_s);
+    item(mnu3, u"ﾎﾞｰﾀﾞｰﾗｲﾝ算出(&B)"_s, &FrmMain::mnuborder_Click);
+    item(mnu3, u"大当たり期待値の算出(&K)"_s, &FrmMain::mnuKitai_Click);
+    item(mnu3, u"集計(&S)"_s, &FrmMain::mnuSyukei_Click);
+    QMenu* mnu4 = menuBar()->addMenu(u"ﾍﾙﾌﾟ(&H)"_s);
+    item(mnu4, u"使用方法(&M)"_s, &FrmMain::help_Click);
+    item(mnu4, u"ﾊﾞｰｼﾞｮﾝ情報(&A)"_s, &FrmMain::verinf_Click);
+}
+
+void FrmMain::buildToolbar()
+{
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_toolbar->toggleViewAction()->setVisible(false);
+    m_toolbar->setIconSize(QSize(16, 16));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolbar->setFixedHeight(twips(ToolbarHeight));
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+
+    struct Button {
+        QPixmap picture;
+        QString tooltip;
+    };
+    const Button buttons[7] = {
+        {Pictures::newSheet(), u"新規ﾃﾞｰﾀ作成 "_s},
+        {Pictures::openFolder(), u"既存ﾌｧｲﾙを開く"_s},
+        {Pictures::floppyDisk(), u"ﾃﾞｰﾀの保存"_s},
+        {{}, {}},
+        {Pictures::deleteCross(), u"指定行の削除"_s},
+        {{}, {}},
+        {Pictures::exitDoor(), u"終了"_s},
+    };
+    for (int index = 1; index <= 7; ++index) {
+        const Button& b = buttons[index - 1];
+        QAction* action = nullptr;
+        if (b.picture.isNull()) {
+            action = m_toolbar->addSeparator();
+        } else {
+            action = m_toolbar->addAction(QIcon(b.picture), b.tooltip);
+            action->setToolTip(b.tooltip);
+            connect(action, &QAction::triggered, this,
+                    [this, index] { Toolbar1_ButtonClick(index); });
+        }
+        m_toolbarButtons.append(action);
+    }
+}
+
+QAction* FrmMain::toolbarButton(int index) const
+{
+    return index >= 1 && index <= m_toolbarButtons.size() ? m_toolbarButtons[index - 1] : nullptr;
+}
+
+void FrmMain::buildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setFixedHeight(twips(StatusBarHeight));
+    bar->setSizeGripEnabled(true);
+    const int widths[3] = {1440, 1000, 400};
+    for (std::size_t i = 0; i < 4; ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setAlignment(i == 3 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+        if (i < 3) {
+            panel->setFixedWidth(twips(widths[i]));
+            bar->addPermanentWidget(panel);
+        } else {
+            panel->setMinimumWidth(twips(3000));
+            bar->addPermanentWidget(panel, 1);
+        }
+        m_statusPanels[i] = panel;
+    }
+    // Panels 1 and 2 follow the clock.
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setInterval(1000);
+    connect(m_clockTimer, &QTimer::timeout, this, &FrmMain::updateClock);
+    m_clockTimer->start();
+    updateClock();
+}
+
+void FrmMain::updateClock()
+{
+    const QDateTime now = Clock::now();
+    const QLocale locale = QLocale::system();
+    statusPanel(1)->setText(locale.toString(now.date(), QLocale::ShortFormat));
+    statusPanel(2)->setText(now.time().toString(u"H:mm"_s));
+}
+
+void FrmMain::showDataFile()
+{
+    statusPanel(4)->setText(m_state.dataFile);
+}
+
+// Places a control by the client area's twips, in which the toolbar's strip is included.
+void FrmMain::place(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(twipsRect(left, top - ToolbarHeight, width, height));
+}
+
+void FrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    formResize();
+}
+
+void FrmMain::formResize()
+{
+    // The smallest size is kept by the window's minimum size; here only the layout.
+    const int W = width() * 15;
+    const int H = (height() - menuBar()->height()) * 15;
+    const int tabLeft = 0;
+    const int tabTop = 1815;
+    const int tabWidth = W - 2300;
+    const int tabHeight = H - 2200;
+    place(m_tabStrip, tabLeft, tabTop, tabWidth, tabHeight);
+    place(m_totals->Frame1, W - 2100, H - 6015, 2055, 4695);
+    place(m_totals->Frame2, W - 2100, H - 1150, 2055, 735);
+    for (QWidget* picture : {m_picture1, m_picture2}) {
+        place(picture, tabLeft + 50, tabTop + TabStrip::TabRowHeight, tabWidth - 100,
+              tabHeight - 400);
+        picture->raise();
+    }
+    m_lvData->setGeometry(0, 0, m_picture1->width(), m_picture1->height());
+    m_lvData2->setGeometry(0, 0, m_picture2->width(), m_picture2->height());
+}
+
+void FrmMain::closeEvent(QCloseEvent* event)
+{
+    if (m_ending || confirmEnd()) {
+        m_ending = true;
+        if (m_help)
+            m_help->close();
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void FrmMain::endProgram()
+{
+    m_ending = true;
+    close();
+}
+
+} // namespace rokutama

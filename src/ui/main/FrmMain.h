@@ -1,0 +1,152 @@
+#pragma once
+
+#include "ledger/DiaryState.h"
+#include "ledger/Entry.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+class QAction;
+class QDialog;
+class QLabel;
+class QTimer;
+class QToolBar;
+
+namespace rokutama {
+
+class EntryListView;
+class EntryPanel;
+class FileOps;
+class Ledger;
+class MonthList;
+class Prompts;
+class TabStrip;
+class TotalsPanel;
+struct WriteResult;
+
+// The main window: the entry panel, the tabs with the list of all entries (LvData) and the
+// month list (LvData2), the month and year totals, the menus, the toolbar and the status bar.
+// Its procedures keep the program's own names; each calls the diary or the files and shows
+// the result.
+class FrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // The client area at start, in twips; it is also the smallest the window may become.
+    static constexpr int StartWidth = 10815;
+    static constexpr int StartHeight = 7050;
+    static constexpr int ToolbarHeight = 420;
+    static constexpr int StatusBarHeight = 375;
+
+    explicit FrmMain(Prompts& prompts, QWidget* parent = nullptr);
+    ~FrmMain() override;
+
+    // Start-up: the name lists, the last data file, the totals, today's date, centring.
+    void formLoad();
+
+    // Files.
+    void fstRead(int mode, const QString& chosenPath = {});
+    bool writesub(); // true when the data file was written
+    void wrCmbsub();
+    void rdCmbSub();
+    void Readsub();
+    void Endsub();
+
+    // The diary.
+    void fstClc();
+    void Deletesub();
+    void mnthListsub();
+    void clrInputsub();
+    void ymdYobisub();
+    void stYobisub();
+
+    // Event handlers.
+    void cmdadd_Click();
+    void CmdCancel_Click();
+    void wdel_Click();
+    void lvdata_ItemClick(int row);
+    void TabStrip1_Click(int index);
+    void txtymd_Change();
+    void new_Click();
+    void mread_Click() { Readsub(); }
+    void mwrite_Click();
+    void syuryo_Click() { Endsub(); }
+    void Toolbar1_ButtonClick(int index);
+    void mnuborder_Click();
+    void mnuKitai_Click();
+    void mnuSyukei_Click();
+    void help_Click();
+    void verinf_Click();
+
+    // What the window shows and keeps, for its tests.
+    const DiaryState& state() const { return m_state; }
+    Ledger& ledger() const { return *m_ledger; }
+    MonthList& monthList() const { return *m_monthList; }
+    const QStringList& shops() const { return m_shops; }
+    const QStringList& models() const { return m_models; }
+    EntryPanel* panel() const { return m_panel; }
+    TotalsPanel& totals() const { return *m_totals; }
+    TabStrip* TabStrip1() const { return m_tabStrip; }
+    QWidget* Picture1() const { return m_picture1; }
+    QWidget* Picture2() const { return m_picture2; }
+    EntryListView* LvData() const { return m_lvData; }
+    EntryListView* LvData2() const { return m_lvData2; }
+    QToolBar* Toolbar1() const { return m_toolbar; }
+    QLabel* statusPanel(int n) const { return m_statusPanels[static_cast<std::size_t>(n - 1)]; }
+    QAction* toolbarButton(int index) const;
+    QString borderHitText() const { return m_ritu; }
+
+    // Tests only: the steps of the atomic writes, so that a test can fail them.
+    void setFileOps(FileOps* ops) { m_fileOps = ops; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override; // Form_Resize
+    void closeEvent(QCloseEvent* event) override;   // Form_Unload
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void buildStatusBar();
+    void place(QWidget* w, int left, int top, int width, int height);
+    void formResize();
+    void showDataFile();
+    void updateClock();
+
+    bool confirmEnd();
+    void endProgram();
+    bool askSaveBeforeReplacing();
+    bool reportWriteFailure(const WriteResult& result); // true: Retry
+    // The panel's texts with the look-alikes that the files hold, or nothing when a text
+    // cannot be held (the user has been told and the box has the focus).
+    std::optional<PanelTexts> storableTexts(const PanelTexts& typed);
+
+    Prompts& m_prompts;
+    DiaryState m_state;
+    Ledger* m_ledger;
+    MonthList* m_monthList;
+    QStringList m_shops;
+    QStringList m_models;
+
+    EntryPanel* m_panel = nullptr;
+    TotalsPanel* m_totals = nullptr;
+    TabStrip* m_tabStrip = nullptr;
+    QWidget* m_picture1 = nullptr;
+    QWidget* m_picture2 = nullptr;
+    EntryListView* m_lvData = nullptr;
+    EntryListView* m_lvData2 = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    QList<QAction*> m_toolbarButtons;
+    std::array<QLabel*, 4> m_statusPanels{};
+    QTimer* m_clockTimer = nullptr;
+
+    QString m_ritu;           // the probability last entered in the border line window
+    QPointer<QDialog> m_help; // the one usage help window
+    FileOps* m_fileOps = nullptr;
+    bool m_ending = false;     // the program is ending: no more closing prompts
+    bool m_paraWarned = false; // the user was told that parafile could not be written
+};
+
+} // namespace rokutama

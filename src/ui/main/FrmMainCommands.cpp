@@ -1,0 +1,73 @@
+// The main window's toolbar and the windows opened from its menus.
+#include "FrmMain.h"
+#include "ledger/Ledger.h"
+#include "ui/Prompts.h"
+#include "ui/info/FrmHelp.h"
+#include "ui/info/FrmVer.h"
+#include "ui/tools/FrmBorder.h"
+#include "ui/tools/FrmKitai.h"
+#include "ui/tools/FrmSyukei1.h"
+
+namespace rokutama {
+
+void FrmMain::Toolbar1_ButtonClick(int index)
+{
+    switch (index) {
+    case 1:
+        new_Click();
+        break;
+    case 2:
+        Readsub();
+        break;
+    case 3:
+        mwrite_Click();
+        break;
+    case 5:
+        wdel_Click();
+        break;
+    case 7:
+        Endsub();
+        break;
+    default:
+        m_prompts.beep();
+        break;
+    }
+}
+
+void FrmMain::mnuborder_Click()
+{
+    FrmBorder border(m_prompts, this);
+    border.exec();
+    const QString hit = border.hitText();
+    if (!hit.isEmpty())
+        m_ritu = hit;
+}
+
+void FrmMain::mnuKitai_Click()
+{
+    FrmKitai kitai(m_prompts, m_ritu, this);
+    kitai.exec();
+}
+
+void FrmMain::mnuSyukei_Click()
+{
+    FrmSyukei1 syukei(m_ledger->store(), m_shops, m_models, this);
+    syukei.exec();
+}
+
+void FrmMain::help_Click()
+{
+    if (!m_help)
+        m_help = new FrmHelp(this);
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+}
+
+void FrmMain::verinf_Click()
+{
+    FrmVer ver(this);
+    ver.exec();
+}
+
+} // namespace rokutama

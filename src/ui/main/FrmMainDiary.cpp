@@ -1,0 +1,186 @@
+// The main window's diary procedures: registering, modifying, deleting, the totals, the
+// month list and the weekday displays.
+#include "EntryPanel.h"
+#include "FrmMain.h"
+#include "TabStrip.h"
+#include "TotalsPanel.h"
+#include "WeekdayTable.h"
+#include "ledger/Clock.h"
+#include "ledger/DateText.h"
+#include "ledger/Ledger.h"
+#include "ledger/MonthList.h"
+#include "ledger/Totals.h"
+#include "storage/Cp932.h"
+#include "ui/Prompts.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace rokutama {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString ErrorTitle = u"ｴﾗｰ確認"_s;
+
+} // namespace
+
+void FrmMain::cmdadd_Click()
+{
+    const PanelTexts typed = m_panel->texts();
+    QWidget* focus = nullptr;
+    QString error;
+    switch (checkEntry(typed)) {
+    case EntryCheck::DateEmpty:
+        error = u"年月日を入力してください。"_s;
+        focus = m_panel->txtymd;
+        break;
+    case EntryCheck::DateInvalid:
+        error = u"入力値に誤りがあります。"_s;
+        focus = m_panel->txtymd;
+        break;
+    case EntryCheck::ToshiEmpty:
+        error = u"投資額を入力してください。"_s;
+        focus = m_panel->txtgk;
+        break;
+    case EntryCheck::Ok:
+        break;
+    }
+    if (focus) {
+        m_prompts.ok(this, error, ErrorTitle, Prompts::Icon::Exclamation);
+        focus->setFocus();
+        return;
+    }
+    if (typed.kokan.isEmpty())
+        m_panel->TxtKokan->setText(u"0"_s);
+
+    const std::optional<PanelTexts> texts = storableTexts(m_panel->texts());
+    if (!texts)
+        return;
+    const RegistrationResult result = registerEntry(*m_ledger, m_shops, m_models, m_state, *texts);
+    if (!result.registered) {
+        m_prompts.ok(this, u"入力値に誤りがあります。"_s, ErrorTitle, Prompts::Icon::Exclamation);
+        m_panel->txtymd->setFocus();
+        return;
+    }
+    if (result.shopLearned)
+        m_panel->CmbTenmei->addItem(m_shops.constLast());
+    if (result.modelLearned)
+        m_panel->CmbKishu->addItem(m_models.constLast());
+    clrInputsub();
+    m_panel->clearCombos();
+    fstClc();
+    if (m_state.tabMonth != 0)
+        mnthListsub();
+}
+
+// The files hold code page 932 only: the look-alikes that input methods type are stored as
+// the characters the code page has; any other text it cannot hold is refused.
+std::optional<PanelTexts> FrmMain::storableTexts(const PanelTexts& typed)
+{
+    PanelTexts t = typed;
+    QString* fields[FieldCount] = {&t.ymd,      &t.tenmei,   &t.toshi,    &t.kokan,    nullptr,
+                                   nullptr,     &t.daiban,   &t.kishu,    &t.yuryo[0], &t.yuryo[1],
+                                   &t.yuryo[2], &t.yuryo[3], &t.yuryo[4], &t.memo};
+    for (int field = 0; field < FieldCount; ++field) {
+        QString* text = fields[field];
+        if (!text)
+            continue;
+        *text = Cp932::withLookalikes(*text);
+        if (Cp932::firstUnstorable(*text) >= 0) {
+            m_prompts.ok(this, u"入力値に誤りがあります。"_s, ErrorTitle,
+                         Prompts::Icon::Exclamation);
+            m_panel->boxOf(field)->setFocus();
+            return std::nullopt;
+        }
+    }
+    return t;
+}
+
+void FrmMain::Deletesub()
+{
+    const DeleteResult result = deleteSelected(*m_ledger, m_state);
+    if (result.nothingSelected) {
+        m_prompts.beep();
+        m_prompts.ok(this, u"削除するﾃﾞｰﾀを指定してください。"_s, ErrorTitle,
+                     Prompts::Icon::Exclamation);
+    }
+}
+
+void FrmMain::wdel_Click()
+{
+    Deletesub();
+    clrInputsub();
+    fstClc();
+}
+
+void FrmMain::CmdCancel_Click()
+{
+    clrInputsub();
+    m_panel->clearCombos();
+    m_state.editFlg = 0;
+}
+
+void FrmMain::lvdata_ItemClick(int row)
+{
+    if (row < 0 || row >= m_ledger->rowCount())
+        return;
+    m_state.editFlg = 1;
+    m_panel->showRecord(m_ledger->store().record(row));
+    ymdYobisub();
+}
+
+void FrmMain::fstClc()
+{
+    m_totals->apply(computeTotals(*m_ledger, m_state, Clock::today()));
+}
+
+void FrmMain::mnthListsub()
+{
+    m_monthList->rebuild(m_ledger->store(), m_state.tabMonth);
+}
+
+void FrmMain::TabStrip1_Click(int index)
+{
+    if (m_tabStrip->key(index) == u"tabALL"_s) {
+        m_picture1->setVisible(true);
+        m_picture2->setVisible(false);
+        return;
+    }
+    m_picture1->setVisible(false);
+    m_picture2->setVisible(true);
+    m_state.tabMonth = static_cast<qint16>(index); // the 1-based position less one
+    mnthListsub();
+}
+
+void FrmMain::clrInputsub()
+{
+    m_panel->clearBoxes();
+    m_panel->txtymd->setText(DateText::format(Clock::today()));
+    m_panel->txtymd->setFocus();
+}
+
+void FrmMain::txtymd_Change()
+{
+    if (m_panel->txtymd->text().size() == 8)
+        ymdYobisub();
+}
+
+void FrmMain::ymdYobisub()
+{
+    const std::optional<QDate> date = DateText::read(m_panel->txtymd->text());
+    if (!date)
+        return;
+    const int w = DateText::weekday(*date);
+    m_panel->showWeekday(WeekdayTable::kanji(w), WeekdayTable::colour(w));
+}
+
+void FrmMain::stYobisub()
+{
+    statusPanel(3)->setText(WeekdayTable::kanji(DateText::weekday(Clock::today())));
+}
+
+} // namespace rokutama

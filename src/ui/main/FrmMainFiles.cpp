@@ -1,0 +1,244 @@
+// The main window's life cycle: start-up, new, open, save, exit.
+#include "EntryPanel.h"
+#include "FileProgress.h"
+#include "FrmMain.h"
+#include "ledger/Clock.h"
+#include "ledger/DateText.h"
+#include "ledger/Ledger.h"
+#include "ledger/MonthList.h"
+#include "storage/DataFile.h"
+#include "storage/NameListFile.h"
+#include "ui/Prompts.h"
+#include "ui/WindowPlacement.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace rokutama {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString ErrorTitle = u"ｴﾗｰ確認"_s;
+
+Prompts::FileRequest dataFileRequest()
+{
+    Prompts::FileRequest request;
+    request.filter = u"ロクタマファイル(*.dat)"_s;
+    request.defaultSuffix = u"dat"_s;
+    return request;
+}
+
+} // namespace
+
+void FrmMain::formLoad()
+{
+    m_picture1->setVisible(true);
+    m_picture2->setVisible(false);
+    m_state.tabMonth = 0;
+    setCursor(Qt::WaitCursor);
+    m_state.editFlg = 0;
+    m_state.ruikeiTotal = 0;
+    m_state.saveFlg = u"0"_s;
+    m_state.dataFile.clear();
+    m_state.lastFile.clear();
+    rdCmbSub();
+    fstRead(1);
+    fstClc();
+    m_panel->txtymd->setText(DateText::format(Clock::today()));
+    stYobisub();
+    ymdYobisub();
+    unsetCursor();
+    m_panel->txtymd->setFocus();
+    centreOnScreen(this);
+}
+
+void FrmMain::rdCmbSub()
+{
+    const NameListFile::Contents contents = NameListFile::read(NameListFile::path());
+    m_state.lastFile = contents.lastFile;
+    m_shops = contents.shops;
+    m_models = contents.models;
+    m_panel->CmbTenmei->clear();
+    m_panel->CmbTenmei->addItems(m_shops);
+    m_panel->CmbKishu->clear();
+    m_panel->CmbKishu->addItems(m_models);
+    m_panel->clearCombos();
+}
+
+void FrmMain::wrCmbsub()
+{
+    const WriteResult result =
+        NameListFile::write(NameListFile::path(), m_state.dataFile, m_shops, m_models, m_fileOps);
+    if (result.ok() || m_paraWarned)
+        return;
+    // Said once a run: the diary itself is not affected.
+    m_paraWarned = true;
+    QString text = u"店名と機種名の一覧、最後に使ったファイルの場所を保存できませんでした。"
+                   u"\n次に起動したときは、これらが元のままになります。"_s;
+    if (!result.error.isEmpty())
+        text += u"\n\n"_s + result.error;
+    m_prompts.ok(this, text, ErrorTitle, Prompts::Icon::Exclamation);
+}
+
+void FrmMain::fstRead(int mode, const QString& chosenPath)
+{
+    const QString path = mode == 1 ? m_state.lastFile : chosenPath;
+    if (path.isEmpty())
+        return;
+    FileProgress progress(this, path);
+    DataFile::ReadResult result = DataFile::read(path, progress.callback());
+    switch (result.status) {
+    case DataFile::ReadResult::Status::CannotOpen:
+        return;
+    case DataFile::ReadResult::Status::NotADataFile:
+        m_prompts.ok(this, u"ﾛｸﾀﾏのﾌｧｲﾙではありません"_s, ErrorTitle, Prompts::Icon::None);
+        return;
+    case DataFile::ReadResult::Status::Read:
+        break;
+    }
+    m_state.dataFile = path;
+    m_ledger->replace(std::move(result.entries));
+    m_monthList->clear();
+    if (result.lastRuikei)
+        m_state.ruikeiTotal = *result.lastRuikei;
+    // A file read only in part is kept as it is when it is next saved over.
+    if (!result.complete)
+        m_state.partlyReadFile = path;
+    showDataFile();
+}
+
+bool FrmMain::writesub()
+{
+    if (m_state.dataFile.isEmpty()) {
+        const QString path = m_prompts.saveFileName(this, dataFileRequest());
+        if (path.isEmpty()) {
+            m_prompts.ok(this, u"保存するﾌｧｲﾙを指定してください。"_s, ErrorTitle,
+                         Prompts::Icon::Exclamation);
+            return false;
+        }
+        m_state.dataFile = path;
+    }
+    const bool keepBackup =
+        !m_state.partlyReadFile.isEmpty() && m_state.partlyReadFile == m_state.dataFile;
+    for (;;) {
+        FileProgress progress(this, m_state.dataFile);
+        const WriteResult result = DataFile::write(m_state.dataFile, m_ledger->store(), keepBackup,
+                                                   m_fileOps, progress.callback());
+        if (result.ok())
+            break;
+        if (!reportWriteFailure(result))
+            return false;
+    }
+    if (keepBackup)
+        m_state.partlyReadFile.clear();
+    m_prompts.ok(this, u"保存しました。"_s, u"ﾛｸﾀﾏ"_s, Prompts::Icon::Information);
+    m_state.saveFlg = u"2"_s;
+    return true;
+}
+
+// Tells the user why the data file was not saved; true when they ask to try again.
+bool FrmMain::reportWriteFailure(const WriteResult& result)
+{
+    switch (result.status) {
+    case WriteResult::Status::DiskFull:
+        return m_prompts.message(this, u"ディスクの空き容量が不足しています。"_s, ErrorTitle,
+                                 Prompts::Icon::None, QMessageBox::Retry | QMessageBox::Cancel,
+                                 QMessageBox::Retry) == QMessageBox::Retry;
+    case WriteResult::Status::Unstorable: {
+        QString where;
+        if (result.row >= 0 && result.row < m_ledger->rowCount()) {
+            where = QString::number(result.row + 1) + u"件目（"_s +
+                    m_ledger->store().field(result.row, Ymd) + u"）の「"_s +
+                    Ledger::headerText(result.field).trimmed() + u"」"_s;
+        }
+        m_prompts.ok(this,
+                     u"ファイルを保存できませんでした。\n"_s + where +
+                         u"に、ファイルに書けない文字があります。"_s,
+                     ErrorTitle, Prompts::Icon::Exclamation);
+        return false;
+    }
+    case WriteResult::Status::Failed:
+    case WriteResult::Status::Written:
+        break;
+    }
+    QString text = u"ファイルを保存できませんでした。\n"_s + m_state.dataFile;
+    if (!result.error.isEmpty())
+        text += u"\n\n"_s + result.error;
+    m_prompts.ok(this, text, ErrorTitle, Prompts::Icon::Exclamation);
+    return false;
+}
+
+void FrmMain::mwrite_Click()
+{
+    writesub();
+    wrCmbsub();
+}
+
+// Before the diary is replaced by a new year or another file: while there are unsaved
+// changes, offer to save them. False when the command is not to go on.
+bool FrmMain::askSaveBeforeReplacing()
+{
+    if (m_state.saveFlg != u"1"_s)
+        return true;
+    const auto answer = m_prompts.message(
+        this, u"ﾃﾞｰﾀの保存を行いますか？"_s, u"ﾃﾞｰﾀ保存確認"_s, Prompts::Icon::Question,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::No)
+        return true;
+    if (answer != QMessageBox::Yes)
+        return false;
+    const bool saved = writesub();
+    wrCmbsub();
+    return saved;
+}
+
+void FrmMain::new_Click()
+{
+    if (!askSaveBeforeReplacing())
+        return;
+    m_ledger->clear();
+    m_monthList->clear();
+    m_state.dataFile.clear();
+    showDataFile();
+}
+
+void FrmMain::Readsub()
+{
+    if (!askSaveBeforeReplacing())
+        return;
+    const QString path = m_prompts.openFileName(this, dataFileRequest());
+    if (!path.isEmpty())
+        fstRead(2, path);
+    fstClc();
+    if (m_state.tabMonth != 0)
+        mnthListsub();
+}
+
+// The exit prompts. True when the program may end: after a successful save, or when the user
+// confirms. A save that did not succeed keeps the program running with its entries.
+bool FrmMain::confirmEnd()
+{
+    if (m_state.saveFlg == u"1"_s) {
+        const auto answer = m_prompts.message(this, u"ﾃﾞｰﾀの保存を行いますか？"_s,
+                                              u"ﾃﾞｰﾀ保存確認"_s, Prompts::Icon::Question,
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes)
+            return true;
+        const bool saved = writesub();
+        wrCmbsub();
+        return saved;
+    }
+    return m_prompts.message(this, u"終了してもよろしいですか？"_s, u"終了確認"_s,
+                             Prompts::Icon::Question, QMessageBox::Yes | QMessageBox::No,
+                             QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+void FrmMain::Endsub()
+{
+    if (confirmEnd())
+        endProgram();
+}
+
+} // namespace rokutama

@@ -1,0 +1,78 @@
+#include "TabStrip.h"
+
+#include "ui/WindowPlacement.h"
+
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
+
+namespace rokutama {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Narrow tabs, so that all thirteen fit in the strip at the window's start size.
+class CompactTabs : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override
+    {
+        if (metric == PM_TabBarTabHSpace)
+            return 10;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+} // namespace
+
+TabStrip::TabStrip(QWidget* parent) : QWidget(parent), m_bar(new QTabBar(this))
+{
+    auto* style = new CompactTabs;
+    style->setParent(m_bar);
+    m_bar->setStyle(style);
+    m_bar->setDrawBase(false);
+    m_bar->setExpanding(false);
+    m_bar->setUsesScrollButtons(true);
+    m_bar->addTab(u"ALL"_s);
+    m_bar->setTabData(0, u"tabALL"_s);
+    for (int month = 1; month <= 12; ++month) {
+        const int index = m_bar->addTab(QString::number(month) + u"月 "_s);
+        m_bar->setTabData(index, QString(u"Tab"_s + QString::number(month)));
+    }
+    m_bar->setCurrentIndex(0);
+    // A click on the tab already selected selects it again; a click on another tab and the
+    // keyboard change the current tab.
+    connect(m_bar, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index >= 0 && index == m_bar->currentIndex())
+            Q_EMIT tabSelected(index);
+    });
+    connect(m_bar, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0)
+            Q_EMIT tabSelected(index);
+    });
+}
+
+QString TabStrip::key(int index) const
+{
+    return m_bar->tabData(index).toString();
+}
+
+void TabStrip::resizeEvent(QResizeEvent*)
+{
+    m_bar->setGeometry(0, 0, width(), twips(TabRowHeight));
+}
+
+void TabStrip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QStyleOptionTabWidgetFrame frame;
+    frame.initFrom(this);
+    frame.rect = rect().adjusted(0, twips(TabRowHeight) - 2, 0, 0);
+    frame.shape = QTabBar::RoundedNorth;
+    frame.tabBarSize = m_bar->size();
+    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
+}
+
+} // namespace rokutama

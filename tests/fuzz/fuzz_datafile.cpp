@@ -1,0 +1,65 @@
+// The data-file reader on arbitrary bytes. Besides not crashing: what it reads whole, the
+// writer writes back to a file that reads the same, and the last running total it reports is
+// the one the last entry holds.
+
+#include "FuzzSupport.h"
+#include "ledger/Money.h"
+#include "storage/DataFile.h"
+
+using namespace rokutama;
+
+namespace {
+
+bool sameEntries(const LedgerStore& a, const LedgerStore& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype row = 0; row < a.size(); ++row) {
+        for (int f = 0; f < FieldCount; ++f) {
+            if (a.field(row, f) != b.field(row, f))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const fuzz::ScratchFile input("input.dat");
+    fuzz::writeScratch(input.path, fuzz::bytesOf(data, size));
+
+    const DataFile::ReadResult result = DataFile::read(input.path);
+    if (result.status != DataFile::ReadResult::Status::Read) {
+        FUZZ_CHECK(result.entries.isEmpty());
+        return 0;
+    }
+    // Every entry takes at least its 14 separators.
+    FUZZ_CHECK(result.entries.size() <= qsizetype(size) / FieldCount + 1);
+    if (result.entries.isEmpty()) {
+        FUZZ_CHECK(result.lastRuikei == 0);
+    } else {
+        const QString ruikei = result.entries.field(result.entries.size() - 1, Ruikei);
+        FUZZ_CHECK(result.lastRuikei == Money::toInt32(ruikei));
+    }
+    if (!result.complete) {
+        FUZZ_CHECK(!result.problem.isEmpty());
+        return 0;
+    }
+
+    QByteArray encoded;
+    if (!DataFile::encode(result.entries, encoded).ok())
+        return 0; // a text the format cannot hold, e.g. a quote inside a hand-written item
+    FUZZ_CHECK(encoded.startsWith('"'));
+    FUZZ_CHECK(encoded.endsWith("\r\n"));
+    fuzz::writeScratch(input.path, encoded);
+    const DataFile::ReadResult back = DataFile::read(input.path);
+    FUZZ_CHECK(back.status == DataFile::ReadResult::Status::Read);
+    FUZZ_CHECK(back.complete);
+    FUZZ_CHECK(sameEntries(back.entries, result.entries));
+    QByteArray again;
+    FUZZ_CHECK(DataFile::encode(back.entries, again).ok());
+    FUZZ_CHECK(again == encoded);
+    return 0;
+}

@@ -35,8 +35,8 @@ bool hasSeparator(QByteArrayView bytes)
 
 struct LedgerStore::Impl {
     std::vector<std::vector<char>> chunks;
-    std::vector<Slot> slots;
-    std::vector<quint8> flags; // parallel to slots, kept apart so a slot has no padding
+    std::vector<Slot> rows;
+    std::vector<quint8> flags; // parallel to rows, kept apart so a slot has no padding
     std::size_t liveBytes = 0;
     std::size_t garbageBytes = 0;
 
@@ -79,7 +79,7 @@ struct LedgerStore::Impl {
 
     QByteArrayView fieldBytes(qsizetype row, int field) const
     {
-        const Slot& s = slots[std::size_t(row)];
+        const Slot& s = rows[std::size_t(row)];
         const char* p = bytes(s);
         const char* end = p + s.length;
         for (int i = 0; i < field; ++i) {
@@ -105,7 +105,7 @@ struct LedgerStore::Impl {
         old.swap(chunks);
         garbageBytes = 0;
         liveBytes = 0;
-        for (auto& s : slots) {
+        for (auto& s : rows) {
             auto [chunkIndex, offset] = place(s.length);
             auto& chunk = chunks[chunkIndex];
             if (chunk.capacity() < chunk.size() + s.length)
@@ -127,6 +127,8 @@ LedgerStore::LedgerStore(LedgerStore&& other) noexcept : d(std::make_unique<Impl
 }
 LedgerStore& LedgerStore::operator=(LedgerStore&& other) noexcept
 {
+    if (this == &other)
+        return *this;
     std::swap(d, other.d);
     other.clear();
     return *this;
@@ -134,7 +136,7 @@ LedgerStore& LedgerStore::operator=(LedgerStore&& other) noexcept
 
 qsizetype LedgerStore::size() const
 {
-    return qsizetype(d->slots.size());
+    return qsizetype(d->rows.size());
 }
 
 QByteArrayView LedgerStore::utf8Field(qsizetype row, int field) const
@@ -149,7 +151,7 @@ bool LedgerStore::isRuikeiRewritten(qsizetype row) const
 
 qint32 LedgerStore::ruikeiValue(qsizetype row) const
 {
-    return d->slots[std::size_t(row)].ruikei;
+    return d->rows[std::size_t(row)].ruikei;
 }
 
 QString LedgerStore::field(qsizetype row, int field) const
@@ -201,13 +203,13 @@ void LedgerStore::appendUtf8(const std::array<QByteArrayView, FieldCount>& field
             return;
         }
     }
-    d->slots.push_back(d->store(fields));
+    d->rows.push_back(d->store(fields));
     d->flags.push_back(0);
 }
 
 void LedgerStore::appendCopy(const LedgerStore& other, qsizetype row)
 {
-    const Slot& from = other.d->slots[std::size_t(row)];
+    const Slot& from = other.d->rows[std::size_t(row)];
     auto [chunkIndex, offset] = d->place(from.length);
     auto& chunk = d->chunks[chunkIndex];
     if (chunk.capacity() < chunk.size() + from.length)
@@ -215,16 +217,16 @@ void LedgerStore::appendCopy(const LedgerStore& other, qsizetype row)
     const char* bytes = other.d->bytes(from);
     chunk.insert(chunk.end(), bytes, bytes + from.length);
     d->liveBytes += from.length;
-    d->slots.push_back(Slot{chunkIndex, offset, from.length, from.ruikei, from.dateKey});
+    d->rows.push_back(Slot{chunkIndex, offset, from.length, from.ruikei, from.dateKey});
     d->flags.push_back(other.d->flags[std::size_t(row)] & RuikeiFlag);
 }
 
 qsizetype LedgerStore::sortedPosition(QStringView dateText) const
 {
     const quint32 key = DateText::sortKey(dateText);
-    const auto it = std::upper_bound(d->slots.begin(), d->slots.end(), key,
+    const auto it = std::upper_bound(d->rows.begin(), d->rows.end(), key,
                                      [](quint32 k, const Slot& s) { return k < s.dateKey; });
-    return qsizetype(it - d->slots.begin());
+    return qsizetype(it - d->rows.begin());
 }
 
 qsizetype LedgerStore::insertSorted(const PlayRecord& record)
@@ -232,7 +234,7 @@ qsizetype LedgerStore::insertSorted(const PlayRecord& record)
     const qsizetype row = sortedPosition(record.field(Ymd));
     const Utf8Record utf8(record);
     const Slot slot = d->store(utf8.views);
-    d->slots.insert(d->slots.begin() + row, slot);
+    d->rows.insert(d->rows.begin() + row, slot);
     d->flags.insert(d->flags.begin() + row, 0);
     return row;
 }
@@ -244,10 +246,10 @@ void LedgerStore::removeAt(qsizetype row)
 
 void LedgerStore::removeRows(qsizetype row, qsizetype count)
 {
-    const auto first = d->slots.begin() + row;
+    const auto first = d->rows.begin() + row;
     for (auto it = first; it != first + count; ++it)
         d->forget(*it);
-    d->slots.erase(first, first + count);
+    d->rows.erase(first, first + count);
     d->flags.erase(d->flags.begin() + row, d->flags.begin() + row + count);
     d->compactIfWasteful();
 }
@@ -259,7 +261,7 @@ void LedgerStore::clear()
 
 void LedgerStore::reserve(qsizetype entries)
 {
-    d->slots.reserve(std::size_t(entries));
+    d->rows.reserve(std::size_t(entries));
     d->flags.reserve(std::size_t(entries));
 }
 
@@ -276,18 +278,18 @@ void LedgerStore::setSelected(qsizetype row, bool selected)
 
 void LedgerStore::setRuikei(qsizetype row, qint32 value)
 {
-    d->slots[std::size_t(row)].ruikei = value;
+    d->rows[std::size_t(row)].ruikei = value;
     d->flags[std::size_t(row)] |= RuikeiFlag;
 }
 
 quint32 LedgerStore::dateKey(qsizetype row) const
 {
-    return d->slots[std::size_t(row)].dateKey;
+    return d->rows[std::size_t(row)].dateKey;
 }
 
 bool LedgerStore::isSortedByDate() const
 {
-    return std::is_sorted(d->slots.begin(), d->slots.end(),
+    return std::is_sorted(d->rows.begin(), d->rows.end(),
                           [](const Slot& a, const Slot& b) { return a.dateKey < b.dateKey; });
 }
 
@@ -295,26 +297,26 @@ void LedgerStore::sortByDate()
 {
     if (isSortedByDate())
         return;
-    std::vector<quint32> order(d->slots.size());
+    std::vector<quint32> order(d->rows.size());
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(), [this](quint32 a, quint32 b) {
-        return d->slots[a].dateKey < d->slots[b].dateKey;
+        return d->rows[a].dateKey < d->rows[b].dateKey;
     });
-    std::vector<Slot> slots;
+    std::vector<Slot> rows;
     std::vector<quint8> flags;
-    slots.reserve(order.size());
+    rows.reserve(order.size());
     flags.reserve(order.size());
     for (const quint32 i : order) {
-        slots.push_back(d->slots[i]);
+        rows.push_back(d->rows[i]);
         flags.push_back(d->flags[i]);
     }
-    d->slots.swap(slots);
+    d->rows.swap(rows);
     d->flags.swap(flags);
 }
 
 std::size_t LedgerStore::memoryUsed() const
 {
-    std::size_t bytes = sizeof(Impl) + d->slots.capacity() * sizeof(Slot) + d->flags.capacity();
+    std::size_t bytes = sizeof(Impl) + d->rows.capacity() * sizeof(Slot) + d->flags.capacity();
     for (const auto& c : d->chunks)
         bytes += c.capacity() + sizeof(c);
     return bytes;

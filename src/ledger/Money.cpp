@@ -1,8 +1,10 @@
 #include "Money.h"
 
+#include <QVarLengthArray>
+
 #include <charconv>
 #include <cmath>
-#include <string>
+#include <limits>
 
 namespace rokutama::Money {
 
@@ -56,8 +58,8 @@ template <typename Unit> std::optional<double> parse(const Unit* text, qsizetype
         ++begin;
     }
 
-    std::string digits; // whole part, then the point and the fraction when present
-    digits.reserve(static_cast<std::size_t>(end - begin) + 1);
+    // Whole part, then the point and the fraction when present.
+    QVarLengthArray<char, 64> digits;
     qsizetype pos = begin;
     int groupLength = 0;  // digits since the start or the last comma
     bool grouped = false; // a comma has been seen
@@ -80,7 +82,7 @@ template <typename Unit> std::optional<double> parse(const Unit* text, qsizetype
     }
     if (grouped && groupLength != 3)
         return std::nullopt;
-    const std::size_t wholeDigits = digits.size();
+    const auto wholeDigits = std::size_t(digits.size());
 
     std::size_t fractionDigits = 0;
     if (pos < end && at(pos) == u'.') {
@@ -135,16 +137,18 @@ std::optional<double> toNumberUtf8(QByteArrayView utf8)
 
 std::optional<qint32> roundToInt32(double value)
 {
-    if (!std::isfinite(value))
+    // Outside this window no rounding can land in range (and NaN fails both tests).
+    if (!(value >= -2147483648.5 && value < 2147483647.5))
         return std::nullopt;
-    const double below = std::floor(value);
-    const double rest = value - below; // exact for every double
-    double rounded = below;
-    if (rest > 0.5 || (rest == 0.5 && std::fmod(below, 2.0) != 0.0))
-        rounded = below + 1.0;
-    if (rounded < -2147483648.0 || rounded > 2147483647.0)
+    qint64 below = static_cast<qint64>(value); // toward zero
+    if (static_cast<double>(below) > value)
+        --below;                                            // now toward minus infinity
+    const double rest = value - static_cast<double>(below); // exact in this range
+    if (rest > 0.5 || (rest == 0.5 && (below & 1) != 0))
+        ++below;
+    if (below < std::numeric_limits<qint32>::min() || below > std::numeric_limits<qint32>::max())
         return std::nullopt;
-    return static_cast<qint32>(rounded);
+    return static_cast<qint32>(below);
 }
 
 std::optional<qint32> toInt32(QStringView text)

@@ -41,6 +41,7 @@ TotalsResult computeTotals(Ledger& ledger, DiaryState& state, QDate today)
     // Month sums are kept wider than the year total: the year total is what must fit in
     // 32 bits, and a month may be larger than its year when other months are negative.
     std::array<qint64, 12> monthSums{};
+    std::array<bool, 12> monthCounted{}; // its label was written by this run
     qint64 yearTotal = 0;
     qsizetype lastRewritten = -1;
     bool failed = false;
@@ -75,7 +76,14 @@ TotalsResult computeTotals(Ledger& ledger, DiaryState& state, QDate today)
         yearTotal += *balance;
         const std::size_t month = (key / 100) % 100 - 1;
         monthSums[month] += *balance;
-        monthTexts[month] = Money::grouped(monthSums[month]) + u"円"_s;
+        monthCounted[month] = true;
+    }
+
+    // A month's label shows its sum as far as the run got; writing the labels once here
+    // gives the same texts as writing them at every entry.
+    for (std::size_t m = 0; m < 12; ++m) {
+        if (monthCounted[m])
+            monthTexts[m] = Money::grouped(monthSums[m]) + u"円"_s;
     }
 
     if (lastRewritten >= 0)

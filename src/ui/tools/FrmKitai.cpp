@@ -1,0 +1,151 @@
+#include "FrmKitai.h"
+
+#include "JackpotChance.h"
+#include "RituKeyFilter.h"
+#include "RuledFrame.h"
+#include "ui/Fonts.h"
+#include "ui/Prompts.h"
+#include "ui/WindowPlacement.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace rokutama {
+
+namespace {
+
+// A control's place in twips: left, top, width, height.
+QRect tw(int left, int top, int width, int height)
+{
+    return QRect(twips(left), twips(top), twips(width), twips(height));
+}
+
+QLabel* label(const QString& text, const QRect& place, QWidget* parent,
+              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(place);
+    l->setAlignment(alignment);
+    return l;
+}
+
+constexpr Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+
+// Both grids of the table, in twips relative to the frame: outline, head rule, column rule.
+QList<QLine> tableRules()
+{
+    QList<QLine> rules;
+    for (const int x0 : {360, 2400}) {
+        const int x1 = x0 + 1920;
+        rules << QLine(x0, 360, x1, 360) << QLine(x0, 2280, x1, 2280) << QLine(x0, 360, x0, 2280)
+              << QLine(x1, 360, x1, 2280) << QLine(x0, 720, x1, 720)
+              << QLine(x0 + 840, 360, x0 + 840, 2280);
+    }
+    return rules;
+}
+
+} // namespace
+
+FrmKitai::FrmKitai(Prompts& prompts, const QString& ritu, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_prompts(prompts)
+{
+    setObjectName(u"FrmKitai"_s);
+    setWindowTitle(u"大当たり期待値の算出"_s);
+    setFixedSize(twips(5190), twips(4725));
+
+    label(u"『各回転数ごとの大当たりの期待値を計算します...』"_s, tw(360, 240, 3855, 255), this);
+    label(u"大当たり確率："_s, tw(360, 880, 1215, 255), this);
+    TxtRitu = new QLineEdit(this);
+    TxtRitu->setObjectName(u"TxtRitu"_s);
+    TxtRitu->setGeometry(tw(1680, 840, 735, 270));
+    TxtRitu->setAlignment(right);
+    // Characters composed by an input method would pass by the key filter.
+    TxtRitu->setAttribute(Qt::WA_InputMethodEnabled, false);
+    TxtRitu->installEventFilter(new RituKeyFilter(prompts, TxtRitu));
+    TxtRitu->setText(ritu);
+    label(u"分の１"_s, tw(2520, 885, 495, 255), this);
+
+    CmdOk = new QPushButton(u"OK"_s, this);
+    CmdOk->setObjectName(u"CmdOk"_s);
+    CmdOk->setGeometry(tw(3600, 840, 1095, 375));
+    CmdOk->setDefault(true);
+    CmdCancel = new QPushButton(u"ｷｬﾝｾﾙ"_s, this);
+    CmdCancel->setObjectName(u"CmdCancel"_s);
+    CmdCancel->setGeometry(tw(3600, 1320, 1095, 375));
+
+    auto* frame1 = new RuledFrame(u"大当たりの期待値表"_s, this);
+    frame1->setObjectName(u"Frame1"_s);
+    frame1->setGeometry(tw(240, 1920, 4695, 2535));
+    frame1->setRules(tableRules());
+
+    const QStringList spins = {u"５０"_s,   u"１００"_s, u"１５０"_s, u"２００"_s,
+                               u"２５０"_s, u"３００"_s, u"３５０"_s, u"４００"_s};
+    const QStringList names = {u"Lbl50"_s,  u"Lbl100"_s, u"Lbl150"_s, u"Lbl200"_s,
+                               u"Lbl250"_s, u"Lbl300"_s, u"Lbl350"_s, u"Lbl400"_s};
+    for (const int headLeft : {480, 2520}) {
+        label(u"回転数"_s, tw(headLeft, 450, 615, 255), frame1);
+        label(u"期待値"_s, tw(headLeft + 960, 450, 735, 255), frame1);
+    }
+    for (int i = 0; i < 8; ++i) {
+        const int r = i % 4;
+        const int top = 840 + 360 * r;
+        QLabel* value;
+        if (i < 4) {
+            label(spins[i], tw(480, top, 495, 255), frame1, right);
+            value = label(QString(), tw(1440, top, 615, 255), frame1, right);
+            value->setFont(Fonts::msPGothic(9.75));
+        } else {
+            label(spins[i], tw(2640, top, 495, 255), frame1);
+            value = label(QString(), tw(3480, top, 615, 255), frame1, right);
+        }
+        value->setObjectName(names[i]);
+        m_chanceLabels[static_cast<std::size_t>(i)] = value;
+    }
+
+    setTabOrder(TxtRitu, CmdOk);
+    setTabOrder(CmdOk, CmdCancel);
+    TxtRitu->setFocus();
+
+    connect(CmdOk, &QPushButton::clicked, this, &FrmKitai::CmdOK_Click);
+    connect(CmdCancel, &QPushButton::clicked, this, &FrmKitai::CmdCancel_Click);
+}
+
+void FrmKitai::showEvent(QShowEvent* event)
+{
+    if (!m_loaded) {
+        m_loaded = true;
+        Form_Load();
+    }
+    QDialog::showEvent(event);
+}
+
+void FrmKitai::Form_Load()
+{
+    centreOnScreen(this);
+}
+
+void FrmKitai::CmdOK_Click()
+{
+    if (TxtRitu->text().isEmpty()) {
+        m_prompts.ok(this, u"大当たり確率は必須入力項目です。"_s, u"ｴﾗｰ確認"_s,
+                     Prompts::Icon::None);
+        return;
+    }
+    const std::optional<std::array<qint16, 8>> chances = jackpotChances(TxtRitu->text());
+    if (!chances)
+        return;
+    for (std::size_t i = 0; i < chances->size(); ++i)
+        m_chanceLabels[i]->setText(QString::number((*chances)[i]) + u'%');
+}
+
+void FrmKitai::CmdCancel_Click()
+{
+    reject();
+}
+
+} // namespace rokutama

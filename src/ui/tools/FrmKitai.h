@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace rokutama {
+
+class Prompts;
+class RuledFrame;
+
+// The jackpot chance table: for a probability of 1 in p, the chance of at least one jackpot
+// within 50, 100, ..., 400 spins.
+class FrmKitai : public QDialog {
+    Q_OBJECT
+public:
+    // `ritu` is put into TxtRitu as it stands: the probability last entered in the border
+    // line window, or the empty text.
+    FrmKitai(Prompts& prompts, const QString& ritu, QWidget* parent = nullptr);
+
+public Q_SLOTS:
+    void CmdOK_Click();
+    void CmdCancel_Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Form_Load();
+
+    Prompts& m_prompts;
+    QLineEdit* TxtRitu;
+    std::array<QLabel*, 8> m_chanceLabels{}; // Lbl50 ... Lbl400
+    QPushButton* CmdOk;
+    QPushButton* CmdCancel;
+    bool m_loaded = false;
+};
+
+} // namespace rokutama

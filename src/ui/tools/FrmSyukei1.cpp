@@ -1,0 +1,175 @@
+#include "FrmSyukei1.h"
+
+#include "ledger/BestTen.h"
+#include "ui/Fonts.h"
+#include "ui/WindowPlacement.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace rokutama {
+
+namespace {
+
+// A control's place in twips: left, top, width, height.
+QRect tw(int left, int top, int width, int height)
+{
+    return QRect(twips(left), twips(top), twips(width), twips(height));
+}
+
+constexpr Qt::Alignment centred = Qt::AlignCenter;
+
+QLabel* label(const QString& text, const QRect& place, QWidget* parent,
+              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(place);
+    l->setAlignment(alignment);
+    return l;
+}
+
+QPushButton* button(const QString& name, const QString& text, const QRect& place, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setGeometry(place);
+    return b;
+}
+
+// A balance label: right-aligned, and it sizes itself to its text with its right edge fixed
+// at left + 60 twips, so a longer balance grows to the left.
+QLabel* balanceLabel(const QString& name, int left, int top, QWidget* parent)
+{
+    QLabel* l = label(QString(), tw(left, top, 60, 195), parent, Qt::AlignRight | Qt::AlignVCenter);
+    l->setObjectName(name);
+    return l;
+}
+
+void showBalance(QLabel* l, const QString& text)
+{
+    const int right = l->geometry().right();
+    l->setText(text);
+    const int width = qMax(l->sizeHint().width(), twips(60));
+    l->setGeometry(right - width + 1, l->y(), width, l->height());
+}
+
+} // namespace
+
+FrmSyukei1::FrmSyukei1(const LedgerStore& entries, const QStringList& shops,
+                       const QStringList& models, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_entries(entries), m_shops(shops), m_models(models)
+{
+    setObjectName(u"FrmSyukei1"_s);
+    setWindowTitle(u"集計"_s);
+    setFixedSize(twips(8130), twips(5535));
+    setFont(Fonts::msPGothic(9.75));
+    const QFont titleFont = Fonts::msPGothic(11.25, true);
+    const QFont smallFont = Fonts::msPGothic(9);
+
+    label(u"店別集計ベストテン"_s, tw(840, 240, 2295, 255), this, centred)->setFont(titleFont);
+    label(u"店　　名"_s, tw(720, 720, 1575, 255), this, centred)->setFont(smallFont);
+    label(u"収　支"_s, tw(2640, 720, 1095, 255), this, centred)->setFont(smallFont);
+    label(u"機種別集計ベストテン"_s, tw(4800, 240, 2295, 255), this, centred)->setFont(titleFont);
+    label(u"機種名"_s, tw(4680, 720, 1695, 255), this, centred);
+    label(u"収　支"_s, tw(6600, 720, 1095, 255), this, centred);
+
+    for (int r = 0; r < 10; ++r) {
+        const int top = 1080 + 360 * r;
+        const QString rankText = r < 9 ? u' ' + QString::number(r + 1) : u"10"_s;
+        const auto i = static_cast<std::size_t>(r);
+        const QString n = QString::number(r);
+
+        label(rankText, tw(360, top, 255, 255), this);
+        LblTen[i] = label(QString(), tw(720, top, 1575, 255), this);
+        LblTen[i]->setObjectName(u"LblTen"_s + n);
+        LblTen[i]->setFont(smallFont);
+        LblSyusi[i] = balanceLabel(u"LblSyusi"_s + n, 3675, top, this);
+
+        label(rankText, tw(4320, top, 255, 255), this);
+        LblKishu[i] = label(QString(), tw(4680, top, 1695, 255), this);
+        LblKishu[i]->setObjectName(u"LblKishu"_s + n);
+        LblKsyusi[i] = balanceLabel(u"LblKsyusi"_s + n, 7635, top, this);
+    }
+
+    CmdTenbetu = button(u"CmdTenbetu"_s, u"店別集計"_s, tw(240, 4920, 1335, 375), this);
+    CmdKishu = button(u"CmdKishu"_s, u"機種別集計"_s, tw(4200, 4920, 1335, 375), this);
+    CmdCancel = button(u"CmdCancel"_s, u"閉じる"_s, tw(6600, 4920, 1215, 375), this);
+
+    setTabOrder(CmdTenbetu, CmdKishu);
+    setTabOrder(CmdKishu, CmdCancel);
+    CmdTenbetu->setFocus();
+
+    connect(CmdTenbetu, &QPushButton::clicked, this, &FrmSyukei1::CmdTenbetu_Click);
+    connect(CmdKishu, &QPushButton::clicked, this, &FrmSyukei1::CmdKishu_Click);
+    connect(CmdCancel, &QPushButton::clicked, this, &FrmSyukei1::CmdCancel_Click);
+}
+
+void FrmSyukei1::showEvent(QShowEvent* event)
+{
+    if (!m_loaded) {
+        m_loaded = true;
+        Form_Load();
+    }
+    QDialog::showEvent(event);
+}
+
+void FrmSyukei1::Form_Load()
+{
+    centreOnScreen(this);
+}
+
+void FrmSyukei1::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
+    const auto line = [&](int x1, int y1, int x2, int y2) {
+        painter.drawLine(twips(x1), twips(y1), twips(x2), twips(y2));
+    };
+    // Each grid: its outline, the rule under the heads, the rule after the rank and the rule
+    // between name and balance.
+    for (const int x0 : {240, 4200}) {
+        const int x1 = x0 + 3600;
+        line(x0, 600, x1, 600);
+        line(x0, 4680, x1, 4680);
+        line(x0, 600, x0, 4680);
+        line(x1, 600, x1, 4680);
+        line(x0, 960, x1, 960);
+        line(x0 + 360, 600, x0 + 360, 4680);
+        line(x0 + 2280, 600, x0 + 2280, 4680);
+    }
+}
+
+void FrmSyukei1::CmdTenbetu_Click()
+{
+    rank(m_shops, Tenmei, LblTen, LblSyusi);
+}
+
+void FrmSyukei1::CmdKishu_Click()
+{
+    rank(m_models, Kishu, LblKishu, LblKsyusi);
+}
+
+void FrmSyukei1::CmdCancel_Click()
+{
+    reject();
+}
+
+// Writes the rows the ranking returns; the rows below keep their texts.
+void FrmSyukei1::rank(const QStringList& names, int field, const Column& nameLabels,
+                      const Column& balanceLabels)
+{
+    const QList<RankRow> rows = bestTen(m_entries, names, field);
+    for (qsizetype r = 0; r < rows.size() && r < 10; ++r) {
+        const auto i = static_cast<std::size_t>(r);
+        showBalance(balanceLabels[i], rows[r].balance);
+        nameLabels[i]->setText(rows[r].name);
+    }
+}
+
+} // namespace rokutama

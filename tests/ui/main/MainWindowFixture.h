@@ -1,0 +1,132 @@
+#pragma once
+
+#include "ledger/Clock.h"
+#include "ledger/Ledger.h"
+#include "storage/ProgramFolder.h"
+#include "ui/TestPrompts.h"
+#include "ui/main/EntryListView.h"
+#include "ui/main/EntryPanel.h"
+#include "ui/main/FrmMain.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace rokutama {
+
+// Bytes of code page 932 texts used by the window tests, written by hand from the code page.
+namespace Sjis {
+inline const QByteArray header = "\x83\x8d\x83\x4e\x83\x5e\x83\x7d\x83\x66\x81\x5b\x83\x5e"
+                                 "\x83\x74\x83\x40\x83\x43\x83\x8b"; // ロクタマデータファイル
+inline const QByteArray shopMarker = "\x93\x58\x96\xbc\x83\x74\x83\x40\x83\x43\x83\x8b";
+inline const QByteArray modelMarker = "\x8b\x40\x8e\xed\x83\x74\x83\x40\x83\x43\x83\x8b";
+} // namespace Sjis
+
+// A main window on a fixed day (Sunday 27 February 2000), with its program folder in a
+// temporary folder and its prompts answered by a script.
+class MainWindowFixture {
+public:
+    static QDateTime fixedNow() { return QDateTime(QDate(2000, 2, 27), QTime(9, 30)); }
+
+    MainWindowFixture()
+    {
+        Clock::setSource([] { return fixedNow(); });
+        ProgramFolder::overridePath(dir.path());
+    }
+    ~MainWindowFixture()
+    {
+        frm.reset();
+        Clock::setSource({});
+        ProgramFolder::overridePath({});
+    }
+
+    FrmMain& start()
+    {
+        frm = std::make_unique<FrmMain>(prompts);
+        frm->formLoad();
+        frm->show();
+        if (!QTest::qWaitForWindowExposed(frm.get()))
+            qWarning("the main window was not exposed");
+        return *frm;
+    }
+
+    EntryPanel& panel() const { return *frm->panel(); }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    void writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(path(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write the fixture file");
+    }
+    QByteArray readFile(const QString& name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    bool exists(const QString& name) const { return QFile::exists(path(name)); }
+
+    // Types into a box the way a user does: select what is there, then type.
+    static void typeInto(QWidget* box, const QString& text)
+    {
+        if (auto* edit = qobject_cast<QLineEdit*>(box))
+            edit->selectAll();
+        else if (auto* combo = qobject_cast<QComboBox*>(box))
+            combo->lineEdit()->selectAll();
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(box))
+            memo->selectAll();
+        QWidget* target = box;
+        if (auto* combo = qobject_cast<QComboBox*>(box))
+            target = combo->lineEdit();
+        // QTest types ASCII only; other text goes in as an input method would commit it.
+        const bool ascii =
+            std::all_of(text.begin(), text.end(), [](QChar c) { return c < u'\x80'; });
+        if (!ascii) {
+            if (auto* edit = qobject_cast<QLineEdit*>(target))
+                edit->insert(text);
+            else if (auto* memo = qobject_cast<QPlainTextEdit*>(target))
+                memo->insertPlainText(text);
+            return;
+        }
+        if (text.isEmpty())
+            QTest::keyClick(target, Qt::Key_Delete);
+        else
+            QTest::keyClicks(target, text);
+    }
+
+    // Fills the panel and presses 登録.
+    void registerEntry(const QString& ymd, const QString& toshi, const QString& kokan = {},
+                       const QString& shop = {}, const QString& model = {})
+    {
+        typeInto(panel().txtymd, ymd);
+        typeInto(panel().txtgk, toshi);
+        typeInto(panel().TxtKokan, kokan);
+        typeInto(panel().CmbTenmei, shop);
+        typeInto(panel().CmbKishu, model);
+        QTest::mouseClick(panel().cmdadd, Qt::LeftButton);
+    }
+
+    QString field(int row, int column) const { return frm->ledger().store().field(row, column); }
+
+    // Where a widget lies in the client area (below the menu bar, the toolbar included).
+    QRect clientGeometry(const QWidget* w) const
+    {
+        const QPoint topLeft = w->mapTo(frm.get(), QPoint(0, 0));
+        return QRect(topLeft - QPoint(0, frm->menuBar()->height()), w->size());
+    }
+
+    QTemporaryDir dir;
+    TestPrompts prompts;
+    std::unique_ptr<FrmMain> frm;
+};
+
+} // namespace rokutama

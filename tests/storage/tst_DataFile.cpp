@@ -1,0 +1,365 @@
+#include "storage/DataFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+
+using namespace Qt::StringLiterals;
+using namespace rokutama;
+using Status = DataFile::ReadResult::Status;
+Q_DECLARE_METATYPE(DataFile::ReadResult::Status)
+Q_DECLARE_METATYPE(std::optional<qint32>)
+Q_DECLARE_METATYPE(rokutama::PlayRecord)
+
+namespace {
+
+// "ロクタマデータファイル" in code page 932, quoted, with its line end.
+const QByteArray Header = "\"\x83\x8D\x83\x4E\x83\x5E\x83\x7D\x83\x66\x81\x5B\x83\x5E\x83\x74"
+                          "\x83\x40\x83\x43\x83\x8B\"\r\n";
+const QByteArray Example = "\"00/02/27\",\"ABC\",\"5000\",\"12000\",\"7000\",\"7,000\",\"123\","
+                           "\"XYZ\",\"125\",\"131\",\"\",\"\",\"\",\"\"\r\n";
+
+QByteArray fixture(const char* name)
+{
+    QFile f(QStringLiteral(ROKUTAMA_TEST_DATA "/") + QString::fromLatin1(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+PlayRecord record(std::initializer_list<QString> fields)
+{
+    PlayRecord r;
+    int i = 0;
+    for (const QString& f : fields)
+        r.field(i++) = f;
+    return r;
+}
+
+// Fails the n-th commit, the step that renames the written file into place.
+class FailingCommit : public FileOps {
+public:
+    explicit FailingCommit(int n) : m_left(n) {}
+    bool commit(QSaveFile& file) override
+    {
+        if (--m_left == 0) {
+            errno = EIO;
+            return false;
+        }
+        return FileOps::commit(file);
+    }
+
+private:
+    int m_left;
+};
+
+} // namespace
+
+class tst_DataFile : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writesGoldenFiles_data();
+    void writesGoldenFiles();
+    void readsAndRewritesCharacters();
+    void reads_data();
+    void reads();
+    void cannotOpen_data();
+    void cannotOpen();
+    void refusesUnstorableText_data();
+    void refusesUnstorableText();
+    void keepsBackup();
+    void failedBackupFailsTheSave();
+};
+
+void tst_DataFile::writesGoldenFiles_data()
+{
+    QTest::addColumn<bool>("withEntry");
+    QTest::addColumn<QByteArray>("golden");
+    QTest::newRow("empty ledger: the header alone") << false << fixture("data-empty.dat");
+    QTest::newRow("the example record") << true << fixture("data-example.dat");
+}
+
+void tst_DataFile::writesGoldenFiles()
+{
+    QFETCH(bool, withEntry);
+    QFETCH(QByteArray, golden);
+    QVERIFY(!golden.isEmpty());
+
+    LedgerStore entries;
+    if (withEntry) {
+        entries.append(record({u"00/02/27"_s, u"ABC"_s, u"5000"_s, u"12000"_s, u"7000"_s, QString(),
+                               u"123"_s, u"XYZ"_s, u"125"_s, u"131"_s}));
+        entries.setRuikei(0, 7000); // as the totals leave it
+    }
+    QByteArray out;
+    QVERIFY(DataFile::encode(entries, out).ok());
+    QCOMPARE(out, golden);
+    if (!withEntry)
+        QCOMPARE(out.size(), 26);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"year.dat"_s);
+    qint64 lastDone = 0;
+    const WriteResult r = DataFile::write(path, entries, false, nullptr,
+                                          [&](qint64 done, qint64) { lastDone = done; });
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(contents(path), golden);
+    QCOMPARE(lastDone, golden.size());
+    // Saving again gives the same file, and no backup unless asked for.
+    QVERIFY(DataFile::write(path, entries).ok());
+    QCOMPARE(contents(path), golden);
+    QVERIFY(!QFile::exists(path + u".bak"_s));
+}
+
+void tst_DataFile::readsAndRewritesCharacters()
+{
+    const QByteArray golden = fixture("data-chars.dat");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"chars.dat"_s);
+    put(path, golden);
+
+    QList<qint64> reported;
+    const DataFile::ReadResult r = DataFile::read(path, [&](qint64 done, qint64 total) {
+        QCOMPARE(total, golden.size());
+        reported.append(done);
+    });
+    QCOMPARE(r.status, Status::Read);
+    QVERIFY2(r.complete, qPrintable(r.problem));
+    QCOMPARE(r.entries.size(), 2);
+    QCOMPARE(r.entries.field(0, Tenmei), u"駅前店"_s);
+    QCOMPARE(r.entries.field(0, Kishu), u"海物語"_s);
+    QCOMPARE(r.entries.field(0, Yuryo1), u"～①＼ﾊﾟﾁﾝｺ"_s);
+    QCOMPARE(r.entries.field(0, Memo), u"a, b\r\nc"_s);
+    // The entry after the memo with a line break is read as it stands.
+    QCOMPARE(r.entries.record(1), record({u"00/03/01"_s,
+                                          u"  駅前店"_s,
+                                          u"1000"_s,
+                                          u"0"_s,
+                                          u"-1000"_s,
+                                          u"6,000"_s,
+                                          u"7"_s,
+                                          u"X"_s,
+                                          {},
+                                          {},
+                                          {},
+                                          {},
+                                          {},
+                                          u" 髙 "_s}));
+    QCOMPARE(r.lastRuikei, std::optional<qint32>(6000));
+    QCOMPARE(reported.last(), golden.size());
+
+    QByteArray out;
+    QVERIFY(DataFile::encode(r.entries, out).ok());
+    QCOMPARE(out, golden);
+}
+
+void tst_DataFile::reads_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Status>("status");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<std::optional<qint32>>("lastRuikei");
+    QTest::addColumn<int>("row");          // an entry to look at, or -1
+    QTest::addColumn<PlayRecord>("entry"); // what it holds
+    QTest::addColumn<QString>("problem");  // a part of the problem text
+
+    const PlayRecord example = record({u"00/02/27"_s, u"ABC"_s, u"5000"_s, u"12000"_s, u"7000"_s,
+                                       u"7,000"_s, u"123"_s, u"XYZ"_s, u"125"_s, u"131"_s});
+    const PlayRecord second = record({u"00/03/01"_s, u"B"_s});
+    const QByteArray secondLine = "\"00/03/01\",\"B\",,,,,,,,,,,,\r\n";
+    const auto none = std::optional<qint32>();
+    const auto zero = std::optional<qint32>(0);
+
+    QTest::newRow("zero bytes: a year without entries")
+        << QByteArray() << Status::Read << 0 << true << zero << -1 << PlayRecord() << QString();
+    QTest::newRow("header only") << Header << Status::Read << 0 << true << zero << -1
+                                 << PlayRecord() << QString();
+    QTest::newRow("a plain note file")
+        << QByteArray("shopping\r\nmilk, eggs\r\n") << Status::NotADataFile << 0 << true << none
+        << -1 << PlayRecord() << QString();
+    QTest::newRow("header missing its last character")
+        << QByteArray(Header).remove(21, 2) + Example << Status::NotADataFile << 0 << true << none
+        << -1 << PlayRecord() << QString();
+    QTest::newRow("header in UTF-8")
+        << u"\"ロクタマデータファイル\"\r\n"_s.toUtf8() + Example << Status::NotADataFile << 0
+        << true << none << -1 << PlayRecord() << QString();
+    QTest::newRow("ruikei 7,000 of the last entry")
+        << Header + Example << Status::Read << 1 << true << std::optional<qint32>(7000) << 0
+        << example << QString();
+    QTest::newRow("ruikei of the last entry empty")
+        << Header + Example + secondLine << Status::Read << 2 << true << none << 1 << second
+        << QString();
+    QTest::newRow("last record of 10 items dropped")
+        << Header + Example +
+               "\"00/03/01\",\"B\",\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\"\r\n"
+        << Status::Read << 1 << false << std::optional<qint32>(7000) << 0 << example << u"3行目"_s;
+    QTest::newRow("unterminated quote in the last record")
+        << Header + Example + "\"00/03/01\",\"B\",\"memo" << Status::Read << 1 << false
+        << std::optional<qint32>(7000) << 0 << example << u"3行目"_s;
+    QTest::newRow("LF line ends") << QByteArray(Header + Example + secondLine).replace("\r\n", "\n")
+                                  << Status::Read << 2 << true << none << 1 << second << QString();
+    QTest::newRow("CR line ends") << QByteArray(Header + Example + secondLine).replace("\r\n", "\r")
+                                  << Status::Read << 2 << true << none << 1 << second << QString();
+    QTest::newRow("hand-edited unquoted items, records across lines")
+        << Header + "00/02/27, ABC,5000,12000,7000,\"7,000\",123\r\nXYZ,125,131,,,,\r\n"
+        << Status::Read << 1 << true << std::optional<qint32>(7000) << 0 << example << QString();
+    QTest::newRow("two records on one line")
+        << Header + QByteArray(Example).replace("\r\n", ",") + secondLine << Status::Read << 2
+        << true << none << 1 << second << QString();
+    QTest::newRow("bytes that do not decode: kept as U+FFFD")
+        << Header + Example + "\"00/03/01\",\"B\x85\x40\",,,,,,,,,,,,\r\n"
+        << Status::Read << 2 << false << none << 1 << record({u"00/03/01"_s, u"B\uFFFD"_s})
+        << u"3行目"_s;
+    QTest::newRow("DOS end-of-file byte at the end")
+        << Header + Example + "\x1A" << Status::Read << 1 << true << std::optional<qint32>(7000)
+        << 0 << example << QString();
+    QTest::newRow("a blank line at the end is one empty item")
+        << Header + Example + "\r\n"
+        << Status::Read << 1 << false << std::optional<qint32>(7000) << 0 << example << u"3行目"_s;
+}
+
+void tst_DataFile::reads()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Status, status);
+    QFETCH(int, count);
+    QFETCH(bool, complete);
+    QFETCH(std::optional<qint32>, lastRuikei);
+    QFETCH(int, row);
+    QFETCH(PlayRecord, entry);
+    QFETCH(QString, problem);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"year.dat"_s);
+    put(path, bytes);
+    const DataFile::ReadResult r = DataFile::read(path);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.entries.size(), count);
+    if (status != Status::Read)
+        return;
+    QCOMPARE(r.complete, complete);
+    QCOMPARE(r.lastRuikei, lastRuikei);
+    if (row >= 0)
+        QCOMPARE(r.entries.record(row), entry);
+    QVERIFY2(r.problem.contains(problem), qPrintable(r.problem));
+    QCOMPARE(r.problem.isEmpty(), complete);
+}
+
+void tst_DataFile::cannotOpen_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::newRow("missing file") << u"missing.dat"_s;
+    QTest::newRow("a folder") << u"sub"_s;
+    QTest::newRow("empty path") << QString();
+}
+
+void tst_DataFile::cannotOpen()
+{
+    QFETCH(QString, relative);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(u"sub"_s));
+    const DataFile::ReadResult r =
+        DataFile::read(relative.isEmpty() ? QString() : dir.filePath(relative));
+    QCOMPARE(r.status, Status::CannotOpen);
+    QVERIFY(r.entries.isEmpty());
+}
+
+void tst_DataFile::refusesUnstorableText_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("double quote in the memo") << int(Memo) << u"say \"hi\""_s;
+    QTest::newRow("emoji in the shop") << int(Tenmei) << u"駅前😀"_s;
+    QTest::newRow("replacement character from a broken file") << int(Kishu) << u"B\uFFFD"_s;
+    QTest::newRow("wave dash as input methods type it") << int(Yuryo1) << u"1〜2"_s;
+}
+
+void tst_DataFile::refusesUnstorableText()
+{
+    QFETCH(int, field);
+    QFETCH(QString, text);
+
+    LedgerStore entries;
+    entries.append(record({u"00/02/27"_s, u"ABC"_s}));
+    PlayRecord bad = record({u"00/02/28"_s, u"ABC"_s});
+    bad.field(field) = text;
+    entries.append(bad);
+
+    QByteArray out = "leftover";
+    const WriteResult r = DataFile::encode(entries, out);
+    QCOMPARE(r.status, WriteResult::Status::Unstorable);
+    QCOMPARE(r.row, 1);
+    QCOMPARE(r.field, field);
+    QVERIFY(!r.error.isEmpty());
+    QVERIFY(out.isEmpty());
+
+    // Nothing reaches the disk.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"year.dat"_s);
+    put(path, Header);
+    QCOMPARE(DataFile::write(path, entries, true).status, WriteResult::Status::Unstorable);
+    QCOMPARE(contents(path), Header);
+    QVERIFY(!QFile::exists(path + u".bak"_s));
+}
+
+void tst_DataFile::keepsBackup()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"year.dat"_s);
+    const QByteArray old = Header + Example + "\"00/03/01\",\"cut short";
+    put(path, old);
+    put(path + u".bak"_s, "an older backup");
+
+    LedgerStore entries;
+    entries.append(record({u"00/04/01"_s}));
+    QVERIFY(DataFile::write(path, entries, true).ok());
+    QCOMPARE(contents(path + u".bak"_s), old);
+    QCOMPARE(DataFile::read(path).entries.record(0), record({u"00/04/01"_s}));
+
+    // A first save to a new path has nothing to keep.
+    const QString fresh = dir.filePath(u"new.dat"_s);
+    QVERIFY(DataFile::write(fresh, entries, true).ok());
+    QVERIFY(!QFile::exists(fresh + u".bak"_s));
+}
+
+void tst_DataFile::failedBackupFailsTheSave()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"year.dat"_s);
+    const QByteArray old = Header + Example;
+    put(path, old);
+
+    FailingCommit failBackup(1);
+    const WriteResult r = DataFile::write(path, LedgerStore(), true, &failBackup);
+    QCOMPARE(r.status, WriteResult::Status::Failed);
+    QVERIFY(!r.error.isEmpty());
+    QCOMPARE(contents(path), old);
+    QVERIFY(!QFile::exists(path + u".bak"_s));
+
+    // A failure of the file itself after the backup was kept: the old file stays whole.
+    FailingCommit failFile(2);
+    QCOMPARE(DataFile::write(path, LedgerStore(), true, &failFile).status,
+             WriteResult::Status::Failed);
+    QCOMPARE(contents(path), old);
+    QCOMPARE(contents(path + u".bak"_s), old);
+}
+
+QTEST_GUILESS_MAIN(tst_DataFile)
+#include "tst_DataFile.moc"

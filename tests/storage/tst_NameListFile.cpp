@@ -1,0 +1,185 @@
+#include "storage/NameListFile.h"
+#include "storage/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace rokutama;
+
+namespace {
+
+// The two markers in code page 932, quoted, with their line ends.
+const QByteArray Shops = "\"\x93\x58\x96\xBC\x83\x74\x83\x40\x83\x43\x83\x8B\"\r\n";
+const QByteArray Models = "\"\x8B\x40\x8E\xED\x83\x74\x83\x40\x83\x43\x83\x8B\"\r\n";
+
+QByteArray fixture(const char* name)
+{
+    QFile f(QStringLiteral(ROKUTAMA_TEST_DATA "/") + QString::fromLatin1(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class tst_NameListFile : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void reads_data();
+    void reads();
+    void writes_data();
+    void writes();
+    void shopNamedLikeTheModelMarker();
+    void refusesUnstorableName();
+    void liesInTheProgramFolder();
+};
+
+void tst_NameListFile::reads_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
+    QTest::addColumn<QString>("lastFile");
+    QTest::addColumn<QStringList>("shops");
+    QTest::addColumn<QStringList>("models");
+
+    const QStringList none;
+    QTest::newRow("the written example") << fixture("parafile-example") << u"D"_s
+                                         << QStringList{u"A"_s, u"B"_s} << QStringList{u"X"_s};
+    QTest::newRow("both lists empty") << fixture("parafile-empty") << QString() << none << none;
+    QTest::newRow("no file") << QByteArray() << QString() << none << none;
+    QTest::newRow("zero bytes") << QByteArray("", 0) << QString() << none << none;
+    QTest::newRow("a name before any marker is dropped")
+        << "\"D\"\r\n\"Z\"\r\n" + Shops + "\"A\"\r\n"
+        << u"D"_s << QStringList{u"A"_s} << none;
+    QTest::newRow("models first") << "\"D\"\r\n" + Models + "\"X\"\r\n\"Y\"\r\n" + Shops +
+                                         "\"A\"\r\n"
+                                  << u"D"_s << QStringList{u"A"_s} << QStringList{u"X"_s, u"Y"_s};
+    QTest::newRow("a blank line is an empty name")
+        << "\"D\"\r\n" + Shops + "\"A\"\r\n\r\n\"B\"\r\n"
+        << u"D"_s << QStringList{u"A"_s, QString(), u"B"_s} << none;
+    QTest::newRow("markers more than once")
+        << "\"D\"\r\n" + Shops + "\"A\"\r\n" + Models + "\"X\"\r\n" + Shops + "\"B\"\r\n"
+        << u"D"_s << QStringList{u"A"_s, u"B"_s} << QStringList{u"X"_s};
+    QTest::newRow("a marker with a blank after it is no marker")
+        << QByteArray("\"D\"\r\n\"\x93\x58\x96\xBC\x83\x74\x83\x40\x83\x43\x83\x8B \"\r\n\"A\"\r\n")
+        << u"D"_s << none << none;
+    QTest::newRow("hand-edited, unquoted, LF line ends")
+        << QByteArray("/home/a/2024.dat\n\x93\x58\x96\xBC\x83\x74\x83\x40\x83\x43\x83\x8B\n"
+                      "  \x89\x77\x91\x4F\x93\x58\n")
+        << u"/home/a/2024.dat"_s << QStringList{u"駅前店"_s} << none;
+    QTest::newRow("bytes that do not decode are kept as U+FFFD")
+        << "\"D\"\r\n" + Shops + "\"A\x85\x40\"\r\n\"B\"\r\n"
+        << u"D"_s << QStringList{u"A\uFFFD"_s, u"B"_s} << none;
+    QTest::newRow("an item cut off by the end is not taken")
+        << "\"D\"\r\n" + Shops + "\"A\"\r\n\"B" << u"D"_s << QStringList{u"A"_s} << none;
+}
+
+void tst_NameListFile::reads()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, lastFile);
+    QFETCH(QStringList, shops);
+    QFETCH(QStringList, models);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"parafile"_s);
+    if (!bytes.isNull())
+        put(path, bytes);
+    const NameListFile::Contents c = NameListFile::read(path);
+    QCOMPARE(c.lastFile, lastFile);
+    QCOMPARE(c.shops, shops);
+    QCOMPARE(c.models, models);
+}
+
+void tst_NameListFile::writes_data()
+{
+    QTest::addColumn<QString>("dataFile");
+    QTest::addColumn<QStringList>("shops");
+    QTest::addColumn<QStringList>("models");
+    QTest::addColumn<QByteArray>("golden");
+
+    QTest::newRow("the example: six lines") << u"D"_s << QStringList{u"A"_s, u"B"_s}
+                                            << QStringList{u"X"_s} << fixture("parafile-example");
+    QTest::newRow("both lists empty: three lines, two quotes first")
+        << QString() << QStringList() << QStringList() << fixture("parafile-empty");
+    QTest::newRow("commas, leading blanks and empty names kept")
+        << u"/home/a/2024.dat"_s << QStringList{u" A,B"_s, QString()} << QStringList{u"ﾊﾟﾁﾝｺ"_s}
+        << "\"/home/a/2024.dat\"\r\n" + Shops + "\" A,B\"\r\n\"\"\r\n" + Models +
+               "\"\xCA\xDF\xC1\xDD\xBA\"\r\n";
+}
+
+void tst_NameListFile::writes()
+{
+    QFETCH(QString, dataFile);
+    QFETCH(QStringList, shops);
+    QFETCH(QStringList, models);
+    QFETCH(QByteArray, golden);
+    QVERIFY(!golden.isEmpty());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"parafile"_s);
+    put(path, "an older, longer file that is replaced from its first byte");
+    const WriteResult r = NameListFile::write(path, dataFile, shops, models);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(contents(path), golden);
+
+    const NameListFile::Contents back = NameListFile::read(path);
+    QCOMPARE(back.lastFile, dataFile);
+    QCOMPARE(back.shops, shops);
+    QCOMPARE(back.models, models);
+}
+
+void tst_NameListFile::shopNamedLikeTheModelMarker()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"parafile"_s);
+    QVERIFY(NameListFile::write(path, u"D"_s, {u"A"_s, u"機種ファイル"_s, u"B"_s}, {u"X"_s}).ok());
+    QCOMPARE(contents(path),
+             "\"D\"\r\n" + Shops + "\"A\"\r\n" + Models + "\"B\"\r\n" + Models + "\"X\"\r\n");
+    // Read back, it is the marker: the name is lost and the shops after it become models.
+    const NameListFile::Contents c = NameListFile::read(path);
+    QCOMPARE(c.shops, QStringList{u"A"_s});
+    QCOMPARE(c.models, (QStringList{u"B"_s, u"X"_s}));
+}
+
+void tst_NameListFile::refusesUnstorableName()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"parafile"_s);
+    const QByteArray old = fixture("parafile-example");
+    put(path, old);
+    const WriteResult r = NameListFile::write(path, u"D"_s, {u"A"_s}, {u"X"_s, u"大\"当\""_s});
+    QCOMPARE(r.status, WriteResult::Status::Unstorable);
+    QCOMPARE(r.row, 5); // its line, from 0: D, marker, A, marker, X, then it
+    QVERIFY(!r.error.isEmpty());
+    QCOMPARE(contents(path), old);
+}
+
+void tst_NameListFile::liesInTheProgramFolder()
+{
+    QTemporaryDir dir;
+    ProgramFolder::overridePath(dir.path());
+    QCOMPARE(NameListFile::path(), dir.path() + u"/parafile"_s);
+    ProgramFolder::overridePath(u"/"_s);
+    QCOMPARE(NameListFile::path(), u"/parafile"_s);
+    ProgramFolder::overridePath(QString());
+    QCOMPARE(ProgramFolder::path(), QCoreApplication::applicationDirPath());
+    QCOMPARE(NameListFile::path(), QCoreApplication::applicationDirPath() + u"/parafile"_s);
+}
+
+QTEST_GUILESS_MAIN(tst_NameListFile)
+#include "tst_NameListFile.moc"

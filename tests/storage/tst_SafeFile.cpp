@@ -1,0 +1,204 @@
+#include "storage/SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+
+using namespace Qt::StringLiterals;
+using namespace rokutama;
+
+namespace {
+
+enum class Step { Write, Flush, Sync, Commit, SyncFolder };
+
+// Fails one step with the errno given; a failing write first lets half of its bytes out, as a
+// disk that fills up does.
+class FailingOps : public FileOps {
+public:
+    FailingOps(Step step, int error) : m_step(step), m_error(error) {}
+
+    bool write(QSaveFile& file, const char* data, qint64 size) override
+    {
+        if (m_step != Step::Write)
+            return FileOps::write(file, data, size);
+        file.write(data, size / 2);
+        return fail();
+    }
+    bool flush(QSaveFile& file) override
+    {
+        return m_step == Step::Flush ? fail() : FileOps::flush(file);
+    }
+    bool sync(int fd) override { return m_step == Step::Sync ? fail() : FileOps::sync(fd); }
+    bool commit(QSaveFile& file) override
+    {
+        return m_step == Step::Commit ? fail() : FileOps::commit(file);
+    }
+    bool syncFolder(const QString& folder) override
+    {
+        return m_step == Step::SyncFolder ? fail() : FileOps::syncFolder(folder);
+    }
+
+private:
+    bool fail()
+    {
+        errno = m_error;
+        return false;
+    }
+    Step m_step;
+    int m_error;
+};
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(WriteResult::Status)
+
+class tst_SafeFile : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writesNewAndReplacesOld();
+    void failedStepKeepsOldFile_data();
+    void failedStepKeepsOldFile();
+    void symbolicLinkStaysALink();
+    void cannotWrite_data();
+    void cannotWrite();
+};
+
+void tst_SafeFile::writesNewAndReplacesOld()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"year.dat"_s);
+    QByteArray big(3 * 1024 * 1024 + 17, 'x'); // more than one chunk
+    big[0] = 'a';
+    big[big.size() - 1] = 'z';
+
+    QList<qint64> reported;
+    auto r = writeFileAtomically(path, "first", nullptr);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(contents(path), QByteArray("first"));
+    r = writeFileAtomically(path, big, nullptr, [&](qint64 done, qint64 total) {
+        QCOMPARE(total, big.size());
+        reported.append(done);
+    });
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(contents(path), big);
+    QVERIFY(std::is_sorted(reported.begin(), reported.end()));
+    QCOMPARE(reported.last(), big.size());
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"year.dat"_s});
+}
+
+void tst_SafeFile::failedStepKeepsOldFile_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<WriteResult::Status>("status");
+    QTest::addColumn<bool>("renamed");
+
+    const struct {
+        const char* name;
+        Step step;
+    } steps[] = {{"write", Step::Write},
+                 {"flush", Step::Flush},
+                 {"sync", Step::Sync},
+                 {"commit", Step::Commit}};
+    for (const auto& s : steps) {
+        QTest::addRow("%s ENOSPC", s.name)
+            << s.step << ENOSPC << WriteResult::Status::DiskFull << false;
+        QTest::addRow("%s EDQUOT", s.name)
+            << s.step << EDQUOT << WriteResult::Status::DiskFull << false;
+        QTest::addRow("%s EIO", s.name) << s.step << EIO << WriteResult::Status::Failed << false;
+    }
+    // After the rename the new bytes are in place, but the save is not reported as done.
+    QTest::newRow("folder sync EIO")
+        << Step::SyncFolder << EIO << WriteResult::Status::Failed << true;
+}
+
+void tst_SafeFile::failedStepKeepsOldFile()
+{
+    QFETCH(Step, step);
+    QFETCH(int, error);
+    QFETCH(WriteResult::Status, status);
+    QFETCH(bool, renamed);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"year.dat"_s);
+    const QByteArray old = "\"old\"\r\n";
+    put(path, old);
+    FailingOps ops(step, error);
+    const QByteArray wanted(100000, 'n');
+    const WriteResult r = writeFileAtomically(path, wanted, &ops);
+    QCOMPARE(r.status, status);
+    QVERIFY(!r.error.isEmpty());
+    QCOMPARE(contents(path), renamed ? wanted : old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"year.dat"_s});
+
+    // The next attempt goes through.
+    QVERIFY(writeFileAtomically(path, "new").ok());
+    QCOMPARE(contents(path), QByteArray("new"));
+}
+
+void tst_SafeFile::symbolicLinkStaysALink()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(u"real"_s));
+    const QString target = dir.filePath(u"real/year.dat"_s);
+    const QString link = dir.filePath(u"year.dat"_s);
+    put(target, "old");
+    QVERIFY(QFile::link(u"real/year.dat"_s, link));
+    const QString dangling = dir.filePath(u"next.dat"_s);
+    QVERIFY(QFile::link(u"real/next.dat"_s, dangling));
+
+    QVERIFY(writeFileAtomically(link, "new").ok());
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(contents(target), QByteArray("new"));
+
+    // A link to a file that does not exist yet: the file is made where the link points.
+    QVERIFY(writeFileAtomically(dangling, "next").ok());
+    QVERIFY(QFileInfo(dangling).isSymLink());
+    QCOMPARE(contents(dir.filePath(u"real/next.dat"_s)), QByteArray("next"));
+}
+
+void tst_SafeFile::cannotWrite_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::newRow("missing folder") << u"no/such/folder/year.dat"_s;
+    QTest::newRow("a folder") << u"sub"_s;
+    QTest::newRow("empty path") << QString();
+}
+
+void tst_SafeFile::cannotWrite()
+{
+    QFETCH(QString, relative);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(u"sub"_s));
+    const QString path = relative.isEmpty() ? QString() : dir.filePath(relative);
+    const WriteResult r = writeFileAtomically(path, "x");
+    QCOMPARE(r.status, WriteResult::Status::Failed);
+    QVERIFY(!r.error.isEmpty());
+    QVERIFY(QFileInfo(dir.filePath(u"sub"_s)).isDir());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{u"sub"_s});
+}
+
+QTEST_GUILESS_MAIN(tst_SafeFile)
+#include "tst_SafeFile.moc"

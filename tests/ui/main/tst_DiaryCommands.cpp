@@ -1,0 +1,203 @@
+// Registering, modifying and deleting through the main window, and what the lists, the tabs
+// and the totals then show.
+#include "MainWindowFixture.h"
+#include "ledger/MonthList.h"
+#include "ui/main/TabStrip.h"
+#include "ui/main/TotalsFrame.h"
+#include "ui/main/TotalsPanel.h"
+
+#include <QLabel>
+#include <QTabBar>
+
+using namespace rokutama;
+using namespace Qt::StringLiterals;
+
+class TestDiaryCommands : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void registrationShowsRowTotalsAndMonth();
+    void registrationWhileAllShowsRebuildsMonthList();
+    void deleteWithNothingSelected();
+    void deleteRemovesSelectedRows();
+    void modifyReplacesSelectedEntries_data();
+    void modifyReplacesSelectedEntries();
+    void modifyAfterDeselectingKeepsBoth();
+
+private:
+    static void clickRow(FrmMain& frm, int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTableView* list = frm.LvData();
+        const QRect cell = list->visualRect(frm.ledger().index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, cell.center());
+    }
+    static void clickTab(FrmMain& frm, int index)
+    {
+        QTabBar* bar = frm.TabStrip1()->bar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    }
+};
+
+void TestDiaryCommands::registrationShowsRowTotalsAndMonth()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    QCOMPARE(frm.totals().Frame1->caption(), u"【2000年月計】"_s);
+    QCOMPARE(frm.totals().LblNenkei->text(), u"円"_s);
+
+    f.registerEntry(u"00/02/27"_s, u"5000"_s, {}, u"ABC"_s, u"XYZ"_s);
+    f.registerEntry(u"00/01/05"_s, u"2000"_s, u"10000"_s, u"ABC"_s);
+    QVERIFY(f.prompts.messages.isEmpty());
+    QCOMPARE(frm.ledger().rowCount(), 2);
+    // The diary keeps date order: January first.
+    QCOMPARE(f.field(0, Ymd), u"00/01/05"_s);
+    QCOMPARE(f.field(0, Syusi), u"8000"_s);
+    QCOMPARE(f.field(0, Ruikei), u"8,000"_s);
+    QCOMPARE(f.field(1, Kokan), u"0"_s);
+    QCOMPARE(f.field(1, Syusi), u"-5000"_s);
+    QCOMPARE(f.field(1, Ruikei), u"3,000"_s);
+    QCOMPARE(frm.LvData()->model()->data(frm.ledger().index(1, Ruikei)).toString(), u"3,000"_s);
+    QCOMPARE(frm.totals().LblTkei[0]->text(), u"8,000円"_s);
+    QCOMPARE(frm.totals().LblTkei[1]->text(), u"-5,000円"_s);
+    QCOMPARE(frm.totals().LblTkei[2]->text(), QString());
+    QCOMPARE(frm.totals().LblNenkei->text(), u"3,000円"_s);
+    QCOMPARE(frm.totals().Frame2->caption(), u"【2000年計】"_s);
+    QCOMPARE(frm.state().ruikeiTotal, 3000);
+    QCOMPARE(frm.state().saveFlg, u"1"_s);
+    // Names are learned once each.
+    QCOMPARE(frm.shops(), QStringList{u"ABC"_s});
+    QCOMPARE(f.panel().CmbTenmei->count(), 1);
+    QCOMPARE(f.panel().CmbKishu->itemText(0), u"XYZ"_s);
+    // The panel is ready for the next entry.
+    QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s);
+    QCOMPARE(f.panel().txtgk->text(), QString());
+    QCOMPARE(f.panel().CmbTenmei->currentText(), QString());
+    QCOMPARE(frm.focusWidget(), f.panel().txtymd);
+
+    clickTab(frm, 2);
+    QCOMPARE(frm.state().tabMonth, 2);
+    QVERIFY(frm.Picture2()->isVisible());
+    QVERIFY(!frm.Picture1()->isVisible());
+    QCOMPARE(frm.LvData2()->model()->rowCount(), 1);
+    QCOMPARE(frm.monthList().store().field(0, Ymd), u"00/02/27"_s);
+    QCOMPARE(frm.monthList().store().field(0, Ruikei), u"3,000"_s);
+    clickTab(frm, 0);
+    QVERIFY(frm.Picture1()->isVisible());
+    QVERIFY(!frm.Picture2()->isVisible());
+    QCOMPARE(frm.state().tabMonth, 2);
+}
+
+void TestDiaryCommands::registrationWhileAllShowsRebuildsMonthList()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    clickTab(frm, 3); // 3月
+    QCOMPARE(frm.monthList().rowCount(), 0);
+    clickTab(frm, 0);
+    f.registerEntry(u"00/03/02"_s, u"1500"_s);
+    QVERIFY(frm.Picture1()->isVisible());
+    QCOMPARE(frm.monthList().rowCount(), 1);
+
+    // Delete does not rebuild the month list; choosing the tab again does.
+    clickRow(frm, 0);
+    frm.wdel_Click();
+    QCOMPARE(frm.ledger().rowCount(), 0);
+    QCOMPARE(frm.monthList().rowCount(), 1);
+    clickTab(frm, 3);
+    QCOMPARE(frm.monthList().rowCount(), 0);
+    // Selecting the tab already selected rebuilds too.
+    f.registerEntry(u"00/03/09"_s, u"1500"_s);
+    frm.monthList().clear();
+    clickTab(frm, 3);
+    QCOMPARE(frm.monthList().rowCount(), 1);
+}
+
+void TestDiaryCommands::deleteWithNothingSelected()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    f.typeInto(f.panel().txtgk, u"700"_s);
+    frm.wdel_Click();
+    QCOMPARE(f.prompts.beeps, 1);
+    QCOMPARE(f.prompts.messages.size(), 1);
+    QCOMPARE(f.prompts.messages[0].text, u"削除するﾃﾞｰﾀを指定してください。"_s);
+    QCOMPARE(f.prompts.messages[0].title, u"ｴﾗｰ確認"_s);
+    QCOMPARE(f.prompts.messages[0].icon, Prompts::Icon::Exclamation);
+    QCOMPARE(frm.state().saveFlg, u"1"_s);
+    QCOMPARE(f.panel().txtgk->text(), QString()); // the panel is cleared all the same
+}
+
+void TestDiaryCommands::deleteRemovesSelectedRows()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    f.registerEntry(u"00/01/05"_s, u"5000"_s);
+    f.registerEntry(u"00/01/20"_s, u"0"_s, u"8000"_s);
+    f.registerEntry(u"00/03/02"_s, u"1500"_s);
+    clickRow(frm, 0);
+    clickRow(frm, 2, Qt::ControlModifier);
+    QVERIFY(frm.ledger().isSelected(0));
+    QVERIFY(!frm.ledger().isSelected(1));
+    QVERIFY(frm.ledger().isSelected(2));
+    frm.wdel_Click();
+    QVERIFY(f.prompts.messages.isEmpty());
+    QCOMPARE(frm.ledger().rowCount(), 1);
+    QCOMPARE(f.field(0, Ymd), u"00/01/20"_s);
+    QCOMPARE(f.field(0, Ruikei), u"8,000"_s);
+    QCOMPARE(frm.totals().LblTkei[2]->text(), QString());
+    QCOMPARE(frm.totals().LblNenkei->text(), u"8,000円"_s);
+    QCOMPARE(frm.state().editFlg, 0);
+    QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s);
+}
+
+void TestDiaryCommands::modifyReplacesSelectedEntries_data()
+{
+    QTest::addColumn<bool>("secondRowToo");
+    QTest::newRow("the clicked entry") << false;
+    QTest::newRow("two entries chosen with Ctrl") << true;
+}
+
+void TestDiaryCommands::modifyReplacesSelectedEntries()
+{
+    QFETCH(bool, secondRowToo);
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    f.registerEntry(u"00/01/05"_s, u"5000"_s, {}, u"A"_s);
+    f.registerEntry(u"00/01/20"_s, u"1000"_s, {}, u"B"_s);
+    f.registerEntry(u"00/03/02"_s, u"1500"_s, {}, u"C"_s);
+    clickRow(frm, 1);
+    if (secondRowToo)
+        clickRow(frm, 2, Qt::ControlModifier);
+    QCOMPARE(f.panel().CmbTenmei->currentText(), secondRowToo ? u"C"_s : u"B"_s);
+    f.typeInto(f.panel().txtymd, u"00/02/10"_s);
+    f.typeInto(f.panel().txtgk, u"3000"_s);
+    QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    QVERIFY(f.prompts.messages.isEmpty());
+    QCOMPARE(frm.state().editFlg, 0);
+    QCOMPARE(frm.ledger().rowCount(), secondRowToo ? 2 : 3);
+    QCOMPARE(f.field(1, Ymd), u"00/02/10"_s);
+    QCOMPARE(f.field(1, Toshi), u"3000"_s);
+    QCOMPARE(f.field(1, Syusi), u"-3000"_s);
+    QCOMPARE(f.field(1, Ruikei), u"-8,000"_s);
+    QCOMPARE(frm.totals().LblTkei[1]->text(), u"-3,000円"_s);
+    QCOMPARE(frm.totals().LblTkei[2]->text(), secondRowToo ? QString() : u"-1,500円"_s);
+    QVERIFY(!frm.ledger().isSelected(1));
+}
+
+void TestDiaryCommands::modifyAfterDeselectingKeepsBoth()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    f.registerEntry(u"00/01/05"_s, u"5000"_s, {}, u"A"_s);
+    clickRow(frm, 0);
+    clickRow(frm, 0, Qt::ControlModifier); // deselects it again
+    QCOMPARE(frm.state().editFlg, 1);
+    QVERIFY(!frm.ledger().isSelected(0));
+    QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    QVERIFY(f.prompts.messages.isEmpty());
+    QCOMPARE(frm.ledger().rowCount(), 2);
+    QCOMPARE(f.field(0, Tenmei), u"A"_s);
+    QCOMPARE(f.field(1, Tenmei), u"A"_s);
+}
+
+QTEST_MAIN(TestDiaryCommands)
+#include "tst_DiaryCommands.moc"

@@ -1,0 +1,126 @@
+#include "FrmHelp.h"
+
+#include "ProgramIcon.h"
+#include "ui/WindowPlacement.h"
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace rokutama {
+
+namespace {
+
+// A control's place in twips: left, top, width, height.
+QRect tw(int left, int top, int width, int height)
+{
+    return QRect(twips(left), twips(top), twips(width), twips(height));
+}
+
+} // namespace
+
+QStringList FrmHelp::helpLines()
+{
+    return {
+        u"【前提条件】"_s,
+        u""_s,
+        u"\u3000１．データファイルは１年間のデータをひとつのファイルとして作成してください。"_s,
+        u""_s,
+        u"【使用方法】"_s,
+        u""_s,
+        u"\u3000１．日付（自動設定）、投資額、換金額等を入力し登録ボタンを押します。"_s,
+        u"\u3000\u3000\u3000月別の収支、年の収支が即時計算され、表示されます。"_s,
+        u"\u3000\u3000\u3000店名および機種名については、新規に入力する場合は直接入力してください。\u3000"_s,
+        u"\u3000\u3000\u3000すでに、入力済みの場合はｺﾝﾎﾞﾎﾞｯｸｽ内より選択してください。\u3000"_s,
+        u""_s,
+        u"\u3000２．データの修正を行う場合はデータ一覧内の日付をクリックしてください。"_s,
+        u"\u3000\u3000\u3000入力エリアに選択されたデータが表示されます。"_s,
+        u""_s,
+        u"\u3000\u3000\u3000※データの修正・削除は、ALLのTABに表示されている一覧から行ってください。"_s,
+        u"      \u3000削除は複数行の指定が可能です。"_s,
+        u""_s,
+        u"【店名および機種名について】\u3000"_s,
+        u""_s,
+        u"\u3000１．店名や機種名（ｺﾝﾎﾞﾎﾞｯｸｽ内）はデータを保存する毎に更新されます。"_s,
+        u"\u3000\u3000\u3000修正を行いたい場合は、\"parafile\"をメモ帳で開いて行ってください。"_s,
+    };
+}
+
+QString FrmHelp::helpText()
+{
+    QString text;
+    for (const QString& line : helpLines())
+        text += line + u"\r\n"_s;
+    return text;
+}
+
+FrmHelp::FrmHelp(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(u"FrmHelp"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setWindowTitle(u"使用方法"_s);
+    setWindowIcon(programIcon());
+    setFixedSize(twips(7170), twips(4155));
+
+    Text1 = new QPlainTextEdit(this);
+    Text1->setObjectName(u"Text1"_s);
+    Text1->setGeometry(tw(120, 120, 6915, 3435));
+    Text1->setReadOnly(true);
+    Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    QPalette face = Text1->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Button));
+    Text1->setPalette(face);
+    Text1->setPlainText(helpText());
+    Text1->installEventFilter(this);
+
+    CmdOK = new QPushButton(u"OK"_s, this);
+    CmdOK->setObjectName(u"CmdOK"_s);
+    CmdOK->setGeometry(tw(3120, 3720, 1095, 375));
+    CmdOK->setDefault(true);
+
+    setTabOrder(Text1, CmdOK);
+    Text1->setFocus();
+
+    connect(CmdOK, &QPushButton::clicked, this, &FrmHelp::CmdOK_Click);
+}
+
+void FrmHelp::showEvent(QShowEvent* event)
+{
+    if (!m_loaded) {
+        m_loaded = true;
+        Form_Load();
+    }
+    QDialog::showEvent(event);
+}
+
+void FrmHelp::Form_Load()
+{
+    centreOnScreen(this);
+}
+
+// Enter presses OK even while the text box has the focus.
+bool FrmHelp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Text1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            CmdOK->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FrmHelp::CmdOK_Click()
+{
+    close();
+}
+
+} // namespace rokutama

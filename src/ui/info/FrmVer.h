@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace rokutama {
+
+// The version information, with a title that blinks between yellow and red once a second.
+class FrmVer : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmVer(QWidget* parent = nullptr);
+
+    // The text colour of the title as it stands.
+    QColor titleColour() const;
+
+public Q_SLOTS:
+    // One tick of the blinking: flips blinkFlg and the title's colour.
+    void Timer1_Timer();
+    void CmdOK_Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void Form_Load();
+    void setTitleColour(const QColor& colour);
+
+    // 1 while the title is red. Kept for the whole run: the next opening goes on from it.
+    static int blinkFlg;
+
+    QLabel* LblTitle;
+    QPushButton* CmdOk;
+    QTimer* Timer1;
+    bool m_loaded = false;
+};
+
+} // namespace rokutama

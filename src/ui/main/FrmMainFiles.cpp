@@ -147,16 +147,16 @@ bool FrmMain::reportWriteFailure(const WriteResult& result)
                                  Prompts::Icon::None, QMessageBox::Retry | QMessageBox::Cancel,
                                  QMessageBox::Retry) == QMessageBox::Retry;
     case WriteResult::Status::Unstorable: {
-        QString where;
-        if (result.row >= 0 && result.row < m_ledger->rowCount()) {
+        // Which entry and which field hold the text.
+        QString where = result.error;
+        if (where.isEmpty() && result.row >= 0 && result.row < m_ledger->rowCount()) {
             where = QString::number(result.row + 1) + u"件目（"_s +
                     m_ledger->store().field(result.row, Ymd) + u"）の「"_s +
-                    Ledger::headerText(result.field).trimmed() + u"」"_s;
+                    Ledger::headerText(result.field).trimmed() +
+                    u"」に、ファイルに書けない文字があります。"_s;
         }
-        m_prompts.ok(this,
-                     u"ファイルを保存できませんでした。\n"_s + where +
-                         u"に、ファイルに書けない文字があります。"_s,
-                     ErrorTitle, Prompts::Icon::Exclamation);
+        m_prompts.ok(this, u"ファイルを保存できませんでした。\n"_s + where, ErrorTitle,
+                     Prompts::Icon::Exclamation);
         return false;
     }
     case WriteResult::Status::Failed:

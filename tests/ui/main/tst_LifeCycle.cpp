@@ -1,0 +1,436 @@
+// A run of the program through its main window: start-up, save, new, open and exit, with the
+// prompts around them and the files they leave on disk.
+#include "MainWindowFixture.h"
+#include "storage/SafeFile.h"
+#include "ui/main/FileProgress.h"
+#include "ui/main/TotalsPanel.h"
+
+#include <QLabel>
+#include <QProgressDialog>
+
+#include <cerrno>
+
+using namespace rokutama;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(QList<QMessageBox::StandardButton>)
+
+namespace {
+
+QByteArray exampleBytes()
+{
+    QFile file(QStringLiteral(ROKUTAMA_TEST_DATA "/data-example.dat"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing test data");
+    return file.readAll();
+}
+
+QByteArray parafileBytes(const QString& dataFile, const QList<QByteArray>& shops,
+                         const QList<QByteArray>& models)
+{
+    QByteArray out = '"' + dataFile.toUtf8() + "\"\r\n\"" + Sjis::shopMarker + "\"\r\n";
+    for (const QByteArray& shop : shops)
+        out += '"' + shop + "\"\r\n";
+    out += '"' + Sjis::modelMarker + "\"\r\n";
+    for (const QByteArray& model : models)
+        out += '"' + model + "\"\r\n";
+    return out;
+}
+
+// The entry of data-example.dat, typed into the panel.
+void registerExampleEntry(MainWindowFixture& f)
+{
+    f.typeInto(f.panel().TxtNo, u"123"_s);
+    f.typeInto(f.panel().TxtNoN[0], u"125"_s);
+    f.typeInto(f.panel().TxtNoN[1], u"131"_s);
+    f.registerEntry(u"00/02/27"_s, u"5000"_s, u"12000"_s, u"ABC"_s, u"XYZ"_s);
+}
+
+// Fails the first `failures` writes with the given errno.
+class FailingWrites : public FileOps {
+public:
+    FailingWrites(int failures, int error) : m_failures(failures), m_error(error) {}
+    bool write(QSaveFile& file, const char* data, qint64 size) override
+    {
+        if (m_failures > 0) {
+            --m_failures;
+            errno = m_error;
+            return false;
+        }
+        return FileOps::write(file, data, size);
+    }
+
+private:
+    int m_failures;
+    int m_error;
+};
+
+} // namespace
+
+class TestLifeCycle : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void firstStartWithoutParafile();
+    void startReadsParafileAndLastDataFile();
+    void saveWritesDataFileAndParafile();
+    void saveDialogCancelled();
+    void exitPrompts_data();
+    void exitPrompts();
+    void newAndOpenAskBeforeDroppingChanges_data();
+    void newAndOpenAskBeforeDroppingChanges();
+    void openFileThatIsNotADataFile();
+    void diskFullOffersRetry_data();
+    void diskFullOffersRetry();
+    void otherSaveFailureIsReported();
+    void parafileThatCannotBeWrittenIsToldOnce();
+    void partlyReadFileIsKeptWhenSavedOver();
+    void entryTheFileCannotHoldIsNamed();
+    void progressDialogNamesTheFile();
+};
+
+void TestLifeCycle::firstStartWithoutParafile()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    QCOMPARE(frm.ledger().rowCount(), 0);
+    QCOMPARE(f.panel().CmbTenmei->count(), 0);
+    QCOMPARE(f.panel().CmbKishu->count(), 0);
+    QCOMPARE(frm.statusPanel(4)->text(), QString());
+    QCOMPARE(frm.totals().LblNenkei->text(), u"円"_s);
+    QCOMPARE(frm.state().saveFlg, u"0"_s);
+    QVERIFY(f.prompts.messages.isEmpty());
+    QVERIFY(!frm.cursor().shape() || frm.cursor().shape() == Qt::ArrowCursor);
+    // Saving asks for a file name, with the program's filter and extension.
+    frm.mwrite_Click();
+    QCOMPARE(f.prompts.fileDialogs.size(), 1);
+    QVERIFY(f.prompts.fileDialogs[0].save);
+    QCOMPARE(f.prompts.fileDialogs[0].request.filter, u"ロクタマファイル(*.dat)"_s);
+    QCOMPARE(f.prompts.fileDialogs[0].request.defaultSuffix, u"dat"_s);
+}
+
+void TestLifeCycle::startReadsParafileAndLastDataFile()
+{
+    MainWindowFixture f;
+    f.writeFile(u"year.dat"_s, exampleBytes());
+    f.writeFile(u"parafile"_s, parafileBytes(f.path(u"year.dat"_s), {"A", "B"}, {"X"}));
+    FrmMain& frm = f.start();
+    QVERIFY(f.prompts.messages.isEmpty());
+    QCOMPARE(frm.shops(), (QStringList{u"A"_s, u"B"_s}));
+    QCOMPARE(f.panel().CmbTenmei->itemText(1), u"B"_s);
+    QCOMPARE(f.panel().CmbKishu->itemText(0), u"X"_s);
+    QCOMPARE(f.panel().CmbTenmei->currentText(), QString());
+    QCOMPARE(frm.ledger().rowCount(), 1);
+    QCOMPARE(f.field(0, Kishu), u"XYZ"_s);
+    QCOMPARE(frm.statusPanel(4)->text(), f.path(u"year.dat"_s));
+    QCOMPARE(frm.totals().LblTkei[1]->text(), u"7,000円"_s);
+    QCOMPARE(frm.totals().LblNenkei->text(), u"7,000円"_s);
+    QCOMPARE(frm.state().ruikeiTotal, 7000);
+    QCOMPARE(frm.state().saveFlg, u"0"_s);
+}
+
+void TestLifeCycle::saveWritesDataFileAndParafile()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    registerExampleEntry(f);
+    f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
+    frm.mwrite_Click();
+    QCOMPARE(f.prompts.messages.size(), 1);
+    QCOMPARE(f.prompts.messages[0].text, u"保存しました。"_s);
+    QCOMPARE(f.prompts.messages[0].title, u"ﾛｸﾀﾏ"_s);
+    QCOMPARE(f.prompts.messages[0].icon, Prompts::Icon::Information);
+    QCOMPARE(frm.state().saveFlg, u"2"_s);
+    QCOMPARE(f.readFile(u"year.dat"_s), exampleBytes());
+    QCOMPARE(f.readFile(u"parafile"_s), parafileBytes(f.path(u"year.dat"_s), {"ABC"}, {"XYZ"}));
+    // The first save of a new year leaves panel 4 empty; the next save asks nothing.
+    QCOMPARE(frm.statusPanel(4)->text(), QString());
+    frm.mwrite_Click();
+    QCOMPARE(f.prompts.fileDialogs.size(), 1);
+    QCOMPARE(f.readFile(u"year.dat"_s), exampleBytes());
+
+    // The next start opens that file again with the same totals.
+    f.frm.reset();
+    FrmMain& again = f.start();
+    QCOMPARE(again.ledger().rowCount(), 1);
+    QCOMPARE(again.totals().LblNenkei->text(), u"7,000円"_s);
+    QCOMPARE(again.statusPanel(4)->text(), f.path(u"year.dat"_s));
+}
+
+void TestLifeCycle::saveDialogCancelled()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    f.registerEntry(u"00/02/27"_s, u"5000"_s, {}, u"ABC"_s);
+    frm.mwrite_Click();
+    QCOMPARE(f.prompts.messageTexts(), QStringList{u"保存するﾌｧｲﾙを指定してください。"_s});
+    QCOMPARE(f.prompts.messages[0].icon, Prompts::Icon::Exclamation);
+    QCOMPARE(frm.state().saveFlg, u"1"_s);
+    QCOMPARE(frm.state().dataFile, QString());
+    // The name list is written all the same, with an empty first line.
+    QCOMPARE(f.readFile(u"parafile"_s), parafileBytes({}, {"ABC"}, {}));
+}
+
+void TestLifeCycle::exitPrompts_data()
+{
+    QTest::addColumn<bool>("viaClose");
+    QTest::addColumn<int>("before"); // 0 untouched, 1 changed, 2 changed and saved
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QString>("saveAs");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<bool>("written");
+    const QString end = u"終了確認"_s, save = u"ﾃﾞｰﾀ保存確認"_s;
+    for (bool viaClose : {false, true}) {
+        const char* via = viaClose ? "close box" : "menu";
+        QTest::addRow("%s: untouched, No stays", via)
+            << viaClose << 0 << QMessageBox::No << QString() << false << QStringList{end} << false;
+        QTest::addRow("%s: untouched, Yes ends", via)
+            << viaClose << 0 << QMessageBox::Yes << QString() << true << QStringList{end} << false;
+        QTest::addRow("%s: changed, No ends unsaved", via)
+            << viaClose << 1 << QMessageBox::No << QString() << true << QStringList{save} << false;
+        QTest::addRow("%s: changed, Yes saves and ends", via)
+            << viaClose << 1 << QMessageBox::Yes << u"year.dat"_s << true
+            << QStringList{save, u"ﾛｸﾀﾏ"_s} << true;
+        QTest::addRow("%s: changed, Yes but no file chosen stays", via)
+            << viaClose << 1 << QMessageBox::Yes << QString() << false
+            << QStringList{save, u"ｴﾗｰ確認"_s} << false;
+        QTest::addRow("%s: saved, plain confirmation", via)
+            << viaClose << 2 << QMessageBox::Yes << QString() << true << QStringList{end} << true;
+    }
+}
+
+void TestLifeCycle::exitPrompts()
+{
+    QFETCH(bool, viaClose);
+    QFETCH(int, before);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QString, saveAs);
+    QFETCH(bool, ends);
+    QFETCH(QStringList, titles);
+    QFETCH(bool, written);
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    if (before >= 1)
+        f.registerEntry(u"00/02/27"_s, u"5000"_s);
+    if (before == 2) {
+        f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
+        frm.mwrite_Click();
+    }
+    f.prompts.reset();
+    f.prompts.answers.enqueue(answer);
+    if (!saveAs.isEmpty())
+        f.prompts.fileNames.enqueue(f.path(saveAs));
+    if (viaClose)
+        frm.close();
+    else
+        frm.syuryo_Click();
+    QStringList shown;
+    for (const TestPrompts::Message& m : f.prompts.messages)
+        shown.append(m.title);
+    QCOMPARE(shown, titles);
+    const TestPrompts::Message& question = f.prompts.messages.constFirst();
+    QCOMPARE(question.icon, Prompts::Icon::Question);
+    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(question.defaultButton, QMessageBox::Yes);
+    QCOMPARE(question.text,
+             before == 1 ? u"ﾃﾞｰﾀの保存を行いますか？"_s : u"終了してもよろしいですか？"_s);
+    QCOMPARE(frm.isVisible(), !ends);
+    QCOMPARE(f.exists(u"year.dat"_s), written);
+    QCOMPARE(f.exists(u"parafile"_s), written || (before == 1 && answer == QMessageBox::Yes));
+    if (!ends)
+        QCOMPARE(frm.ledger().rowCount(), before >= 1 ? 1 : 0);
+}
+
+void TestLifeCycle::newAndOpenAskBeforeDroppingChanges_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QString>("saveAs");
+    QTest::addColumn<bool>("goesOn");
+    QTest::addColumn<QString>("saveFlg");
+    for (bool open : {false, true}) {
+        const char* command = open ? "open" : "new";
+        QTest::addRow("%s: Cancel changes nothing", command)
+            << open << QMessageBox::Cancel << QString() << false << u"1"_s;
+        QTest::addRow("%s: No goes on unsaved", command)
+            << open << QMessageBox::No << QString() << true << u"1"_s;
+        QTest::addRow("%s: Yes saves, then goes on", command)
+            << open << QMessageBox::Yes << u"year.dat"_s << true << u"2"_s;
+        QTest::addRow("%s: Yes but the save fails", command)
+            << open << QMessageBox::Yes << QString() << false << u"1"_s;
+    }
+}
+
+void TestLifeCycle::newAndOpenAskBeforeDroppingChanges()
+{
+    QFETCH(bool, open);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QString, saveAs);
+    QFETCH(bool, goesOn);
+    QFETCH(QString, saveFlg);
+    MainWindowFixture f;
+    f.writeFile(u"other.dat"_s, '"' + Sjis::header + "\"\r\n");
+    FrmMain& frm = f.start();
+    // No question while nothing has changed.
+    frm.Toolbar1_ButtonClick(open ? 2 : 1);
+    QVERIFY(f.prompts.messages.isEmpty());
+
+    f.registerEntry(u"00/02/27"_s, u"5000"_s);
+    f.prompts.reset();
+    f.prompts.answers.enqueue(answer);
+    if (answer == QMessageBox::Yes) // the save dialog: a name, or cancelled
+        f.prompts.fileNames.enqueue(saveAs.isEmpty() ? QString() : f.path(saveAs));
+    if (open)
+        f.prompts.fileNames.enqueue(f.path(u"other.dat"_s));
+    frm.Toolbar1_ButtonClick(open ? 2 : 1);
+    const TestPrompts::Message& question = f.prompts.messages.constFirst();
+    QCOMPARE(question.text, u"ﾃﾞｰﾀの保存を行いますか？"_s);
+    QCOMPARE(question.title, u"ﾃﾞｰﾀ保存確認"_s);
+    QCOMPARE(question.icon, Prompts::Icon::Question);
+    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(frm.ledger().rowCount(), goesOn ? 0 : 1);
+    QCOMPARE(frm.state().saveFlg, saveFlg);
+    QCOMPARE(f.exists(u"year.dat"_s), !saveAs.isEmpty());
+    QCOMPARE(frm.state().dataFile, goesOn && open ? f.path(u"other.dat"_s) : QString());
+}
+
+void TestLifeCycle::openFileThatIsNotADataFile()
+{
+    MainWindowFixture f;
+    f.writeFile(u"year.dat"_s, exampleBytes());
+    f.writeFile(u"parafile"_s, parafileBytes(f.path(u"year.dat"_s), {}, {}));
+    QByteArray almost = exampleBytes();
+    almost.remove(21, 2); // the header without its last character
+    f.writeFile(u"almost.dat"_s, almost);
+    FrmMain& frm = f.start();
+    f.prompts.fileNames.enqueue(f.path(u"almost.dat"_s));
+    frm.mread_Click();
+    QCOMPARE(f.prompts.messageTexts(), QStringList{u"ﾛｸﾀﾏのﾌｧｲﾙではありません"_s});
+    QCOMPARE(f.prompts.messages[0].title, u"ｴﾗｰ確認"_s);
+    QCOMPARE(f.prompts.messages[0].icon, Prompts::Icon::None);
+    QCOMPARE(frm.ledger().rowCount(), 1);
+    QCOMPARE(frm.state().dataFile, f.path(u"year.dat"_s));
+    QCOMPARE(frm.statusPanel(4)->text(), f.path(u"year.dat"_s));
+    QCOMPARE(f.prompts.fileDialogs[0].request.filter, u"ロクタマファイル(*.dat)"_s);
+}
+
+void TestLifeCycle::diskFullOffersRetry_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("Retry writes again") << QMessageBox::Retry;
+    QTest::newRow("Cancel ends the save") << QMessageBox::Cancel;
+}
+
+void TestLifeCycle::diskFullOffersRetry()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    registerExampleEntry(f);
+    FailingWrites full(1, ENOSPC);
+    frm.setFileOps(&full);
+    f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
+    f.prompts.answers.enqueue(answer);
+    frm.mwrite_Click();
+    const TestPrompts::Message& shown = f.prompts.messages.constFirst();
+    QCOMPARE(shown.text, u"ディスクの空き容量が不足しています。"_s);
+    QCOMPARE(shown.title, u"ｴﾗｰ確認"_s);
+    QCOMPARE(shown.icon, Prompts::Icon::None);
+    QCOMPARE(shown.buttons, QMessageBox::Retry | QMessageBox::Cancel);
+    QCOMPARE(shown.defaultButton, QMessageBox::Retry);
+    const bool retried = answer == QMessageBox::Retry;
+    QCOMPARE(f.prompts.messages.size(), retried ? 2 : 1);
+    QCOMPARE(frm.state().saveFlg, retried ? u"2"_s : u"1"_s);
+    QCOMPARE(f.exists(u"year.dat"_s), retried);
+    if (retried)
+        QCOMPARE(f.readFile(u"year.dat"_s), exampleBytes());
+}
+
+void TestLifeCycle::otherSaveFailureIsReported()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    f.registerEntry(u"00/02/27"_s, u"5000"_s);
+    f.prompts.fileNames.enqueue(f.path(u"no such folder/year.dat"_s));
+    frm.mwrite_Click();
+    QCOMPARE(f.prompts.messages.size(), 1);
+    const TestPrompts::Message& shown = f.prompts.messages.constFirst();
+    QCOMPARE(shown.title, u"ｴﾗｰ確認"_s);
+    QVERIFY2(shown.text.startsWith(u"ファイルを保存できませんでした。"_s), qPrintable(shown.text));
+    QVERIFY2(shown.text.contains(u"year.dat"_s), qPrintable(shown.text));
+    QCOMPARE(frm.state().saveFlg, u"1"_s);
+    // The path chosen stays the current data file.
+    QCOMPARE(frm.state().dataFile, f.path(u"no such folder/year.dat"_s));
+}
+
+void TestLifeCycle::parafileThatCannotBeWrittenIsToldOnce()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    f.registerEntry(u"00/02/27"_s, u"5000"_s, {}, u"ABC"_s);
+    ProgramFolder::overridePath(f.path(u"gone"_s)); // the program's folder cannot be written
+    f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
+    frm.mwrite_Click();
+    frm.mwrite_Click();
+    QStringList warnings;
+    for (const TestPrompts::Message& m : f.prompts.messages) {
+        if (m.title == u"ｴﾗｰ確認"_s)
+            warnings.append(m.text);
+    }
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].contains(u"店名と機種名"_s), qPrintable(warnings[0]));
+    QCOMPARE(f.prompts.messageTexts().count(u"保存しました。"_s), 2);
+    QCOMPARE(f.readFile(u"year.dat"_s).isEmpty(), false);
+}
+
+void TestLifeCycle::partlyReadFileIsKeptWhenSavedOver()
+{
+    MainWindowFixture f;
+    // A record of 10 items at the end: it is dropped when read.
+    const QByteArray partly =
+        exampleBytes() + "\"00/02/28\",\"ABC\",\"1\",\"2\",\"1\",\"7,001\",\"\",\"\",\"\",\"\"\r\n";
+    f.writeFile(u"year.dat"_s, partly);
+    f.writeFile(u"parafile"_s, parafileBytes(f.path(u"year.dat"_s), {}, {}));
+    FrmMain& frm = f.start();
+    QCOMPARE(frm.ledger().rowCount(), 1);
+    frm.mwrite_Click();
+    QCOMPARE(f.prompts.messageTexts().constLast(), u"保存しました。"_s);
+    QCOMPARE(f.readFile(u"year.dat.bak"_s), partly);
+    QCOMPARE(f.readFile(u"year.dat"_s), exampleBytes());
+}
+
+void TestLifeCycle::entryTheFileCannotHoldIsNamed()
+{
+    MainWindowFixture f;
+    // The shop of the second entry holds a byte that is no character of code page 932.
+    QByteArray bad = exampleBytes() + "\"00/03/01\",\"A\xa0\",\"1\",\"2\",\"1\",\"7,001\",\"\","
+                                      "\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
+    f.writeFile(u"year.dat"_s, bad);
+    f.writeFile(u"parafile"_s, parafileBytes(f.path(u"year.dat"_s), {}, {}));
+    FrmMain& frm = f.start();
+    QCOMPARE(frm.ledger().rowCount(), 2);
+    frm.mwrite_Click();
+    QCOMPARE(f.prompts.messages.size(), 1);
+    const QString text = f.prompts.messages[0].text;
+    QVERIFY2(text.startsWith(u"ファイルを保存できませんでした。"_s), qPrintable(text));
+    QVERIFY2(text.contains(u"2件目"_s), qPrintable(text));
+    QCOMPARE(f.readFile(u"year.dat"_s), bad);
+    QCOMPARE(frm.state().saveFlg, u"0"_s);
+}
+
+void TestLifeCycle::progressDialogNamesTheFile()
+{
+    FileProgress progress(nullptr, u"/some/folder/year.dat"_s);
+    QVERIFY(!progress.dialog());
+    const DataFile::Progress report = progress.callback();
+    report(0, 4000);
+    report(1000, 4000);
+    QVERIFY(progress.dialog());
+    QCOMPARE(progress.dialog()->labelText(), u"year.dat"_s);
+    QCOMPARE(progress.dialog()->minimumDuration(), 500);
+    QCOMPARE(progress.dialog()->value(), 250);
+    QVERIFY(progress.dialog()->isModal() || progress.dialog()->windowModality() != Qt::NonModal);
+}
+
+QTEST_MAIN(TestLifeCycle)
+#include "tst_LifeCycle.moc"

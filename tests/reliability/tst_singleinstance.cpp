@@ -1,0 +1,168 @@
+// The built program, started for real: a copy killed with SIGKILL does not keep the next one
+// from starting, and of two copies started at the same moment exactly one runs. The copy that
+// runs is the one that holds the lock file; a refused copy waits in its message box, which
+// nobody answers on the offscreen platform, and never takes the lock.
+
+#include <QDeadlineTimer>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int StartTimeoutMs = 30000;
+
+class Program {
+public:
+    explicit Program(const QString& runtimeFolder)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"XDG_RUNTIME_DIR"_s, runtimeFolder);
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+    }
+    ~Program() { kill(); }
+
+    void start() { m_process.start(QStringLiteral(ROKUTAMA_EXECUTABLE), {}); }
+    bool started() { return m_process.waitForStarted(StartTimeoutMs); }
+    qint64 pid() const { return m_process.processId(); }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    void kill()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(StartTimeoutMs);
+        }
+    }
+
+private:
+    QProcess m_process;
+};
+
+// The process that holds the lock, or 0.
+qint64 holder(const QString& lockPath)
+{
+    QLockFile lock(lockPath);
+    qint64 pid = 0;
+    QString host, app;
+    return lock.getLockInfo(&pid, &host, &app) ? pid : 0;
+}
+
+// Waits until one of `pids` holds the lock; returns it, or 0.
+qint64 waitForHolder(const QString& lockPath, const QList<qint64>& pids)
+{
+    QDeadlineTimer deadline(StartTimeoutMs);
+    while (!deadline.hasExpired()) {
+        const qint64 pid = holder(lockPath);
+        if (pids.contains(pid))
+            return pid;
+        QThread::msleep(20);
+    }
+    return 0;
+}
+
+// CPU time used so far by a process, in clock ticks; -1 when it is gone.
+qint64 cpuTicks(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // Fields after the command name, which is in parentheses and may hold blanks.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+}
+
+// Waits until a process has used no CPU for a while: it sits in an event loop, so it is past
+// its start-up and its decision whether to run.
+bool waitUntilIdle(qint64 pid)
+{
+    QDeadlineTimer deadline(StartTimeoutMs);
+    qint64 last = -2;
+    int quiet = 0;
+    while (!deadline.hasExpired()) {
+        const qint64 now = cpuTicks(pid);
+        if (now < 0)
+            return true; // it ended
+        quiet = now == last ? quiet + 1 : 0;
+        if (quiet >= 3)
+            return true;
+        last = now;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+} // namespace
+
+class TstSingleInstance : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void startsAfterKilledCopy();
+    void twoAtOnceEndWithOneRunning();
+
+private:
+    QTemporaryDir m_runtime;
+    QString lockPath() const { return m_runtime.filePath(u"rokutama.lock"_s); }
+};
+
+void TstSingleInstance::initTestCase()
+{
+    QVERIFY(m_runtime.isValid());
+    QVERIFY(QFile::setPermissions(m_runtime.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+void TstSingleInstance::startsAfterKilledCopy()
+{
+    Program first(m_runtime.path());
+    first.start();
+    QVERIFY(first.started());
+    QCOMPARE(waitForHolder(lockPath(), {first.pid()}), first.pid());
+    first.kill();
+    // The killed copy's lock stays behind on disk.
+    QVERIFY(QFile::exists(lockPath()));
+
+    Program next(m_runtime.path());
+    next.start();
+    QVERIFY(next.started());
+    QCOMPARE(waitForHolder(lockPath(), {next.pid()}), next.pid());
+    QVERIFY(next.running());
+}
+
+void TstSingleInstance::twoAtOnceEndWithOneRunning()
+{
+    for (int round = 0; round < 3; ++round) {
+        QFile::remove(lockPath());
+        Program a(m_runtime.path());
+        Program b(m_runtime.path());
+        a.start();
+        b.start();
+        QVERIFY(a.started() && b.started());
+        const qint64 winnerPid = waitForHolder(lockPath(), {a.pid(), b.pid()});
+        QVERIFY2(winnerPid != 0, "neither copy took the lock");
+        Program& winner = winnerPid == a.pid() ? a : b;
+        Program& loser = winnerPid == a.pid() ? b : a;
+
+        QVERIFY2(waitUntilIdle(loser.pid()), "the second copy never settled");
+        QCOMPARE(holder(lockPath()), winnerPid);
+        QVERIFY(winner.running());
+
+        // The refused copy made its decision: it does not take over when the winner goes away.
+        winner.kill();
+        QThread::msleep(300);
+        QVERIFY(holder(lockPath()) != loser.pid());
+    }
+}
+
+QTEST_GUILESS_MAIN(TstSingleInstance)
+#include "tst_singleinstance.moc"

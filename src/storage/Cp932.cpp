@@ -2,25 +2,13 @@
 
 #include "Cp932Table.h"
 
+#include <cstring>
+
 namespace rokutama::Cp932 {
 
 namespace {
 
 constexpr char16_t Replacement = 0xFFFD;
-
-void appendUtf8(QByteArray& out, char32_t u)
-{
-    if (u < 0x80) {
-        out.append(char(u));
-    } else if (u < 0x800) {
-        const char b[2] = {char(0xC0 | (u >> 6)), char(0x80 | (u & 0x3F))};
-        out.append(b, 2);
-    } else {
-        const char b[3] = {char(0xE0 | (u >> 12)), char(0x80 | ((u >> 6) & 0x3F)),
-                           char(0x80 | (u & 0x3F))};
-        out.append(b, 3);
-    }
-}
 
 void appendCode(QByteArray& out, quint16 code)
 {
@@ -66,28 +54,33 @@ char32_t nextUtf8(const uchar* p, qsizetype size, qsizetype& i)
 
 } // namespace
 
-bool decodeToUtf8(QByteArrayView bytes, QByteArray& out)
+char* decodeToUtf8(QByteArrayView bytes, char* to, bool& ok)
 {
     const Cp932Table& t = Cp932Table::instance();
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
     const qsizetype size = bytes.size();
-    bool ok = true;
     qsizetype i = 0;
     while (i < size) {
-        // Runs of ASCII are the same bytes in UTF-8.
-        qsizetype run = i;
-        while (run < size && p[run] < 0x80)
-            ++run;
-        if (run > i) {
-            out.append(reinterpret_cast<const char*>(p + i), run - i);
-            i = run;
-            if (i == size)
-                break;
+        // Runs of ASCII are the same bytes in UTF-8: eight at a time where they can be.
+        if (p[i] < 0x80) {
+            quint64 word;
+            while (i + 8 <= size) {
+                std::memcpy(&word, p + i, 8);
+                if (word & 0x8080808080808080ULL)
+                    break;
+                std::memcpy(to, &word, 8);
+                to += 8;
+                i += 8;
+            }
+            while (i < size && p[i] < 0x80)
+                *to++ = char(p[i++]);
+            continue;
         }
         const uchar b = p[i];
         const Cp932Table::Utf8& single = t.single[b];
         if (single.length != 0) {
-            out.append(single.bytes, single.length);
+            std::memcpy(to, single.bytes, 3);
+            to += single.length;
             ++i;
             continue;
         }
@@ -95,7 +88,8 @@ bool decodeToUtf8(QByteArrayView bytes, QByteArray& out)
             const Cp932Table::Utf8& pair = t.pair(b, p[i + 1]);
             i += 2;
             if (pair.length != 0) {
-                out.append(pair.bytes, pair.length);
+                std::memcpy(to, pair.bytes, 3);
+                to += pair.length;
                 continue;
             }
         } else {
@@ -103,8 +97,33 @@ bool decodeToUtf8(QByteArrayView bytes, QByteArray& out)
             // byte after it starts afresh.
             ++i;
         }
-        appendUtf8(out, Replacement);
+        std::memcpy(to, "\xEF\xBF\xBD", 3); // U+FFFD
+        to += 3;
         ok = false;
+    }
+    return to;
+}
+
+bool decodeToUtf8(QByteArrayView bytes, QByteArray& out)
+{
+    // In blocks, so that a large input does not ask for three times its size at once.
+    constexpr qsizetype Block = 1 << 16;
+    bool ok = true;
+    for (qsizetype i = 0; i < bytes.size();) {
+        qsizetype n = std::min(Block, bytes.size() - i);
+        // A block does not end between a lead byte and its trail byte.
+        if (n < bytes.size() - i && Cp932Table::isLead(uchar(bytes[i + n - 1]))) {
+            qsizetype leads = 0;
+            while (leads < n && Cp932Table::isLead(uchar(bytes[i + n - 1 - leads])))
+                ++leads;
+            if (leads % 2 == 1)
+                --n;
+        }
+        const qsizetype base = out.size();
+        out.resize(base + decodedRoom(n));
+        char* const end = decodeToUtf8(bytes.sliced(i, n), out.data() + base, ok);
+        out.resize(end - out.constData());
+        i += n;
     }
     return ok;
 }
@@ -122,38 +141,63 @@ QString decode(QByteArrayView bytes, bool* ok)
 bool appendStorable(QStringView text, QByteArray& out)
 {
     const Cp932Table& t = Cp932Table::instance();
+    const qsizetype base = out.size();
+    out.resize(base + text.size() * 2);
+    char* d = out.data() + base;
     for (QChar c : text) {
         const quint16 code = t.reverse[c.unicode()];
-        if (code == Cp932Table::NoCode || c.isSurrogate() || c == u'"')
+        if (code == Cp932Table::NoCode || c.isSurrogate() || c == u'"') {
+            out.resize(base);
             return false;
-        appendCode(out, code);
+        }
+        if (code < 0x100) {
+            *d++ = char(code);
+        } else {
+            *d++ = char(code >> 8);
+            *d++ = char(code & 0xFF);
+        }
     }
+    out.resize(d - out.constData());
     return true;
 }
 
-bool appendStorableUtf8(QByteArrayView utf8, QByteArray& out)
+char* encodeStorableUtf8(QByteArrayView utf8, char* to)
 {
     const Cp932Table& t = Cp932Table::instance();
     const auto* p = reinterpret_cast<const uchar*>(utf8.data());
     const qsizetype size = utf8.size();
     qsizetype i = 0;
     while (i < size) {
-        qsizetype run = i;
-        while (run < size && p[run] < 0x80 && p[run] != '"')
-            ++run;
-        if (run > i) {
-            out.append(reinterpret_cast<const char*>(p + i), run - i);
-            i = run;
-            if (i == size)
-                break;
+        const uchar b = p[i];
+        if (b < 0x80) {
+            if (b == '"')
+                return nullptr;
+            *to++ = char(b);
+            ++i;
+            continue;
         }
         const char32_t u = nextUtf8(p, size, i);
         // U+FFFD has no code either, so a broken sequence is refused here as well.
-        if (u == '"' || u > 0xFFFF || t.reverse[u] == Cp932Table::NoCode)
-            return false;
-        appendCode(out, t.reverse[u]);
+        const quint16 code = u > 0xFFFF ? Cp932Table::NoCode : t.reverse[u];
+        if (code == Cp932Table::NoCode)
+            return nullptr;
+        if (code < 0x100) {
+            *to++ = char(code);
+        } else {
+            *to++ = char(code >> 8);
+            *to++ = char(code & 0xFF);
+        }
     }
-    return true;
+    return to;
+}
+
+bool appendStorableUtf8(QByteArrayView utf8, QByteArray& out)
+{
+    const qsizetype base = out.size();
+    out.resize(base + utf8.size());
+    char* const end = encodeStorableUtf8(utf8, out.data() + base);
+    out.resize(end ? end - out.constData() : base);
+    return end != nullptr;
 }
 
 std::optional<QByteArray> encode(QStringView text)

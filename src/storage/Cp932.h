@@ -19,12 +19,22 @@ QString decode(QByteArrayView bytes, bool* ok = nullptr);
 // Appends the UTF-8 form of the decoded bytes to `out`; false when any sequence does not
 // decode (U+FFFD is appended in its place). The fast path of the data-file reader.
 bool decodeToUtf8(QByteArrayView bytes, QByteArray& out);
+// The same into memory with room for decodedRoom(bytes.size()) bytes; the end of what was
+// written. `ok` becomes false when a sequence does not decode and is left alone otherwise.
+char* decodeToUtf8(QByteArrayView bytes, char* to, bool& ok);
+constexpr qsizetype decodedRoom(qsizetype bytes)
+{
+    return 3 * bytes + 3; // a half-width katakana and U+FFFD take three bytes for one
+}
 
 // Appends the code page 932 bytes of a text that a file of the program can hold; false when
 // it cannot (see firstUnstorable), and then `out` may hold part of the text. The writers'
 // fast paths, from UTF-16 and from UTF-8 (a broken UTF-8 sequence is refused too).
 bool appendStorable(QStringView text, QByteArray& out);
 bool appendStorableUtf8(QByteArrayView utf8, QByteArray& out);
+// The same into memory with room for utf8.size() bytes (the code page 932 form is never
+// longer); the end of what was written, or nullptr when the text cannot be held.
+char* encodeStorableUtf8(QByteArrayView utf8, char* to);
 
 // Encodes text; nothing when a character has no code in code page 932.
 std::optional<QByteArray> encode(QStringView text);

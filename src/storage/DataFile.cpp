@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace rokutama::DataFile {
@@ -36,8 +38,16 @@ qsizetype lineAt(QByteArrayView bytes, qsizetype pos)
 
 bool isAscii(QByteArrayView bytes)
 {
-    for (char c : bytes) {
-        if (uchar(c) >= 0x80)
+    const char* p = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    for (quint64 word; i + 8 <= size; i += 8) {
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < size; ++i) {
+        if (uchar(p[i]) >= 0x80)
             return false;
     }
     return true;
@@ -49,6 +59,20 @@ QString fieldName(int field)
         u"日付", u"店名",    u"投資",    u"交換",    u"収支",    u"累計",    u"台番",
         u"機種", u"優良台1", u"優良台2", u"優良台3", u"優良台4", u"優良台5", u"メモ"};
     return QString::fromUtf16(names[field]);
+}
+
+WriteResult unstorable(const LedgerStore& entries, qsizetype row, int field)
+{
+    const QString text = entries.field(row, field);
+    const qsizetype at = Cp932::firstUnstorable(text);
+    WriteResult r;
+    r.status = WriteResult::Status::Unstorable;
+    r.row = row;
+    r.field = field;
+    r.error = u"%1件目の%2には、ファイルに保存できない文字（%3）があります。"_s.arg(
+        QString::number(row + 1), fieldName(field),
+        at < 0 ? QString() : text.mid(at, text[at].isHighSurrogate() ? 2 : 1));
+    return r;
 }
 
 } // namespace
@@ -108,7 +132,7 @@ ReadResult read(const QString& path, const Progress& progress)
     qint64 nextReport = ProgressStep;
 
     for (;;) {
-        decoded.resize(0);
+        qsizetype used = 0; // of `decoded`, which only grows
         int count = 0;
         RecordReader::Status status = RecordReader::Status::Item;
         qsizetype recordStart = 0;
@@ -123,14 +147,19 @@ ReadResult read(const QString& path, const Progress& progress)
                 inBuffer[count] = false;
                 continue;
             }
-            start[count] = decoded.size();
-            if (!Cp932::decodeToUtf8(item, decoded)) {
+            if (decoded.size() < used + Cp932::decodedRoom(item.size()))
+                decoded.resize(
+                    std::max(2 * decoded.size(), used + Cp932::decodedRoom(item.size())));
+            start[count] = used;
+            bool ok = true;
+            used = Cp932::decodeToUtf8(item, decoded.data() + used, ok) - decoded.constData();
+            if (!ok) {
                 const qsizetype at = item.data() - bytes.constData();
                 note(
                     u"%1行目に文字として読めないバイトがありました（「\uFFFD」に置き換えました）。"_s
                         .arg(lineAt(bytes, at)));
             }
-            length[count] = decoded.size() - start[count];
+            length[count] = used - start[count];
             inBuffer[count] = true;
         }
         if (count < FieldCount) {
@@ -164,30 +193,40 @@ ReadResult read(const QString& path, const Progress& progress)
 WriteResult encode(const LedgerStore& entries, QByteArray& out)
 {
     out.clear();
-    out.reserve(28 + entries.size() * 72);
+    out.reserve(28 + entries.size() * 100);
     appendRecordLine(out, {headerBytes()});
+    std::array<QByteArrayView, FieldCount> fields;
+    QByteArray ruikei;
     for (qsizetype row = 0; row < entries.size(); ++row) {
+        // Room for the record: its texts (never longer in code page 932), three quotes or
+        // commas per item and the line end.
+        qsizetype room = 3 * FieldCount + 2;
         for (int f = 0; f < FieldCount; ++f) {
-            out.append(f == 0 ? "\"" : ",\"");
-            const bool ok = f == Ruikei && entries.isRuikeiRewritten(row)
-                                ? Cp932::appendStorable(entries.field(row, f), out)
-                                : Cp932::appendStorableUtf8(entries.utf8Field(row, f), out);
-            if (!ok) {
-                out.clear();
-                const QString text = entries.field(row, f);
-                const qsizetype at = Cp932::firstUnstorable(text);
-                WriteResult r;
-                r.status = WriteResult::Status::Unstorable;
-                r.row = row;
-                r.field = f;
-                r.error = u"%1件目の%2には、ファイルに保存できない文字（%3）があります。"_s.arg(
-                    QString::number(row + 1), fieldName(f),
-                    at < 0 ? QString() : text.mid(at, text[at].isHighSurrogate() ? 2 : 1));
-                return r;
+            if (f == Ruikei && entries.isRuikeiRewritten(row)) {
+                ruikei = entries.field(row, f).toUtf8();
+                fields[f] = ruikei;
+            } else {
+                fields[f] = entries.utf8Field(row, f);
             }
-            out.append('"');
+            room += fields[f].size();
         }
-        out.append("\r\n", 2);
+        const qsizetype base = out.size();
+        out.resize(base + room);
+        char* d = out.data() + base;
+        for (int f = 0; f < FieldCount; ++f) {
+            if (f != 0)
+                *d++ = ',';
+            *d++ = '"';
+            d = Cp932::encodeStorableUtf8(fields[f], d);
+            if (!d) {
+                out.clear();
+                return unstorable(entries, row, f);
+            }
+            *d++ = '"';
+        }
+        *d++ = '\r';
+        *d++ = '\n';
+        out.resize(d - out.constData());
     }
     WriteResult r;
     r.status = WriteResult::Status::Written;

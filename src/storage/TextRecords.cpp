@@ -1,5 +1,7 @@
 #include "TextRecords.h"
 
+#include <cstring>
+
 namespace rokutama {
 
 namespace {
@@ -49,7 +51,8 @@ RecordReader::Status RecordReader::next(QByteArrayView& item)
     }
     if (p[m_pos] == Quote) {
         const qsizetype start = m_pos + 1;
-        const qsizetype close = m_bytes.indexOf(Quote, start);
+        const void* found = std::memchr(p + start, Quote, std::size_t(size - start));
+        const qsizetype close = found ? static_cast<const char*>(found) - p : -1;
         if (close < 0) {
             item = m_bytes.sliced(start);
             m_pos = size;

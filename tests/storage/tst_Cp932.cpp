@@ -128,6 +128,12 @@ void tst_Cp932::decodeBytes_data()
         << QByteArray("\xCA\xDF\xC1\xDD\xBA") << u"ﾊﾟﾁﾝｺ"_s << true;
     QTest::newRow("IBM extension") << QByteArray("\xFB\xFC\xFA\x40") << u"髙ⅰ"_s << true;
     QTest::newRow("user-defined area") << QByteArray("\xF0\x40") << u"\uE000"_s << true;
+    // Long texts are decoded in blocks; 亜 (88 9F) is made of two bytes that can both lead, so
+    // a block that ended between them would split it.
+    QTest::newRow("long text, blocks between characters")
+        << QByteArray("\x88\x9F").repeated(70000) << u"亜"_s.repeated(70000) << true;
+    QTest::newRow("long text, blocks inside characters")
+        << "a" + QByteArray("\x88\x9F").repeated(70000) << u"a"_s + u"亜"_s.repeated(70000) << true;
     QTest::newRow("lone lead byte at the end") << QByteArray("A\x82") << u"A\uFFFD"_s << false;
     // The byte after a lead byte that cannot be a trail byte starts afresh: a comma or a
     // quote is never swallowed.

@@ -27,6 +27,7 @@ EntryListView::EntryListView(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setMinimumSectionSize(8); // the narrow columns keep their widths
 }
 
 int EntryListView::columnTwips(int column)

@@ -1,0 +1,324 @@
+// The frame of the main window: its layout at the start size and after resizing, menus,
+// toolbar, tabs, lists, totals frames, status bar and pictures.
+#include "MainWindowFixture.h"
+#include "ui/main/Pictures.h"
+#include "ui/main/TabStrip.h"
+#include "ui/main/TotalsFrame.h"
+#include "ui/main/TotalsPanel.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace rokutama;
+using namespace Qt::StringLiterals;
+
+class TestFrame : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void layout_data();
+    void layout();
+    void cannotBecomeSmallerThanStartSize();
+    void entryPanelPlaces_data();
+    void entryPanelPlaces();
+    void menus();
+    void toolbarButtons();
+    void toolbarButtonDoesWhatMenuItemDoes_data();
+    void toolbarButtonDoesWhatMenuItemDoes();
+    void tabsAndLists();
+    void totalsFrames();
+    void statusBar();
+    void pictures();
+};
+
+void TestFrame::layout_data()
+{
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<int>("dy");
+    QTest::newRow("start size") << 0 << 0;
+    QTest::newRow("about 1000 twips wider") << 67 << 0;
+    QTest::newRow("about 1000 twips taller") << 0 << 67;
+    QTest::newRow("1500 twips both ways") << 100 << 100;
+}
+
+void TestFrame::layout()
+{
+    QFETCH(int, dx);
+    QFETCH(int, dy);
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    QCOMPARE(frm.windowTitle(), u"ロクタマ"_s);
+    // Client area 10815 x 7050 twips at start.
+    QCOMPARE(frm.width(), 721);
+    QCOMPARE(frm.height() - frm.menuBar()->height(), 470);
+    frm.resize(frm.width() + dx, frm.height() + dy);
+    QTRY_COMPARE(frm.width(), 721 + dx);
+
+    // Tab strip 8515 x 4850 at 0, 1815; frames at left 8715, tops 1035 and 5900; lists at 50,
+    // 2145, 8415 x 4450 (all in twips, 15 to a pixel), growing and moving with the window.
+    QCOMPARE(f.clientGeometry(frm.TabStrip1()), QRect(0, 121, 567 + dx, 323 + dy));
+    QCOMPARE(f.clientGeometry(frm.totals().Frame1), QRect(581 + dx, 69 + dy, 137, 313));
+    QCOMPARE(f.clientGeometry(frm.totals().Frame2), QRect(581 + dx, 393 + dy, 137, 49));
+    QCOMPARE(f.clientGeometry(frm.Picture1()), QRect(3, 143, 561 + dx, 296 + dy));
+    QCOMPARE(f.clientGeometry(frm.Picture2()), QRect(3, 143, 561 + dx, 296 + dy));
+    QCOMPARE(frm.LvData()->geometry(), QRect(0, 0, 561 + dx, 296 + dy));
+    QCOMPARE(frm.LvData2()->geometry(), QRect(0, 0, 561 + dx, 296 + dy));
+    // The toolbar and the status bar follow the width; the panel never moves.
+    QCOMPARE(f.clientGeometry(frm.Toolbar1()), QRect(0, 0, 721 + dx, 28));
+    QCOMPARE(f.clientGeometry(frm.statusBar()), QRect(0, 445 + dy, 721 + dx, 25));
+    QCOMPARE(f.clientGeometry(f.panel().cmdadd), QRect(504, 57, 62, 25));
+}
+
+void TestFrame::cannotBecomeSmallerThanStartSize()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    const QSize start = frm.size();
+    QCOMPARE(frm.minimumSize(), start);
+    frm.resize(500, 300);
+    QCOMPARE(frm.size(), start);
+    frm.resize(500, start.height() + 50);
+    QCOMPARE(frm.size(), QSize(start.width(), start.height() + 50));
+    QCOMPARE(f.clientGeometry(frm.totals().Frame2).top(), 393 + 50);
+}
+
+void TestFrame::entryPanelPlaces_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("twipsPlace"); // left, top, width, height in client twips
+    QTest::newRow("txtymd") << u"txtymd"_s << QRect(15, 840, 855, 300);
+    QTest::newRow("txtgk") << u"txtgk"_s << QRect(1200, 840, 975, 300);
+    QTest::newRow("TxtKokan") << u"TxtKokan"_s << QRect(2280, 840, 975, 300);
+    QTest::newRow("CmbTenmei") << u"CmbTenmei"_s << QRect(3360, 840, 1815, 300);
+    QTest::newRow("CmbKishu") << u"CmbKishu"_s << QRect(5280, 840, 2175, 300);
+    QTest::newRow("TxtNo") << u"TxtNo"_s << QRect(15, 1440, 700, 270);
+    QTest::newRow("TxtNo5") << u"TxtNo5"_s << QRect(3240, 1440, 495, 270);
+    QTest::newRow("TxtMemo") << u"TxtMemo"_s << QRect(3840, 1440, 3615, 270);
+    QTest::newRow("CmdCancel") << u"CmdCancel"_s << QRect(7560, 1320, 930, 375);
+}
+
+void TestFrame::entryPanelPlaces()
+{
+    QFETCH(QString, control);
+    QFETCH(QRect, twipsPlace);
+    MainWindowFixture f;
+    f.start();
+    EntryPanel& p = f.panel();
+    const QHash<QString, QWidget*> controls = {
+        {u"txtymd"_s, p.txtymd},       {u"txtgk"_s, p.txtgk},       {u"TxtKokan"_s, p.TxtKokan},
+        {u"CmbTenmei"_s, p.CmbTenmei}, {u"CmbKishu"_s, p.CmbKishu}, {u"TxtNo"_s, p.TxtNo},
+        {u"TxtNo5"_s, p.TxtNoN[4]},    {u"TxtMemo"_s, p.TxtMemo},   {u"CmdCancel"_s, p.CmdCancel}};
+    const QRect expected(twipsPlace.x() / 15, twipsPlace.y() / 15, twipsPlace.width() / 15,
+                         twipsPlace.height() / 15);
+    QCOMPARE(f.clientGeometry(controls.value(control)), expected);
+}
+
+void TestFrame::menus()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    const QList<QPair<QString, QStringList>> expected = {
+        {u"ﾌｧｲﾙ(&F)"_s, {u"新規(&N)"_s, u"読込(&O)..."_s, u"保存(&S)"_s, QString(), u"終了(&X)"_s}},
+        {u"編集(&E)"_s, {u"削除(&D)"_s}},
+        {u"表示(&V)"_s, {u"ﾎﾞｰﾀﾞｰﾗｲﾝ算出(&B)"_s, u"大当たり期待値の算出(&K)"_s, u"集計(&S)"_s}},
+        {u"ﾍﾙﾌﾟ(&H)"_s, {u"使用方法(&M)"_s, u"ﾊﾞｰｼﾞｮﾝ情報(&A)"_s}},
+    };
+    const QList<QAction*> menus = frm.menuBar()->actions();
+    QCOMPARE(menus.size(), expected.size());
+    for (qsizetype i = 0; i < menus.size(); ++i) {
+        QCOMPARE(menus[i]->text(), expected[i].first);
+        QStringList items;
+        for (QAction* item : menus[i]->menu()->actions()) {
+            items.append(item->isSeparator() ? QString() : item->text());
+            QVERIFY2(item->shortcut().isEmpty(), qPrintable(item->text()));
+        }
+        QCOMPARE(items, expected[i].second);
+    }
+}
+
+void TestFrame::toolbarButtons()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    const QStringList tooltips = {u"新規ﾃﾞｰﾀ作成 "_s, u"既存ﾌｧｲﾙを開く"_s, u"ﾃﾞｰﾀの保存"_s,
+                                  QString(),          u"指定行の削除"_s,   QString(),
+                                  u"終了"_s};
+    QCOMPARE(frm.Toolbar1()->actions().size(), 7);
+    for (int index = 1; index <= 7; ++index) {
+        QAction* button = frm.toolbarButton(index);
+        QCOMPARE(frm.Toolbar1()->actions()[index - 1], button);
+        QCOMPARE(button->isSeparator(), tooltips[index - 1].isEmpty());
+        if (button->isSeparator())
+            continue;
+        QCOMPARE(button->toolTip(), tooltips[index - 1]);
+        QCOMPARE(button->icon().pixmap(16, 16).size(), QSize(16, 16));
+        auto* tool = qobject_cast<QToolButton*>(frm.Toolbar1()->widgetForAction(button));
+        QVERIFY(tool);
+        QCOMPARE(tool->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    }
+    // An index without an action only beeps.
+    for (int index : {4, 6, 0, 8}) {
+        f.prompts.reset();
+        frm.Toolbar1_ButtonClick(index);
+        QCOMPARE(f.prompts.beeps, 1);
+        QVERIFY(f.prompts.messages.isEmpty());
+        QVERIFY(f.prompts.fileDialogs.isEmpty());
+    }
+}
+
+void TestFrame::toolbarButtonDoesWhatMenuItemDoes_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("menu");
+    QTest::addColumn<int>("item");
+    QTest::newRow("1 new") << 1 << 0 << 0;
+    QTest::newRow("2 open") << 2 << 0 << 1;
+    QTest::newRow("3 save") << 3 << 0 << 2;
+    QTest::newRow("5 delete") << 5 << 1 << 0;
+    QTest::newRow("7 exit") << 7 << 0 << 4;
+}
+
+void TestFrame::toolbarButtonDoesWhatMenuItemDoes()
+{
+    QFETCH(int, button);
+    QFETCH(int, menu);
+    QFETCH(int, item);
+    // What a command leaves behind: the prompts it raised, the diary and the files.
+    auto run = [](bool viaToolbar, int button, int menu, int item) {
+        MainWindowFixture f;
+        FrmMain& frm = f.start();
+        f.registerEntry(u"00/02/27"_s, u"5000"_s);
+        f.writeFile(u"other.dat"_s, '"' + Sjis::header + "\"\r\n");
+        f.prompts.reset();
+        f.prompts.answers.enqueue(QMessageBox::No);
+        f.prompts.answers.enqueue(QMessageBox::No);
+        f.prompts.fileNames.enqueue(f.path(u"other.dat"_s));
+        if (viaToolbar) {
+            QWidget* tool = frm.Toolbar1()->widgetForAction(frm.toolbarButton(button));
+            QTest::mouseClick(tool, Qt::LeftButton);
+        } else {
+            frm.menuBar()->actions()[menu]->menu()->actions()[item]->trigger();
+        }
+        QStringList trace = f.prompts.messageTexts();
+        for (const TestPrompts::FileDialog& d : f.prompts.fileDialogs)
+            trace.append(d.save ? u"save dialog"_s : u"open dialog"_s);
+        trace << QString::number(f.prompts.beeps) << QString::number(frm.ledger().rowCount())
+              << frm.state().saveFlg << frm.state().dataFile << frm.statusPanel(4)->text()
+              << QString::number(frm.isVisible()) << QString::number(f.exists(u"parafile"_s));
+        for (QString& step : trace) // the temporary folders differ between the two runs
+            step.replace(f.dir.path(), u"<folder>"_s);
+        return trace;
+    };
+    const QStringList viaToolbar = run(true, button, menu, item);
+    const QStringList viaMenu = run(false, button, menu, item);
+    QCOMPARE(viaToolbar, viaMenu);
+    // The commands differ from one another.
+    QVERIFY(viaToolbar != run(false, button == 1 ? 5 : 1, button == 1 ? 1 : 0, 0));
+}
+
+void TestFrame::tabsAndLists()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    QTabBar* bar = frm.TabStrip1()->bar();
+    QCOMPARE(bar->count(), 13);
+    QCOMPARE(bar->currentIndex(), 0);
+    QCOMPARE(bar->tabText(0), u"ALL"_s);
+    QCOMPARE(frm.TabStrip1()->key(0), u"tabALL"_s);
+    QCOMPARE(bar->tabText(1), u"1月 "_s);
+    QCOMPARE(bar->tabText(12), u"12月 "_s);
+    QCOMPARE(frm.TabStrip1()->key(12), u"Tab12"_s);
+    // Every tab is in sight at the start size.
+    QVERIFY(bar->tabRect(12).right() < frm.TabStrip1()->width());
+    QVERIFY(frm.Picture1()->isVisible());
+    QVERIFY(!frm.Picture2()->isVisible());
+
+    const int widthsPx[FieldCount] = {44, 66, 40, 40, 40, 53, 33, 96, 26, 26, 26, 26, 26, 96};
+    for (EntryListView* list : {frm.LvData(), frm.LvData2()}) {
+        QVERIFY(list->verticalHeader()->isHidden());
+        QVERIFY(!list->horizontalHeader()->isHidden());
+        QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(list->font().families().constFirst(), u"ＭＳ Ｐゴシック"_s);
+        QCOMPARE(list->font().pointSizeF(), 9.75);
+        for (int column = 0; column < FieldCount; ++column)
+            QCOMPARE(list->columnWidth(column), widthsPx[column]);
+        QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), u"年月日 "_s);
+    }
+}
+
+void TestFrame::totalsFrames()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    TotalsPanel& totals = frm.totals();
+    for (int n = 1; n <= 12; ++n) {
+        QLabel* label = totals.LblTkei[std::size_t(n - 1)];
+        QCOMPARE(label->y(), 24 * n);
+        QCOMPARE(label->x() + label->width(), 121); // right edge at 1815 twips
+        QVERIFY(label->alignment() & Qt::AlignRight);
+        QCOMPARE(label->font().pointSizeF(), 9.75);
+        QCOMPARE(label->parentWidget(), totals.Frame1);
+    }
+    QStringList captions;
+    for (QLabel* label : totals.Frame1->findChildren<QLabel*>()) {
+        if (!std::count(totals.LblTkei.begin(), totals.LblTkei.end(), label))
+            captions.append(label->text());
+    }
+    QCOMPARE(captions.size(), 12);
+    QVERIFY(captions.contains(u"1月"_s) && captions.contains(u"12月"_s));
+    QCOMPARE(totals.LblNenkei->geometry(), QRect(16, 24, 105, 17));
+    QCOMPARE(totals.Frame1->caption(), u"【2000年月計】"_s);
+    QCOMPARE(totals.Frame2->caption(), u"【2000年計】"_s);
+}
+
+void TestFrame::statusBar()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    QCOMPARE(frm.statusPanel(1)->width(), 96);
+    QCOMPARE(frm.statusPanel(2)->width(), 66);
+    QCOMPARE(frm.statusPanel(3)->width(), 26);
+    QVERIFY(frm.statusPanel(4)->width() >= 200);
+    QCOMPARE(frm.statusPanel(1)->text(),
+             QLocale::system().toString(QDate(2000, 2, 27), QLocale::ShortFormat));
+    QCOMPARE(frm.statusPanel(2)->text(), u"9:30"_s);
+    QCOMPARE(frm.statusPanel(3)->text(), u"日"_s);
+}
+
+void TestFrame::pictures()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    const QList<QSize> sizes = frm.windowIcon().availableSizes();
+    QVERIFY(sizes.contains(QSize(16, 16)));
+    QVERIFY(sizes.contains(QSize(32, 32)));
+    // A silver ball with a red sign on it, on a transparent ground.
+    const QImage ball = Pictures::programPicture(32).toImage();
+    QCOMPARE(ball.pixelColor(0, 0).alpha(), 0);
+    int red = 0, silver = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const QColor c = ball.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+            silver += c.alpha() == 255 && qAbs(c.red() - c.blue()) < 16 && c.red() > 120;
+        }
+    }
+    QVERIFY2(red > 20, qPrintable(QString::number(red)));
+    QVERIFY2(silver > 200, qPrintable(QString::number(silver)));
+    for (const QPixmap& picture :
+         {Pictures::newSheet(), Pictures::openFolder(), Pictures::floppyDisk(),
+          Pictures::deleteCross(), Pictures::exitDoor()}) {
+        const QImage image = picture.toImage();
+        QCOMPARE(image.size(), QSize(16, 16));
+        QCOMPARE(image.pixelColor(0, 15).alpha(), 0);
+        QVERIFY(image.pixelColor(8, 8).alpha() > 0 || image.pixelColor(7, 7).alpha() > 0);
+    }
+}
+
+QTEST_MAIN(TestFrame)
+#include "tst_Frame.moc"

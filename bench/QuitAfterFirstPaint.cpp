@@ -18,8 +18,9 @@ bool QuitAfterFirstPaint::eventFilter(QObject* watched, QEvent* event)
         static_cast<QWidget*>(watched)->window() == m_window) {
         m_painted = true;
         // The paint and the flush to the screen finish in this pass of the event loop; the
-        // quit comes in the next one.
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        // loop ends in the next one. exit(), not quit(): quit() closes the windows first, and
+        // the main window would ask whether to end.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     }
     return false;
 }

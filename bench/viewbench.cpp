@@ -1,0 +1,146 @@
+// The list of all entries on screen: the program's own list view over the diary, offscreen,
+// at 365, 100,000 and 1,000,000 rows. Each step ends with the list repainted, so that what is
+// timed is what a user waits for: the diary replaced by a file just read, a registration in
+// the middle of the year with its totals, scrolling by a page, and a click on a row.
+
+#include "BenchFiles.h"
+#include "BenchSizes.h"
+#include "DiaryGenerator.h"
+#include "ledger/Entry.h"
+#include "ledger/Totals.h"
+#include "storage/DataFile.h"
+#include "ui/main/EntryListView.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace rokutama::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A list of the program's size showing `ledger`, scrolled to the middle.
+struct ShownList {
+    EntryListView view;
+    explicit ShownList(Ledger& ledger)
+    {
+        view.resize(577, 323); // 8655 x 4850 twips, the list inside the tab strip
+        view.setModel(&ledger);
+        view.show();
+        middle();
+    }
+    void middle()
+    {
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+        view.viewport()->repaint();
+    }
+};
+
+void BM_ViewReplace(benchmark::State& state)
+{
+    const qsizetype entries = state.range(0);
+    const QString path = BenchFiles::dataFile(entries);
+    Ledger ledger;
+    ShownList list(ledger);
+    DiaryState diary;
+    for (auto _ : state) {
+        DataFile::ReadResult read = DataFile::read(path);
+        const auto start = Clock::now();
+        ledger.replace(std::move(read.entries));
+        const bool totalled =
+            computeTotals(ledger, diary, QDate(DiaryGenerator::Year, 12, 31)).completed;
+        list.view.viewport()->repaint();
+        state.SetIterationTime(secondsSince(start));
+        if (!totalled || ledger.rowCount() != entries) {
+            state.SkipWithError("the file did not read back whole");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ViewReplace)->Apply(diarySizes)->UseManualTime();
+
+void BM_ViewRegisterCommand(benchmark::State& state)
+{
+    Ledger& ledger = BenchFiles::ledger(state.range(0));
+    ShownList list(ledger);
+    QStringList shops = DiaryGenerator::shops();
+    QStringList models = DiaryGenerator::models();
+    PanelTexts panel;
+    panel.ymd = u"23/07/01"_s;
+    panel.tenmei = shops.at(3);
+    panel.toshi = u"15000"_s;
+    panel.kokan = u"22500"_s;
+    panel.kishu = models.at(0);
+    for (auto _ : state) {
+        DiaryState diary;
+        const auto start = Clock::now();
+        const RegistrationResult result = registerEntry(ledger, shops, models, diary, panel);
+        const bool totalled =
+            computeTotals(ledger, diary, QDate(DiaryGenerator::Year, 12, 31)).completed;
+        list.view.viewport()->repaint();
+        state.SetIterationTime(secondsSince(start));
+        if (!result.registered || !totalled) {
+            state.SkipWithError("the registration failed");
+            break;
+        }
+        ledger.setSelected(result.row, true);
+        ledger.removeSelected();
+    }
+}
+BENCHMARK(BM_ViewRegisterCommand)->Apply(diarySizes)->UseManualTime();
+
+void BM_ViewScrollPage(benchmark::State& state)
+{
+    Ledger& ledger = BenchFiles::ledger(state.range(0));
+    ShownList list(ledger);
+    QScrollBar* bar = list.view.verticalScrollBar();
+    for (auto _ : state) {
+        const int next = bar->value() + bar->pageStep();
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        list.view.viewport()->repaint();
+    }
+}
+BENCHMARK(BM_ViewScrollPage)->Apply(diarySizes);
+
+void BM_ViewClickRow(benchmark::State& state)
+{
+    Ledger& ledger = BenchFiles::ledger(state.range(0));
+    ShownList list(ledger);
+    const QPoint rows[] = {{40, list.view.rowViewportPosition(list.view.rowAt(10)) + 3},
+                           {40, list.view.rowViewportPosition(list.view.rowAt(60)) + 3}};
+    int which = 0;
+    for (auto _ : state) {
+        QTest::mouseClick(list.view.viewport(), Qt::LeftButton, {}, rows[which]);
+        which = 1 - which;
+        list.view.viewport()->repaint();
+    }
+    if (list.view.selectionModel()->selectedRows().size() != 1)
+        state.SkipWithError("a click did not select one row");
+}
+BENCHMARK(BM_ViewClickRow)->Apply(diarySizes);
+
+} // namespace
+} // namespace rokutama::bench
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -273,13 +273,13 @@ void TstSaveFaults::faultAtEveryStep()
             }
             QVERIFY2(folderEntries(dir.path()) == expected, context);
 
-            // Retry: the same save without the fault goes through.
-            if (!renamed) {
-                QVERIFY2(v.save(path, true, nullptr).ok(), context);
-                QVERIFY2(fileBytes(path) == v.newBytes, context);
-                if (target == Target::DataFileKeepingBackup)
-                    QVERIFY2(fileBytes(backup) == v.oldBytes, context);
-            }
+            // Retry, as the window does after a failure: the same save goes through, and the
+            // backup still holds the file as it was before the first attempt, also when that
+            // attempt had already put the new file in place.
+            QVERIFY2(v.save(path, true, nullptr).ok(), context);
+            QVERIFY2(fileBytes(path) == v.newBytes, context);
+            if (target == Target::DataFileKeepingBackup)
+                QVERIFY2(fileBytes(backup) == v.oldBytes, context + ", after the retry");
         }
     }
     qInfo("%d fault points injected over %d steps, every one survived", injected,

@@ -254,10 +254,14 @@ WriteResult write(const QString& path, const LedgerStore& entries, bool keepBack
             return r;
         }
         old.close();
-        r = writeFileAtomically(path + u".bak"_s, oldBytes, ops);
-        if (!r.ok()) {
-            r.error = u"元のファイルを控えとして残せませんでした：%1"_s.arg(r.error);
-            return r;
+        // A file that already holds the new bytes (a retry after a save that failed once the
+        // file was in place) is no original: the backup made before it is kept.
+        if (oldBytes != bytes) {
+            r = writeFileAtomically(path + u".bak"_s, oldBytes, ops);
+            if (!r.ok()) {
+                r.error = u"元のファイルを控えとして残せませんでした：%1"_s.arg(r.error);
+                return r;
+            }
         }
     }
     return writeFileAtomically(path, bytes, ops, progress);

@@ -35,7 +35,8 @@ ReadResult read(const QString& path, const Progress& progress = {});
 WriteResult encode(const LedgerStore& entries, QByteArray& out);
 
 // Saves `entries` to `path` atomically. With keepBackup the file found at `path` is first
-// copied to path + ".bak".
+// copied to path + ".bak" (atomically too; when that fails, nothing is saved), unless it
+// already holds exactly the new bytes, so that retrying a save keeps the first backup.
 WriteResult write(const QString& path, const LedgerStore& entries, bool keepBackup = false,
                   FileOps* ops = nullptr, const Progress& progress = {});
 

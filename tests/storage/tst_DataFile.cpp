@@ -332,6 +332,10 @@ void tst_DataFile::keepsBackup()
     QVERIFY(DataFile::write(path, entries, true).ok());
     QCOMPARE(contents(path + u".bak"_s), old);
     QCOMPARE(DataFile::read(path).entries.record(0), record({u"00/04/01"_s}));
+    // Saving the same again (a retry after a failure that came once the file was in place)
+    // keeps the backup of the original.
+    QVERIFY(DataFile::write(path, entries, true).ok());
+    QCOMPARE(contents(path + u".bak"_s), old);
 
     // A first save to a new path has nothing to keep.
     const QString fresh = dir.filePath(u"new.dat"_s);

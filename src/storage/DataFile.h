@@ -29,6 +29,15 @@ struct ReadResult {
 // Reports progress while a large file is read or written: bytes done of bytes in all.
 using Progress = std::function<void(qint64 done, qint64 total)>;
 
+// Reads a data file whole. The header must be the first item, exactly; then every 14 items
+// make an entry, wherever the line ends fall.
+// - A file without any item (zero bytes) is read as a year without entries: Read, no entry,
+//   lastRuikei 0.
+// - A last record cut short (fewer than 14 items, or an unterminated quote) is dropped; a blank
+//   line after the last record is such a record of one empty item.
+// - Bytes that do not decode leave U+FFFD in the field that held them; the entry is kept.
+// In either case `complete` is false and `problem` names the line. The entries keep the order
+// of the file.
 ReadResult read(const QString& path, const Progress& progress = {});
 
 // The bytes of a data file holding `entries`; Unstorable when a text cannot be held.

@@ -1,5 +1,6 @@
 #include "TextRecords.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace rokutama {
@@ -29,7 +30,7 @@ RecordReader::RecordReader(QByteArrayView bytes) : m_bytes(bytes)
         m_bytes.chop(1);
 }
 
-void RecordReader::skipSeparator()
+inline void RecordReader::skipSeparator()
 {
     const qsizetype size = m_bytes.size();
     if (m_pos >= size)
@@ -38,6 +39,25 @@ void RecordReader::skipSeparator()
     if (c == '\r' && m_pos < size && m_bytes[m_pos] == '\n')
         ++m_pos;
 }
+
+namespace {
+
+// The position of the next quote from `from`, or -1. Most items are short: a few bytes are
+// looked at one by one before memchr takes over.
+qsizetype findQuote(const char* p, qsizetype from, qsizetype size)
+{
+    const qsizetype near = std::min(size, from + 16);
+    for (qsizetype i = from; i < near; ++i) {
+        if (p[i] == Quote)
+            return i;
+    }
+    if (near == size)
+        return -1;
+    const void* found = std::memchr(p + near, Quote, std::size_t(size - near));
+    return found ? static_cast<const char*>(found) - p : -1;
+}
+
+} // namespace
 
 RecordReader::Status RecordReader::next(QByteArrayView& item)
 {
@@ -51,8 +71,7 @@ RecordReader::Status RecordReader::next(QByteArrayView& item)
     }
     if (p[m_pos] == Quote) {
         const qsizetype start = m_pos + 1;
-        const void* found = std::memchr(p + start, Quote, std::size_t(size - start));
-        const qsizetype close = found ? static_cast<const char*>(found) - p : -1;
+        const qsizetype close = findQuote(p, start, size);
         if (close < 0) {
             item = m_bytes.sliced(start);
             m_pos = size;

@@ -59,8 +59,8 @@ QByteArray hugeField(bool closed)
 }
 
 // The data-file writer run by another process, so that it can run without root's privileges:
-// `--save PATH` saves a small diary there and exits with the WriteResult's status; `--read PATH`
-// exits with the status of reading it.
+// `--save PATH` saves a small diary there and exits with the WriteResult's status, `--save-names
+// PATH` does the same with a name list, and `--read PATH` exits with the status of reading it.
 int saveInChild(const char* path)
 {
     return int(DataFile::write(QFile::decodeName(path), sampleLedger(2, 9)).status);
@@ -339,16 +339,22 @@ void TstBadFiles::symbolicLink()
 
 void TstBadFiles::withoutPermission_data()
 {
+    QTest::addColumn<bool>("nameList");
     QTest::addColumn<int>("fileMode");
     QTest::addColumn<int>("folderMode");
-    QTest::addColumn<Status>("read");
-    QTest::newRow("read-only file") << 0444 << 0755 << Status::Read;
-    QTest::newRow("read-only folder") << 0644 << 0555 << Status::Read;
-    QTest::newRow("unreadable, unwritable file") << 0000 << 0755 << Status::CannotOpen;
+    QTest::addColumn<Status>("read"); // of the data file
+    QTest::newRow("read-only data file") << false << 0444 << 0755 << Status::Read;
+    QTest::newRow("data file in a read-only folder") << false << 0644 << 0555 << Status::Read;
+    QTest::newRow("unreadable, unwritable data file")
+        << false << 0000 << 0755 << Status::CannotOpen;
+    QTest::newRow("read-only name list") << true << 0444 << 0755 << Status::Read;
+    QTest::newRow("name list in a read-only program folder")
+        << true << 0644 << 0555 << Status::Read;
 }
 
 void TstBadFiles::withoutPermission()
 {
+    QFETCH(bool, nameList);
     QFETCH(int, fileMode);
     QFETCH(int, folderMode);
     QFETCH(Status, read);
@@ -356,7 +362,8 @@ void TstBadFiles::withoutPermission()
     QVERIFY(::chmod(QFile::encodeName(top.path()).constData(), 0755) == 0);
     const QString folder = top.filePath(u"diary"_s);
     QVERIFY(QDir(top.path()).mkdir(u"diary"_s));
-    const QString path = folder + u"/2000.dat"_s;
+    const QString file = nameList ? u"parafile"_s : u"2000.dat"_s;
+    const QString path = folder + u'/' + file;
     QByteArray oldBytes;
     QVERIFY(DataFile::encode(sampleLedger(4, 7), oldBytes).ok());
     QVERIFY(putFile(path, oldBytes));
@@ -378,21 +385,27 @@ void TstBadFiles::withoutPermission()
     };
     int saved = -1;
     int readStatus = -1;
-    if (!runChild(u"--save"_s, saved) || !runChild(u"--read"_s, readStatus))
+    if (!runChild(nameList ? u"--save-names"_s : u"--save"_s, saved) ||
+        (!nameList && !runChild(u"--read"_s, readStatus)))
         QSKIP("running as root without setpriv or user nobody: permissions cannot be checked");
     QCOMPARE(WriteResult::Status(saved), WriteResult::Status::Failed);
-    QCOMPARE(Status(readStatus), read);
+    if (!nameList)
+        QCOMPARE(Status(readStatus), read);
 
     ::chmod(QFile::encodeName(folder).constData(), 0755);
     ::chmod(QFile::encodeName(path).constData(), 0644);
     QCOMPARE(fileBytes(path), oldBytes);
-    QCOMPARE(folderEntries(folder), QStringList{u"2000.dat"_s});
+    QCOMPARE(folderEntries(folder), QStringList{file});
 }
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--save") == 0)
         return saveInChild(argv[2]);
+    if (argc == 3 && qstrcmp(argv[1], "--save-names") == 0)
+        return int(
+            NameListFile::write(QFile::decodeName(argv[2]), u"/2000.dat"_s, {u"A"_s}, {u"X"_s})
+                .status);
     if (argc == 3 && qstrcmp(argv[1], "--read") == 0)
         return int(DataFile::read(QFile::decodeName(argv[2])).status);
     QCoreApplication app(argc, argv);

@@ -1,9 +1,10 @@
-// A process that saves the data file again and again, alternating two diaries, is killed at
-// random moments. Whenever it dies, the file on disk reads as a whole data file and is one of
-// the two versions byte for byte.
+// A process that saves a file again and again, alternating two versions, is killed at random
+// moments. Whenever it dies, the file on disk reads as a whole and is one of the two versions
+// byte for byte.
 
 #include "reliability/SampleFiles.h"
 #include "storage/DataFile.h"
+#include "storage/NameListFile.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <new>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -26,8 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Kills = 200;
-
 // What the saving child tells the parent, in memory both share.
 struct Progress {
     std::atomic<int> saving{0};   // 1 while a save runs
@@ -35,13 +35,19 @@ struct Progress {
     std::atomic<int> failures{0}; // saves that did not report Written
 };
 
-[[noreturn]] void saveForever(const QString& path, const LedgerStore& a, const LedgerStore& b,
-                              Progress* progress)
+// Version 0 or 1 of one of the program's files.
+struct Subject {
+    std::function<WriteResult(int version)> save;
+    std::function<bool(int version)> readsBack; // the file reads whole, as that version
+    QByteArray bytes[2];
+};
+
+[[noreturn]] void saveForever(const Subject& subject, Progress* progress)
 {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     for (int i = 0;; ++i) {
         progress->saving = 1;
-        const bool ok = DataFile::write(path, i % 2 ? b : a).ok();
+        const bool ok = subject.save((i + 1) % 2).ok(); // the file holds version 0 at first
         progress->saving = 0;
         if (!ok)
             ++progress->failures;
@@ -54,25 +60,57 @@ struct Progress {
 class TstCrashSave : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void killedWhileSaving_data();
     void killedWhileSaving();
 };
 
+void TstCrashSave::killedWhileSaving_data()
+{
+    QTest::addColumn<bool>("dataFile");
+    QTest::addColumn<int>("kills");
+    QTest::newRow("data file") << true << 200;
+    QTest::newRow("name list") << false << 100;
+}
+
 void TstCrashSave::killedWhileSaving()
 {
-    const LedgerStore a = sampleLedger(1500, 3);
-    const LedgerStore b = sampleLedger(1700, 4);
-    QByteArray bytesA, bytesB;
-    QVERIFY(DataFile::encode(a, bytesA).ok());
-    QVERIFY(DataFile::encode(b, bytesB).ok());
+    QFETCH(bool, dataFile);
+    QFETCH(int, kills);
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"2000.dat"_s);
-    QVERIFY(DataFile::write(path, a).ok());
+    const QString path = dir.filePath(dataFile ? u"2000.dat"_s : u"parafile"_s);
+    const LedgerStore entries[2] = {sampleLedger(1500, 3), sampleLedger(1700, 4)};
+    const QStringList shops[2] = {{u"新宿店"_s, u"駅前"_s},
+                                  {u"ﾊﾟﾁﾝｺ ABC"_s, u"新宿店"_s, u"本店"_s}};
+    const QStringList models[2] = {QStringList(3000, u"海物語"_s), QStringList(3500, u"XYZ"_s)};
+    const QString lastFiles[2] = {u"/2000.dat"_s, u"/2001.dat"_s};
+    Subject subject;
+    if (dataFile) {
+        subject.save = [&](int v) { return DataFile::write(path, entries[v]); };
+        subject.readsBack = [&](int v) {
+            const DataFile::ReadResult r = DataFile::read(path);
+            return r.status == DataFile::ReadResult::Status::Read && r.complete &&
+                   r.entries.size() == entries[v].size();
+        };
+    } else {
+        subject.save = [&](int v) {
+            return NameListFile::write(path, lastFiles[v], shops[v], models[v]);
+        };
+        subject.readsBack = [&](int v) {
+            const NameListFile::Contents c = NameListFile::read(path);
+            return c.lastFile == lastFiles[v] && c.shops == shops[v] && c.models == models[v];
+        };
+    }
+    for (int v : {1, 0}) {
+        QVERIFY(subject.save(v).ok());
+        subject.bytes[v] = fileBytes(path);
+    }
+    QVERIFY(subject.bytes[0] != subject.bytes[1]);
 
     // Kill anywhere within a few saves' time.
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(DataFile::write(path, b).ok());
-    QVERIFY(DataFile::write(path, a).ok());
+    QVERIFY(subject.save(1).ok());
+    QVERIFY(subject.save(0).ok());
     const qint64 saveMicros = std::max<qint64>(200, timer.nsecsElapsed() / 2000);
 
     void* shared = ::mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE,
@@ -83,13 +121,14 @@ void TstCrashSave::killedWhileSaving()
     QRandomGenerator random(20000227);
     int insideSave = 0;
     int completedSaves = 0;
-    for (int kill = 0; kill < Kills; ++kill) {
+    int seen[2] = {0, 0};
+    for (int kill = 0; kill < kills; ++kill) {
         progress->saving = 0;
         progress->saves = 0;
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0)
-            saveForever(path, a, b, progress);
+            saveForever(subject, progress);
         std::this_thread::sleep_for(
             std::chrono::microseconds(random.bounded(qint64(1), 3 * saveMicros)));
         const bool wasSaving = progress->saving;
@@ -101,23 +140,23 @@ void TstCrashSave::killedWhileSaving()
         completedSaves += progress->saves;
 
         const QByteArray now = fileBytes(path);
-        QVERIFY2(now == bytesA || now == bytesB,
+        const int version = now == subject.bytes[0] ? 0 : now == subject.bytes[1] ? 1 : -1;
+        QVERIFY2(version >= 0,
                  qPrintable(u"kill %1: the file holds %2 bytes, neither version"_s.arg(kill).arg(
                      now.size())));
-        const DataFile::ReadResult read = DataFile::read(path);
-        QCOMPARE(read.status, DataFile::ReadResult::Status::Read);
-        QVERIFY(read.complete);
-        QCOMPARE(read.entries.size(), now == bytesA ? a.size() : b.size());
+        QVERIFY2(subject.readsBack(version), qPrintable(u"kill %1"_s.arg(kill)));
+        ++seen[version];
     }
     QCOMPARE(progress->failures.load(), 0);
     ::munmap(shared, sizeof(Progress));
 
-    // The kills must have hit saves in progress, or this proved nothing.
-    QVERIFY2(insideSave > Kills / 10, qPrintable(u"only %1 kills hit a save"_s.arg(insideSave)));
+    // The kills must have hit saves in progress and left both versions, or this proved little.
+    QVERIFY2(insideSave > kills / 10, qPrintable(u"only %1 kills hit a save"_s.arg(insideSave)));
+    QVERIFY2(seen[0] > 0 && seen[1] > 0, "every kill found the same version");
     const int leftovers = int(folderEntries(dir.path()).size()) - 1;
     qInfo("%d kills survived, %d of them inside a save; %d saves completed in between; "
-          "%d temporary files left beside the data file",
-          Kills, insideSave, completedSaves, leftovers);
+          "versions found %d / %d; %d temporaries (NAME.XXXXXX) left beside the file",
+          kills, insideSave, completedSaves, seen[0], seen[1], leftovers);
 }
 
 QTEST_GUILESS_MAIN(TstCrashSave)

@@ -56,6 +56,12 @@ void tst_TextRecords::readsItems_data()
     QTest::newRow("only blanks") << QByteArray(" \t ") << QByteArrayList{} << end << QByteArray();
     QTest::newRow("unterminated quote") << QByteArray("\"a\",\"bc\r\nd") << QByteArrayList{"a"}
                                         << Status::Unterminated << QByteArray("bc\r\nd");
+    QTest::newRow("long quoted item with a comma past its first bytes")
+        << "\"" + QByteArray(40, 'x') + ",y\",\"z\"\r\n"
+        << QByteArrayList{QByteArray(40, 'x') + ",y", "z"} << end << QByteArray();
+    QTest::newRow("long unterminated quote")
+        << "\"a\",\"" + QByteArray(40, 'x') << QByteArrayList{"a"} << Status::Unterminated
+        << QByteArray(40, 'x');
     QTest::newRow("DOS end-of-file byte at the end")
         << QByteArray("\"a\"\r\n\x1A") << QByteArrayList{"a"} << end << QByteArray();
     QTest::newRow("end-of-file byte after an unquoted item")

@@ -30,7 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const fuzz::ScratchFile input("input.dat");
     fuzz::writeScratch(input.path, fuzz::bytesOf(data, size));
 
-    const DataFile::ReadResult result = DataFile::read(input.path);
+    qint64 lastDone = 0;
+    const DataFile::ReadResult result = DataFile::read(input.path, [&](qint64 done, qint64 total) {
+        FUZZ_CHECK(total == qint64(size));
+        FUZZ_CHECK(done >= lastDone && done <= total);
+        lastDone = done;
+    });
     if (result.status != DataFile::ReadResult::Status::Read) {
         FUZZ_CHECK(result.entries.isEmpty());
         return 0;

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void lookalikesAreStored();
     void enterRegistersCtrlEnterBreaksMemoLine();
     void clickedRowFillsPanelAndCancelClears();
+    void tabOrder();
 };
 
 static QColor textColour(const QLineEdit* box)
@@ -269,6 +270,21 @@ void TestEntryPanel::clickedRowFillsPanelAndCancelClears()
     QCOMPARE(frm.focusWidget(), f.panel().txtymd);
     QCOMPARE(frm.ledger().rowCount(), 1);
     QCOMPARE(frm.state().saveFlg, u"1"_s);
+}
+
+void TestEntryPanel::tabOrder()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    EntryPanel& p = f.panel();
+    const QList<QWidget*> order = {p.txtgk,     p.TxtKokan,  p.CmbTenmei, p.CmbKishu,  p.TxtNo,
+                                   p.TxtNoN[0], p.TxtNoN[1], p.TxtNoN[2], p.TxtNoN[3], p.TxtNoN[4],
+                                   p.TxtMemo,   p.cmdadd,    p.CmdCancel};
+    QCOMPARE(frm.focusWidget(), p.txtymd);
+    for (QWidget* next : order) {
+        QTest::keyClick(frm.focusWidget(), Qt::Key_Tab);
+        QCOMPARE(frm.focusWidget(), next);
+    }
 }
 
 QTEST_MAIN(TestEntryPanel)

@@ -6,10 +6,14 @@
 #include "ui/main/TotalsFrame.h"
 #include "ui/main/TotalsPanel.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -32,7 +36,24 @@ private Q_SLOTS:
     void totalsFrames();
     void statusBar();
     void pictures();
+    void borderLineProbabilityReachesExpectationTable();
+    void oneHelpWindowThatEndsWithProgram();
 };
+
+namespace {
+
+// Runs `inside` on the modal window that the next exec() shows, then closes that window.
+void onNextModal(std::function<void(QDialog*)> inside)
+{
+    QTimer::singleShot(0, [inside] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        inside(dialog);
+        dialog->reject();
+    });
+}
+
+} // namespace
 
 void TestFrame::layout_data()
 {
@@ -318,6 +339,59 @@ void TestFrame::pictures()
         QCOMPARE(image.pixelColor(0, 15).alpha(), 0);
         QVERIFY(image.pixelColor(8, 8).alpha() > 0 || image.pixelColor(7, 7).alpha() > 0);
     }
+}
+
+void TestFrame::borderLineProbabilityReachesExpectationTable()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    const QString ritu = u"1/319.6"_s;
+    onNextModal([&](QDialog*) {});
+    frm.mnuborder_Click();
+    QCOMPARE(frm.borderHitText(), QString()); // nothing entered: nothing remembered
+
+    onNextModal([&](QDialog* border) {
+        for (QLineEdit* box : border->findChildren<QLineEdit*>())
+            box->setText(ritu);
+    });
+    frm.mnuborder_Click();
+    QCOMPARE(frm.borderHitText(), ritu);
+
+    QStringList kitaiTexts;
+    onNextModal([&](QDialog* kitai) {
+        for (QLineEdit* box : kitai->findChildren<QLineEdit*>())
+            kitaiTexts.append(box->text());
+    });
+    frm.mnuKitai_Click();
+    QVERIFY2(kitaiTexts.contains(ritu), qPrintable(kitaiTexts.join(u'|')));
+
+    // The aggregation only reads.
+    f.registerEntry(u"00/02/27"_s, u"5000"_s, {}, u"ABC"_s);
+    bool shown = false;
+    onNextModal([&](QDialog*) { shown = true; });
+    frm.mnuSyukei_Click();
+    QVERIFY(shown);
+    QCOMPARE(frm.ledger().rowCount(), 1);
+    QCOMPARE(frm.shops(), QStringList{u"ABC"_s});
+}
+
+void TestFrame::oneHelpWindowThatEndsWithProgram()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    frm.help_Click();
+    frm.help_Click();
+    QList<QPointer<QDialog>> helps;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w != &frm && qobject_cast<QDialog*>(w))
+            helps.append(QPointer<QDialog>(static_cast<QDialog*>(w)));
+    }
+    QCOMPARE(helps.size(), 1);
+    QVERIFY(!helps[0]->isModal());
+    f.prompts.answers.enqueue(QMessageBox::Yes);
+    frm.syuryo_Click();
+    QVERIFY(!frm.isVisible());
+    QTRY_VERIFY(!helps[0] || !helps[0]->isVisible());
 }
 
 QTEST_MAIN(TestFrame)

@@ -113,13 +113,15 @@ ReadResult read(const QString& path, const Progress& progress)
     }
     r.status = ReadResult::Status::Read;
 
-    auto note = [&](const QString& problem) {
+    // Only the first problem is told, so its line is counted once: a file with a broken byte in
+    // every line costs no more than one pass for it.
+    auto note = [&](auto problem) {
         if (r.complete)
-            r.problem = problem;
+            r.problem = problem();
         r.complete = false;
     };
     if (readFailed)
-        note(u"ファイルを最後まで読み込めませんでした（%1）。"_s.arg(readError));
+        note([&] { return u"ファイルを最後まで読み込めませんでした（%1）。"_s.arg(readError); });
 
     LedgerStore& entries = r.entries;
     // Items that are plain ASCII are handed over as they stand in the file; the others are
@@ -155,18 +157,21 @@ ReadResult read(const QString& path, const Progress& progress)
             used = Cp932::decodeToUtf8(item, decoded.data() + used, ok) - decoded.constData();
             if (!ok) {
                 const qsizetype at = item.data() - bytes.constData();
-                note(
-                    u"%1行目に文字として読めないバイトがありました（「\uFFFD」に置き換えました）。"_s
-                        .arg(lineAt(bytes, at)));
+                note([&] {
+                    return u"%1行目に文字として読めないバイトがありました（「\uFFFD」に置き換えました）。"_s
+                        .arg(lineAt(bytes, at));
+                });
             }
             length[count] = used - start[count];
             inBuffer[count] = true;
         }
         if (count < FieldCount) {
             if (count > 0 || status == RecordReader::Status::Unterminated) {
-                note(
-                    u"%1行目からの最後の記録が途中で終わっているため、読み込みませんでした。"_s.arg(
-                        lineAt(bytes, count > 0 ? recordStart : item.data() - bytes.constData())));
+                const qsizetype at = count > 0 ? recordStart : item.data() - bytes.constData();
+                note([&] {
+                    return u"%1行目からの最後の記録が途中で終わっているため、読み込みませんでした。"_s
+                        .arg(lineAt(bytes, at));
+                });
             }
             break;
         }

@@ -3,6 +3,7 @@
 #include "Cp932Table.h"
 
 #include <cstring>
+#include <utility>
 
 namespace rokutama::Cp932 {
 

@@ -129,4 +129,35 @@ public:
     std::unique_ptr<FrmMain> frm;
 };
 
+// The bytes of the data file in the test data, and of a name-list file.
+inline QByteArray exampleBytes()
+{
+    QFile file(QStringLiteral(ROKUTAMA_TEST_DATA "/data-example.dat"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing test data");
+    return file.readAll();
+}
+
+inline QByteArray parafileBytes(const QString& dataFile, const QList<QByteArray>& shops,
+                                const QList<QByteArray>& models)
+{
+    QByteArray out = '"' + dataFile.toUtf8() + "\"\r\n\"" + Sjis::shopMarker + "\"\r\n";
+    for (const QByteArray& shop : shops)
+        out += '"' + shop + "\"\r\n";
+    out += '"' + Sjis::modelMarker + "\"\r\n";
+    for (const QByteArray& model : models)
+        out += '"' + model + "\"\r\n";
+    return out;
+}
+
+// The entry of data-example.dat, typed into the panel.
+inline void registerExampleEntry(MainWindowFixture& f)
+{
+    f.typeInto(f.panel().TxtNo, QStringLiteral("123"));
+    f.typeInto(f.panel().TxtNoN[0], QStringLiteral("125"));
+    f.typeInto(f.panel().TxtNoN[1], QStringLiteral("131"));
+    f.registerEntry(QStringLiteral("00/02/27"), QStringLiteral("5000"), QStringLiteral("12000"),
+                    QStringLiteral("ABC"), QStringLiteral("XYZ"));
+}
+
 } // namespace rokutama

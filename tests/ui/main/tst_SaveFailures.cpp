@@ -1,0 +1,168 @@
+// Saves that do not go as planned: a full disk, other failures, a name-list file that cannot
+// be written, a file read only in part, texts the file cannot hold; and the progress dialog.
+#include "MainWindowFixture.h"
+#include "storage/SafeFile.h"
+#include "ui/main/FileProgress.h"
+
+#include <QProgressDialog>
+
+#include <cerrno>
+
+using namespace rokutama;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Fails the first `failures` writes with the given errno.
+class FailingWrites : public FileOps {
+public:
+    FailingWrites(int failures, int error) : m_failures(failures), m_error(error) {}
+    bool write(QSaveFile& file, const char* data, qint64 size) override
+    {
+        if (m_failures > 0) {
+            --m_failures;
+            errno = m_error;
+            return false;
+        }
+        return FileOps::write(file, data, size);
+    }
+
+private:
+    int m_failures;
+    int m_error;
+};
+
+} // namespace
+
+class TestSaveFailures : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void diskFullOffersRetry_data();
+    void diskFullOffersRetry();
+    void otherSaveFailureIsReported();
+    void parafileThatCannotBeWrittenIsToldOnce();
+    void partlyReadFileIsKeptWhenSavedOver();
+    void entryTheFileCannotHoldIsNamed();
+    void progressDialogNamesTheFile();
+};
+
+void TestSaveFailures::diskFullOffersRetry_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("Retry writes again") << QMessageBox::Retry;
+    QTest::newRow("Cancel ends the save") << QMessageBox::Cancel;
+}
+
+void TestSaveFailures::diskFullOffersRetry()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    registerExampleEntry(f);
+    FailingWrites full(1, ENOSPC);
+    frm.setFileOps(&full);
+    f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
+    f.prompts.answers.enqueue(answer);
+    frm.mwrite_Click();
+    const TestPrompts::Message& shown = f.prompts.messages.constFirst();
+    QCOMPARE(shown.text, u"ディスクの空き容量が不足しています。"_s);
+    QCOMPARE(shown.title, u"ｴﾗｰ確認"_s);
+    QCOMPARE(shown.icon, Prompts::Icon::None);
+    QCOMPARE(shown.buttons, QMessageBox::Retry | QMessageBox::Cancel);
+    QCOMPARE(shown.defaultButton, QMessageBox::Retry);
+    const bool retried = answer == QMessageBox::Retry;
+    QCOMPARE(f.prompts.messages.size(), retried ? 2 : 1);
+    QCOMPARE(frm.state().saveFlg, retried ? u"2"_s : u"1"_s);
+    QCOMPARE(f.exists(u"year.dat"_s), retried);
+    if (retried)
+        QCOMPARE(f.readFile(u"year.dat"_s), exampleBytes());
+}
+
+void TestSaveFailures::otherSaveFailureIsReported()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    f.registerEntry(u"00/02/27"_s, u"5000"_s);
+    f.prompts.fileNames.enqueue(f.path(u"no such folder/year.dat"_s));
+    frm.mwrite_Click();
+    QCOMPARE(f.prompts.messages.size(), 1);
+    const TestPrompts::Message& shown = f.prompts.messages.constFirst();
+    QCOMPARE(shown.title, u"ｴﾗｰ確認"_s);
+    QVERIFY2(shown.text.startsWith(u"ファイルを保存できませんでした。"_s), qPrintable(shown.text));
+    QVERIFY2(shown.text.contains(u"year.dat"_s), qPrintable(shown.text));
+    QCOMPARE(frm.state().saveFlg, u"1"_s);
+    // The path chosen stays the current data file.
+    QCOMPARE(frm.state().dataFile, f.path(u"no such folder/year.dat"_s));
+}
+
+void TestSaveFailures::parafileThatCannotBeWrittenIsToldOnce()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    f.registerEntry(u"00/02/27"_s, u"5000"_s, {}, u"ABC"_s);
+    ProgramFolder::overridePath(f.path(u"gone"_s)); // the program's folder cannot be written
+    f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
+    frm.mwrite_Click();
+    frm.mwrite_Click();
+    QStringList warnings;
+    for (const TestPrompts::Message& m : f.prompts.messages) {
+        if (m.title == u"ｴﾗｰ確認"_s)
+            warnings.append(m.text);
+    }
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].contains(u"店名と機種名"_s), qPrintable(warnings[0]));
+    QCOMPARE(f.prompts.messageTexts().count(u"保存しました。"_s), 2);
+    QCOMPARE(f.readFile(u"year.dat"_s).isEmpty(), false);
+}
+
+void TestSaveFailures::partlyReadFileIsKeptWhenSavedOver()
+{
+    MainWindowFixture f;
+    // A record of 10 items at the end: it is dropped when read.
+    const QByteArray partly =
+        exampleBytes() + "\"00/02/28\",\"ABC\",\"1\",\"2\",\"1\",\"7,001\",\"\",\"\",\"\",\"\"\r\n";
+    f.writeFile(u"year.dat"_s, partly);
+    f.writeFile(u"parafile"_s, parafileBytes(f.path(u"year.dat"_s), {}, {}));
+    FrmMain& frm = f.start();
+    QCOMPARE(frm.ledger().rowCount(), 1);
+    frm.mwrite_Click();
+    QCOMPARE(f.prompts.messageTexts().constLast(), u"保存しました。"_s);
+    QCOMPARE(f.readFile(u"year.dat.bak"_s), partly);
+    QCOMPARE(f.readFile(u"year.dat"_s), exampleBytes());
+}
+
+void TestSaveFailures::entryTheFileCannotHoldIsNamed()
+{
+    MainWindowFixture f;
+    // The shop of the second entry holds a byte that is no character of code page 932.
+    QByteArray bad = exampleBytes() + "\"00/03/01\",\"A\xa0\",\"1\",\"2\",\"1\",\"7,001\",\"\","
+                                      "\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
+    f.writeFile(u"year.dat"_s, bad);
+    f.writeFile(u"parafile"_s, parafileBytes(f.path(u"year.dat"_s), {}, {}));
+    FrmMain& frm = f.start();
+    QCOMPARE(frm.ledger().rowCount(), 2);
+    frm.mwrite_Click();
+    QCOMPARE(f.prompts.messages.size(), 1);
+    const QString text = f.prompts.messages[0].text;
+    QVERIFY2(text.startsWith(u"ファイルを保存できませんでした。"_s), qPrintable(text));
+    QVERIFY2(text.contains(u"2件目"_s), qPrintable(text));
+    QCOMPARE(f.readFile(u"year.dat"_s), bad);
+    QCOMPARE(frm.state().saveFlg, u"0"_s);
+}
+
+void TestSaveFailures::progressDialogNamesTheFile()
+{
+    FileProgress progress(nullptr, u"/some/folder/year.dat"_s);
+    QVERIFY(!progress.dialog());
+    const DataFile::Progress report = progress.callback();
+    report(0, 4000);
+    report(1000, 4000);
+    QVERIFY(progress.dialog());
+    QCOMPARE(progress.dialog()->labelText(), u"year.dat"_s);
+    QCOMPARE(progress.dialog()->minimumDuration(), 500);
+    QCOMPARE(progress.dialog()->value(), 250);
+    QVERIFY(progress.dialog()->isModal() || progress.dialog()->windowModality() != Qt::NonModal);
+}
+
+QTEST_MAIN(TestSaveFailures)
+#include "tst_SaveFailures.moc"

@@ -52,9 +52,10 @@ std::vector<Slot> accumulate(const LedgerStore& entries, const QStringList& name
 }
 
 // The exchange sort: for i = 0 .. n-1, for j = i+1 .. n-1, swap slots i and j when
-// sum i < sum j. Pass i leaves the largest sum of slots i.. at i, so a pass whose slot i
-// already holds the (i+1)-th largest sum swaps nothing and is skipped; the sort stops once
-// the slots before it hold ten shown slots, because later passes never touch them.
+// sum i < sum j. Pass i leaves the largest sum of slots i.. at i, which is the (i+1)-th
+// largest sum of all; once slot i holds it, nothing later can be swapped in, so the pass ends
+// there. The sort stops once the slots before it hold ten shown slots, because later passes
+// never touch them.
 void exchangeSort(std::vector<Slot>& slots)
 {
     std::vector<qint32> descending(slots.size());
@@ -64,11 +65,9 @@ void exchangeSort(std::vector<Slot>& slots)
 
     int shown = 0;
     for (std::size_t i = 0; i < slots.size() && shown < shownRows; ++i) {
-        if (slots[i].sum < descending[i]) {
-            for (std::size_t j = i + 1; j < slots.size(); ++j) {
-                if (slots[i].sum < slots[j].sum)
-                    std::swap(slots[i], slots[j]);
-            }
+        for (std::size_t j = i + 1; j < slots.size() && slots[i].sum < descending[i]; ++j) {
+            if (slots[i].sum < slots[j].sum)
+                std::swap(slots[i], slots[j]);
         }
         if (isShown(slots[i]))
             ++shown;

@@ -24,7 +24,8 @@ bool RituKeyFilter::eventFilter(QObject* watched, QEvent* event)
     const QString text = key->text();
     if (text.isEmpty())
         return false; // arrows, function keys, modifiers
-    // A shortcut (Ctrl+C, Ctrl+V, ...) or a control key (Tab, Enter, Escape) types no character.
+    // The Ctrl shortcuts (Ctrl+A, Ctrl+C, Ctrl+V, ...) and Tab, Enter, Escape and Delete type
+    // no character.
     if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
         return false;
     const QChar c = text.front();

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void keyFilter_data();
     void keyFilter();
     void startsWithTheGivenProbability();
+    void shortcutsPass();
 
 private:
     QLineEdit* ritu() { return w->findChild<QLineEdit*>(u"TxtRitu"_s); }
@@ -220,6 +221,15 @@ void TestFrmKitai::startsWithTheGivenProbability()
     QCOMPARE(ritu()->text(), u"-5"_s);
     QTest::keyClick(ritu(), Qt::Key_Return);
     QCOMPARE(shown(), u"       "_s); // out of range: nothing written
+}
+
+void TestFrmKitai::shortcutsPass()
+{
+    QTest::keyClicks(ritu(), u"400"_s);
+    QTest::keyClick(ritu(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(ritu(), u"99"_s);
+    QCOMPARE(ritu()->text(), u"99"_s);
+    QCOMPARE(prompts.beeps, 0);
 }
 
 QTEST_MAIN(TestFrmKitai)

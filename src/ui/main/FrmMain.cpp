@@ -181,7 +181,11 @@ void FrmMain::buildStatusBar()
 void FrmMain::updateClock()
 {
     const QDateTime now = Clock::now();
-    const QLocale locale = QLocale::system();
+    // The system's short date format; a system that is not set up for Japanese gets the
+    // Japanese one, like every other text of the program.
+    QLocale locale = QLocale::system();
+    if (locale.language() != QLocale::Japanese)
+        locale = QLocale(QLocale::Japanese, QLocale::Japan);
     statusPanel(1)->setText(locale.toString(now.date(), QLocale::ShortFormat));
     statusPanel(2)->setText(now.time().toString(u"H:mm"_s));
 }

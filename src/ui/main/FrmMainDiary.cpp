@@ -161,6 +161,8 @@ void FrmMain::clrInputsub()
     m_panel->clearBoxes();
     m_panel->txtymd->setText(DateText::format(Clock::today()));
     m_panel->txtymd->setFocus();
+    // Today's date is a proposal: typing another date replaces it at once.
+    m_panel->txtymd->selectAll();
 }
 
 void FrmMain::txtymd_Change()

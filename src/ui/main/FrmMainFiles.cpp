@@ -51,6 +51,7 @@ void FrmMain::formLoad()
     ymdYobisub();
     unsetCursor();
     m_panel->txtymd->setFocus();
+    m_panel->txtymd->selectAll();
     centreOnScreen(this);
 }
 

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void textsTheFileCannotHold();
     void lookalikesAreStored();
     void enterRegistersCtrlEnterBreaksMemoLine();
+    void typingAfterRegisterReplacesProposedDate();
     void clickedRowFillsPanelAndCancelClears();
     void tabOrder();
 };
@@ -236,6 +237,22 @@ void TestEntryPanel::enterRegistersCtrlEnterBreaksMemoLine()
     QTest::keyClick(f.panel().TxtNoN[4], Qt::Key_Enter);
     QCOMPARE(frm.ledger().rowCount(), 2);
     QVERIFY(f.prompts.messages.isEmpty());
+}
+
+void TestEntryPanel::typingAfterRegisterReplacesProposedDate()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    // Straight after start-up and after each registration the next date can be typed at once.
+    QTest::keyClicks(f.panel().txtymd, u"00/02/26"_s);
+    f.typeInto(f.panel().txtgk, u"5000"_s);
+    QTest::keyClick(f.panel().txtgk, Qt::Key_Return);
+    QCOMPARE(frm.focusWidget(), f.panel().txtymd);
+    QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s);
+    QTest::keyClicks(f.panel().txtymd, u"00/02/25"_s);
+    QCOMPARE(f.panel().txtymd->text(), u"00/02/25"_s);
+    QCOMPARE(f.prompts.beeps, 0);
+    QCOMPARE(f.field(0, Ymd), u"00/02/26"_s);
 }
 
 void TestEntryPanel::clickedRowFillsPanelAndCancelClears()

@@ -29,15 +29,37 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A list of the program's size showing `ledger`, scrolled to the middle.
+// Counts the paints of the list, so that a benchmark knows it timed real painting.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// A list of the program's size showing `ledger`, on screen, scrolled to the middle.
 struct ShownList {
     EntryListView view;
+    PaintCounter counter;
     explicit ShownList(Ledger& ledger)
     {
         view.resize(577, 323); // 8655 x 4850 twips, the list inside the tab strip
         view.setModel(&ledger);
         view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            qFatal("the list was never shown");
+        view.viewport()->installEventFilter(&counter);
         middle();
+    }
+    // Whether the list painted at every step of a benchmark.
+    bool paintedEvery(benchmark::State& state) const
+    {
+        return counter.paints >= qint64(state.iterations());
     }
     void middle()
     {
@@ -66,6 +88,8 @@ void BM_ViewReplace(benchmark::State& state)
             break;
         }
     }
+    if (!list.paintedEvery(state))
+        state.SkipWithError("the list did not paint at every step");
 }
 BENCHMARK(BM_ViewReplace)->Apply(diarySizes)->UseManualTime();
 
@@ -96,6 +120,8 @@ void BM_ViewRegisterCommand(benchmark::State& state)
         ledger.setSelected(result.row, true);
         ledger.removeSelected();
     }
+    if (!list.paintedEvery(state))
+        state.SkipWithError("the list did not paint at every step");
 }
 BENCHMARK(BM_ViewRegisterCommand)->Apply(diarySizes)->UseManualTime();
 
@@ -109,6 +135,8 @@ void BM_ViewScrollPage(benchmark::State& state)
         bar->setValue(next > bar->maximum() ? 0 : next);
         list.view.viewport()->repaint();
     }
+    if (!list.paintedEvery(state))
+        state.SkipWithError("the list did not paint at every step");
 }
 BENCHMARK(BM_ViewScrollPage)->Apply(diarySizes);
 
@@ -126,6 +154,8 @@ void BM_ViewClickRow(benchmark::State& state)
     }
     if (list.view.selectionModel()->selectedRows().size() != 1)
         state.SkipWithError("a click did not select one row");
+    if (!list.paintedEvery(state))
+        state.SkipWithError("the list did not paint at every step");
 }
 BENCHMARK(BM_ViewClickRow)->Apply(diarySizes);
 

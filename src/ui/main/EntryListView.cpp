@@ -5,12 +5,33 @@
 #include "ui/WindowPlacement.h"
 
 #include <QHeaderView>
+#include <QProxyStyle>
 
 namespace rokutama {
+
+namespace {
+
+// The columns are narrow: the cells keep one pixel of margin instead of three, so that the
+// amounts fit where they can.
+class NarrowCells : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override
+    {
+        if (metric == PM_FocusFrameHMargin)
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+} // namespace
 
 EntryListView::EntryListView(QWidget* parent) : QTableView(parent)
 {
     setFont(Fonts::msPGothic(9.75));
+    auto* cellStyle = new NarrowCells;
+    cellStyle->setParent(this);
+    setStyle(cellStyle);
     setFrameShape(QFrame::NoFrame);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);

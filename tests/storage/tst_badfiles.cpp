@@ -3,17 +3,16 @@
 // files that cannot be written (checked without root's privileges).
 
 #include "reliability/SampleFiles.h"
+#include "reliability/Unprivileged.h"
 #include "storage/Cp932.h"
 #include "storage/DataFile.h"
 #include "storage/NameListFile.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,28 +63,6 @@ QByteArray hugeField(bool closed)
 int saveInChild(const char* path)
 {
     return int(DataFile::write(QFile::decodeName(path), sampleLedger(2, 9)).status);
-}
-
-// Runs this program as user nobody when it is root. Empty when that cannot be done.
-QStringList unprivileged(const QStringList& arguments)
-{
-    const QStringList self{QCoreApplication::applicationFilePath()};
-    if (::geteuid() != 0)
-        return self + arguments;
-    const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
-    if (setpriv.isEmpty() || !::getpwnam("nobody"))
-        return {};
-    return QStringList{setpriv, u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s} +
-           self + arguments;
-}
-
-bool giveToNobody(const QString& path)
-{
-    if (::geteuid() != 0)
-        return true;
-    const passwd* nobody = ::getpwnam("nobody");
-    return nobody &&
-           ::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0;
 }
 
 } // namespace

@@ -85,7 +85,9 @@ QString headerText()
 ReadResult read(const QString& path, const Progress& progress)
 {
     ReadResult r;
-    if (path.isEmpty() || QFileInfo(path).isDir())
+    // Only a regular file: a folder cannot be read, and a named pipe or a device would
+    // block the program or never end.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         return r;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

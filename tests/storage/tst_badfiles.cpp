@@ -208,6 +208,8 @@ void TstBadFiles::lastFileNames_data()
     QTest::newRow("a missing file") << u"gone/2000.dat"_s << Status::CannotOpen;
     QTest::newRow("the name-list file itself") << u"parafile"_s << Status::NotADataFile;
     QTest::newRow("nothing") << u"<empty>"_s << Status::CannotOpen;
+    // A named pipe would block the start-up until something writes into it.
+    QTest::newRow("a named pipe") << u"<fifo>"_s << Status::CannotOpen;
 }
 
 void TstBadFiles::lastFileNames()
@@ -217,8 +219,11 @@ void TstBadFiles::lastFileNames()
     QTemporaryDir dir;
     const QString paraPath = dir.filePath(u"parafile"_s);
     const QString lastFile = named == u"<empty>"_s ? QString()
-                             : named.isEmpty()     ? dir.path()
-                                                   : dir.filePath(named);
+                             : named == u"<fifo>"_s ? dir.filePath(u"pipe.dat"_s)
+                             : named.isEmpty()      ? dir.path()
+                                                    : dir.filePath(named);
+    if (named == u"<fifo>"_s)
+        QCOMPARE(::mkfifo(QFile::encodeName(lastFile).constData(), 0600), 0);
     QVERIFY(NameListFile::write(paraPath, lastFile, {u"A"_s}, {u"X"_s}).ok());
     const NameListFile::Contents c = NameListFile::read(paraPath);
     QCOMPARE(c.lastFile, lastFile);

@@ -147,6 +147,7 @@ private:
     FileOps* m_fileOps = nullptr;
     bool m_ending = false;     // the program is ending: no more closing prompts
     bool m_paraWarned = false; // the user was told that parafile could not be written
+    bool m_pathWarned = false; // the user was told that parafile cannot name the data file
 };
 
 } // namespace rokutama

@@ -6,6 +6,7 @@
 #include "ledger/DateText.h"
 #include "ledger/Ledger.h"
 #include "ledger/MonthList.h"
+#include "storage/Cp932.h"
 #include "storage/DataFile.h"
 #include "storage/NameListFile.h"
 #include "ui/Prompts.h"
@@ -70,8 +71,20 @@ void FrmMain::rdCmbSub()
 
 void FrmMain::wrCmbsub()
 {
+    // A path with a character that code page 932 lacks cannot be carried: the names are kept
+    // all the same, and the next start-up opens no file.
+    const bool pathStorable = Cp932::firstUnstorable(m_state.dataFile) < 0;
     const WriteResult result =
-        NameListFile::write(NameListFile::path(), m_state.dataFile, m_shops, m_models, m_fileOps);
+        NameListFile::write(NameListFile::path(), pathStorable ? m_state.dataFile : QString(),
+                            m_shops, m_models, m_fileOps);
+    if (result.ok() && !pathStorable && !m_pathWarned) {
+        m_pathWarned = true;
+        m_prompts.ok(this,
+                     u"ファイルの場所に使えない文字が含まれているため、次に起動したときは"
+                     u"このファイルが自動では開かれません。\n"_s +
+                         m_state.dataFile,
+                     ErrorTitle, Prompts::Icon::Exclamation);
+    }
     if (result.ok() || m_paraWarned)
         return;
     // Said once a run: the diary itself is not affected.

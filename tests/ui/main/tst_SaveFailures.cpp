@@ -41,6 +41,7 @@ private Q_SLOTS:
     void diskFullOffersRetry();
     void otherSaveFailureIsReported();
     void parafileThatCannotBeWrittenIsToldOnce();
+    void pathTheNameListCannotHoldKeepsTheNames();
     void partlyReadFileIsKeptWhenSavedOver();
     void entryTheFileCannotHoldIsNamed();
     void progressDialogNamesTheFile();
@@ -113,6 +114,26 @@ void TestSaveFailures::parafileThatCannotBeWrittenIsToldOnce()
     QVERIFY2(warnings[0].contains(u"店名と機種名"_s), qPrintable(warnings[0]));
     QCOMPARE(f.prompts.messageTexts().count(u"保存しました。"_s), 2);
     QCOMPARE(f.readFile(u"year.dat"_s).isEmpty(), false);
+}
+
+void TestSaveFailures::pathTheNameListCannotHoldKeepsTheNames()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    f.registerEntry(u"00/02/27"_s, u"5000"_s, {}, u"ABC"_s, u"XYZ"_s);
+    // é has no code in code page 932.
+    f.prompts.fileNames.enqueue(f.path(u"café.dat"_s));
+    frm.mwrite_Click();
+    frm.mwrite_Click();
+    QCOMPARE(f.readFile(u"parafile"_s), parafileBytes(QString(), {"ABC"}, {"XYZ"}));
+    QVERIFY(!f.readFile(u"café.dat"_s).isEmpty());
+    QStringList warnings;
+    for (const TestPrompts::Message& m : f.prompts.messages) {
+        if (m.title == u"ｴﾗｰ確認"_s)
+            warnings.append(m.text);
+    }
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].contains(f.path(u"café.dat"_s)), qPrintable(warnings[0]));
 }
 
 void TestSaveFailures::partlyReadFileIsKeptWhenSavedOver()

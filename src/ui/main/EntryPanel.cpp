@@ -84,6 +84,9 @@ EntryPanel::EntryPanel(Prompts& prompts, QWidget* parent) : QWidget(parent), m_p
         connect(box, &QLineEdit::returnPressed, this, &EntryPanel::registerRequested);
     connect(cmdadd, &QPushButton::clicked, this, &EntryPanel::registerRequested);
     connect(CmdCancel, &QPushButton::clicked, this, &EntryPanel::cancelRequested);
+    // As in any dialog, Enter presses the button that has the focus.
+    cmdadd->installEventFilter(this);
+    CmdCancel->installEventFilter(this);
     connect(txtymd, &QLineEdit::textChanged, this, &EntryPanel::dateChanged);
 
     resize(twips(PanelWidth), twips(PanelBottom - PanelTop));
@@ -221,6 +224,11 @@ bool EntryPanel::eventFilter(QObject* watched, QEvent* event)
             TxtMemo->insertPlainText(u"\n"_s);
         else
             Q_EMIT registerRequested();
+        return true;
+    }
+    if ((watched == cmdadd || watched == CmdCancel) &&
+        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        static_cast<QPushButton*>(watched)->click();
         return true;
     }
     if (watched == txtymd || watched == txtgk)

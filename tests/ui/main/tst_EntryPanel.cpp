@@ -237,6 +237,17 @@ void TestEntryPanel::enterRegistersCtrlEnterBreaksMemoLine()
     QTest::keyClick(f.panel().TxtNoN[4], Qt::Key_Enter);
     QCOMPARE(frm.ledger().rowCount(), 2);
     QVERIFY(f.prompts.messages.isEmpty());
+
+    // Enter on a focused button presses that button: ｷｬﾝｾﾙ clears the panel, nothing is added.
+    f.typeInto(f.panel().txtgk, u"1000"_s);
+    f.panel().CmdCancel->setFocus();
+    QTest::keyClick(f.panel().CmdCancel, Qt::Key_Return);
+    QCOMPARE(frm.ledger().rowCount(), 2);
+    QCOMPARE(f.panel().txtgk->text(), QString());
+    f.typeInto(f.panel().txtgk, u"1000"_s);
+    f.panel().cmdadd->setFocus();
+    QTest::keyClick(f.panel().cmdadd, Qt::Key_Enter);
+    QCOMPARE(frm.ledger().rowCount(), 3);
 }
 
 void TestEntryPanel::typingAfterRegisterReplacesProposedDate()

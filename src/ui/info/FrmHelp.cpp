@@ -11,16 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace rokutama {
 
-namespace {
-
-// A control's place in twips: left, top, width, height.
-QRect tw(int left, int top, int width, int height)
-{
-    return QRect(twips(left), twips(top), twips(width), twips(height));
-}
-
-} // namespace
-
 QStringList FrmHelp::helpLines()
 {
     return {
@@ -56,9 +46,7 @@ QString FrmHelp::helpText()
     return text;
 }
 
-FrmHelp::FrmHelp(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+FrmHelp::FrmHelp(QWidget* parent) : ProgramDialog(parent)
 {
     setObjectName(u"FrmHelp"_s);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -69,7 +57,7 @@ FrmHelp::FrmHelp(QWidget* parent)
 
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(u"Text1"_s);
-    Text1->setGeometry(tw(120, 120, 6915, 3435));
+    Text1->setGeometry(twipsRect(120, 120, 6915, 3435));
     Text1->setReadOnly(true);
     Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -80,29 +68,13 @@ FrmHelp::FrmHelp(QWidget* parent)
     Text1->setPlainText(helpText());
     Text1->installEventFilter(this);
 
-    CmdOK = new QPushButton(u"OK"_s, this);
-    CmdOK->setObjectName(u"CmdOK"_s);
-    CmdOK->setGeometry(tw(3120, 3720, 1095, 375));
+    CmdOK = placeButton(u"CmdOK"_s, u"OK"_s, twipsRect(3120, 3720, 1095, 375), this);
     CmdOK->setDefault(true);
 
     setTabOrder(Text1, CmdOK);
     Text1->setFocus();
 
     connect(CmdOK, &QPushButton::clicked, this, &FrmHelp::CmdOK_Click);
-}
-
-void FrmHelp::showEvent(QShowEvent* event)
-{
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-    }
-    QDialog::showEvent(event);
-}
-
-void FrmHelp::Form_Load()
-{
-    centreOnScreen(this);
 }
 
 // Enter presses OK even while the text box has the focus.

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/ProgramDialog.h"
+
 #include <QStringList>
 
 class QPlainTextEdit;
@@ -10,7 +11,7 @@ namespace rokutama {
 
 // The usage help. Not modal: the main window stays usable while it is open; it deletes
 // itself when it closes and, as a child of the main window, closes with it.
-class FrmHelp : public QDialog {
+class FrmHelp : public ProgramDialog {
     Q_OBJECT
 public:
     explicit FrmHelp(QWidget* parent = nullptr);
@@ -24,15 +25,11 @@ public Q_SLOTS:
     void CmdOK_Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Form_Load();
-
     QPlainTextEdit* Text1;
     QPushButton* CmdOK;
-    bool m_loaded = false;
 };
 
 } // namespace rokutama

@@ -17,30 +17,20 @@ int FrmVer::blinkFlg = 0;
 
 namespace {
 
-// A control's place in twips: left, top, width, height.
-QRect tw(int left, int top, int width, int height)
-{
-    return QRect(twips(left), twips(top), twips(width), twips(height));
-}
-
 const QColor yellow(255, 255, 0);
 const QColor red(255, 0, 0);
 
 } // namespace
 
-FrmVer::FrmVer(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+FrmVer::FrmVer(QWidget* parent) : ProgramDialog(parent)
 {
     setObjectName(u"FrmVer"_s);
     setWindowTitle(u"ﾊﾞｰｼﾞｮﾝ情報"_s);
     setWindowIcon(programIcon());
     setFixedSize(twips(4680), twips(2685));
 
-    LblTitle = new QLabel(u"ロクタマ"_s, this);
+    LblTitle = placeLabel(u"ロクタマ"_s, twipsRect(120, 360, 4455, 255), this, Qt::AlignCenter);
     LblTitle->setObjectName(u"LblTitle"_s);
-    LblTitle->setGeometry(tw(120, 360, 4455, 255));
-    LblTitle->setAlignment(Qt::AlignCenter);
     LblTitle->setFont(Fonts::msPGothic(12, true));
     LblTitle->setAutoFillBackground(true);
     QPalette black = LblTitle->palette();
@@ -48,10 +38,9 @@ FrmVer::FrmVer(QWidget* parent)
     LblTitle->setPalette(black);
     setTitleColour(yellow);
 
-    auto* picture1 = new QLabel(this);
+    QLabel* picture1 =
+        placeLabel(QString(), twipsRect(360, 840, 495, 495), this, Qt::AlignLeft | Qt::AlignTop);
     picture1->setObjectName(u"Picture1"_s);
-    picture1->setGeometry(tw(360, 840, 495, 495));
-    picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture1->setPixmap(programIcon().pixmap(32, 32));
 
     auto* label1 = new QLabel(u"ロクタマ  version 1.10"_s, this);
@@ -68,7 +57,7 @@ FrmVer::FrmVer(QWidget* parent)
     auto* label3 = new QLabel(u"連絡先：ロクタマ開発チーム"_s, this);
     label3->setObjectName(u"Label3"_s);
     label3->setAlignment(Qt::AlignCenter);
-    QRect contact = tw(1320, 1680, 1815, 255);
+    QRect contact = twipsRect(1320, 1680, 1815, 255);
     // A font wider than the one the place was made for widens it around its centre.
     const int needed = label3->sizeHint().width();
     if (needed > contact.width())
@@ -76,9 +65,7 @@ FrmVer::FrmVer(QWidget* parent)
                        0);
     label3->setGeometry(contact);
 
-    CmdOk = new QPushButton(u"OK"_s, this);
-    CmdOk->setObjectName(u"CmdOk"_s);
-    CmdOk->setGeometry(tw(1800, 2190, 1095, 375));
+    CmdOk = placeButton(u"CmdOk"_s, u"OK"_s, twipsRect(1800, 2190, 1095, 375), this);
     CmdOk->setDefault(true);
     CmdOk->setFocus();
     connect(CmdOk, &QPushButton::clicked, this, &FrmVer::CmdOK_Click);
@@ -111,20 +98,6 @@ void FrmVer::Timer1_Timer()
         blinkFlg = 1;
         setTitleColour(red);
     }
-}
-
-void FrmVer::showEvent(QShowEvent* event)
-{
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-    }
-    QDialog::showEvent(event);
-}
-
-void FrmVer::Form_Load()
-{
-    centreOnScreen(this);
 }
 
 // Line1: a rule across the window in the system's window-background colour.

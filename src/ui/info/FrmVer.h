@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/ProgramDialog.h"
+
 #include <QColor>
-#include <QDialog>
 
 class QLabel;
 class QPushButton;
@@ -10,7 +11,7 @@ class QTimer;
 namespace rokutama {
 
 // The version information, with a title that blinks between yellow and red once a second.
-class FrmVer : public QDialog {
+class FrmVer : public ProgramDialog {
     Q_OBJECT
 public:
     explicit FrmVer(QWidget* parent = nullptr);
@@ -24,11 +25,9 @@ public Q_SLOTS:
     void CmdOK_Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void Form_Load();
     void setTitleColour(const QColor& colour);
 
     // 1 while the title is red. Kept for the whole run: the next opening goes on from it.
@@ -37,7 +36,6 @@ private:
     QLabel* LblTitle;
     QPushButton* CmdOk;
     QTimer* Timer1;
-    bool m_loaded = false;
 };
 
 } // namespace rokutama

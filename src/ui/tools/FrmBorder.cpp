@@ -16,19 +16,6 @@ namespace rokutama {
 
 namespace {
 
-// A control's place in twips: left, top, width, height.
-QRect tw(int left, int top, int width, int height)
-{
-    return QRect(twips(left), twips(top), twips(width), twips(height));
-}
-
-QLabel* label(const QString& text, const QRect& place, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(place);
-    return l;
-}
-
 QLineEdit* numberBox(const QString& name, const QRect& place, QWidget* parent)
 {
     auto* box = new QLineEdit(parent);
@@ -41,45 +28,38 @@ QLineEdit* numberBox(const QString& name, const QRect& place, QWidget* parent)
 
 } // namespace
 
-FrmBorder::FrmBorder(Prompts& prompts, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_prompts(prompts)
+FrmBorder::FrmBorder(Prompts& prompts, QWidget* parent) : ProgramDialog(parent), m_prompts(prompts)
 {
     setObjectName(u"FrmBorder"_s);
     setWindowTitle(u"ﾎﾞｰﾀﾞｰﾗｲﾝの算出..."_s);
     setFixedSize(twips(4725), twips(3135));
 
-    label(u"大当たり確率 ："_s, tw(360, 480, 1335, 255), this);
-    TxtHit = numberBox(u"TxtHit"_s, tw(1920, 450, 735, 285), this);
-    label(u"分の１"_s, tw(2760, 480, 735, 255), this);
-    label(u"大当たり出玉 ："_s, tw(360, 960, 1455, 255), this);
-    TxtRyo = numberBox(u"TxtRyo"_s, tw(1920, 930, 735, 285), this);
-    label(u"発 "_s, tw(2760, 960, 495, 255), this);
-    label(u"換金率         ："_s, tw(360, 1440, 1215, 375), this);
-    TxtMny = numberBox(u"TxtMny"_s, tw(1920, 1410, 735, 285), this);
-    label(u"円"_s, tw(2760, 1440, 495, 255), this);
+    placeLabel(u"大当たり確率 ："_s, twipsRect(360, 480, 1335, 255), this);
+    TxtHit = numberBox(u"TxtHit"_s, twipsRect(1920, 450, 735, 285), this);
+    placeLabel(u"分の１"_s, twipsRect(2760, 480, 735, 255), this);
+    placeLabel(u"大当たり出玉 ："_s, twipsRect(360, 960, 1455, 255), this);
+    TxtRyo = numberBox(u"TxtRyo"_s, twipsRect(1920, 930, 735, 285), this);
+    placeLabel(u"発 "_s, twipsRect(2760, 960, 495, 255), this);
+    placeLabel(u"換金率         ："_s, twipsRect(360, 1440, 1215, 375), this);
+    TxtMny = numberBox(u"TxtMny"_s, twipsRect(1920, 1410, 735, 285), this);
+    placeLabel(u"円"_s, twipsRect(2760, 1440, 495, 255), this);
 
-    CmdOk = new QPushButton(u"OK"_s, this);
-    CmdOk->setObjectName(u"CmdOk"_s);
-    CmdOk->setGeometry(tw(3480, 1080, 1095, 375));
+    CmdOk = placeButton(u"CmdOk"_s, u"OK"_s, twipsRect(3480, 1080, 1095, 375), this);
     CmdOk->setDefault(true);
-    CmdCancel = new QPushButton(u"ｷｬﾝｾﾙ "_s, this);
-    CmdCancel->setObjectName(u"CmdCancel"_s);
-    CmdCancel->setGeometry(tw(3480, 1560, 1095, 375));
+    CmdCancel = placeButton(u"CmdCancel"_s, u"ｷｬﾝｾﾙ "_s, twipsRect(3480, 1560, 1095, 375), this);
 
     auto* frame1 = new QGroupBox(u"ボーダーライン"_s, this);
     frame1->setObjectName(u"Frame1"_s);
-    frame1->setGeometry(tw(120, 2040, 4455, 855));
-    label(u"１０００円当たりの理想回転数は"_s, tw(240, 360, 2415, 255), frame1);
-    LblBorder = label(QString(), tw(2760, 330, 495, 255), frame1);
+    frame1->setGeometry(twipsRect(120, 2040, 4455, 855));
+    placeLabel(u"１０００円当たりの理想回転数は"_s, twipsRect(240, 360, 2415, 255), frame1);
+    LblBorder = placeLabel(QString(), twipsRect(2760, 330, 495, 255), frame1);
     LblBorder->setObjectName(u"LblBorder"_s);
     LblBorder->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LblBorder->setFont(Fonts::msPGothic(12, true));
     QPalette blue = LblBorder->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 192));
     LblBorder->setPalette(blue);
-    label(u"回転です。 "_s, tw(3360, 360, 855, 255), frame1);
+    placeLabel(u"回転です。 "_s, twipsRect(3360, 360, 855, 255), frame1);
 
     setTabOrder(TxtHit, TxtRyo);
     setTabOrder(TxtRyo, TxtMny);
@@ -94,20 +74,6 @@ FrmBorder::FrmBorder(Prompts& prompts, QWidget* parent)
 QString FrmBorder::hitText() const
 {
     return TxtHit->text();
-}
-
-void FrmBorder::showEvent(QShowEvent* event)
-{
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-    }
-    QDialog::showEvent(event);
-}
-
-void FrmBorder::Form_Load()
-{
-    centreOnScreen(this);
 }
 
 void FrmBorder::CmdOK_Click()

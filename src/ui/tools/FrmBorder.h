@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/ProgramDialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -12,7 +12,7 @@ class Prompts;
 
 // The border line calculator: the probability, the payout and the exchange rate give the
 // number of spins per 1,000 yen at which a machine breaks even.
-class FrmBorder : public QDialog {
+class FrmBorder : public ProgramDialog {
     Q_OBJECT
 public:
     explicit FrmBorder(Prompts& prompts, QWidget* parent = nullptr);
@@ -25,11 +25,7 @@ public Q_SLOTS:
     void CmdCancel_Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void Form_Load();
-
     Prompts& m_prompts;
     QLineEdit* TxtHit;
     QLineEdit* TxtRyo;
@@ -37,7 +33,6 @@ private:
     QLabel* LblBorder;
     QPushButton* CmdOk;
     QPushButton* CmdCancel;
-    bool m_loaded = false;
 };
 
 } // namespace rokutama

@@ -17,21 +17,6 @@ namespace rokutama {
 
 namespace {
 
-// A control's place in twips: left, top, width, height.
-QRect tw(int left, int top, int width, int height)
-{
-    return QRect(twips(left), twips(top), twips(width), twips(height));
-}
-
-QLabel* label(const QString& text, const QRect& place, QWidget* parent,
-              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(place);
-    l->setAlignment(alignment);
-    return l;
-}
-
 constexpr Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
 
 // Both grids of the table, in twips relative to the frame: outline, head rule, column rule.
@@ -50,37 +35,32 @@ QList<QLine> tableRules()
 } // namespace
 
 FrmKitai::FrmKitai(Prompts& prompts, const QString& ritu, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_prompts(prompts)
+    : ProgramDialog(parent), m_prompts(prompts)
 {
     setObjectName(u"FrmKitai"_s);
     setWindowTitle(u"大当たり期待値の算出"_s);
     setFixedSize(twips(5190), twips(4725));
 
-    label(u"『各回転数ごとの大当たりの期待値を計算します...』"_s, tw(360, 240, 3855, 255), this);
-    label(u"大当たり確率："_s, tw(360, 880, 1215, 255), this);
+    placeLabel(u"『各回転数ごとの大当たりの期待値を計算します...』"_s,
+               twipsRect(360, 240, 3855, 255), this);
+    placeLabel(u"大当たり確率："_s, twipsRect(360, 880, 1215, 255), this);
     TxtRitu = new QLineEdit(this);
     TxtRitu->setObjectName(u"TxtRitu"_s);
-    TxtRitu->setGeometry(tw(1680, 840, 735, 270));
+    TxtRitu->setGeometry(twipsRect(1680, 840, 735, 270));
     TxtRitu->setAlignment(right);
     // Characters composed by an input method would pass by the key filter.
     TxtRitu->setAttribute(Qt::WA_InputMethodEnabled, false);
     TxtRitu->installEventFilter(new RituKeyFilter(prompts, TxtRitu));
     TxtRitu->setText(ritu);
-    label(u"分の１"_s, tw(2520, 885, 495, 255), this);
+    placeLabel(u"分の１"_s, twipsRect(2520, 885, 495, 255), this);
 
-    CmdOk = new QPushButton(u"OK"_s, this);
-    CmdOk->setObjectName(u"CmdOk"_s);
-    CmdOk->setGeometry(tw(3600, 840, 1095, 375));
+    CmdOk = placeButton(u"CmdOk"_s, u"OK"_s, twipsRect(3600, 840, 1095, 375), this);
     CmdOk->setDefault(true);
-    CmdCancel = new QPushButton(u"ｷｬﾝｾﾙ"_s, this);
-    CmdCancel->setObjectName(u"CmdCancel"_s);
-    CmdCancel->setGeometry(tw(3600, 1320, 1095, 375));
+    CmdCancel = placeButton(u"CmdCancel"_s, u"ｷｬﾝｾﾙ"_s, twipsRect(3600, 1320, 1095, 375), this);
 
     auto* frame1 = new RuledFrame(u"大当たりの期待値表"_s, this);
     frame1->setObjectName(u"Frame1"_s);
-    frame1->setGeometry(tw(240, 1920, 4695, 2535));
+    frame1->setGeometry(twipsRect(240, 1920, 4695, 2535));
     frame1->setRules(tableRules());
 
     const QStringList spins = {u"５０"_s,   u"１００"_s, u"１５０"_s, u"２００"_s,
@@ -88,20 +68,20 @@ FrmKitai::FrmKitai(Prompts& prompts, const QString& ritu, QWidget* parent)
     const QStringList names = {u"Lbl50"_s,  u"Lbl100"_s, u"Lbl150"_s, u"Lbl200"_s,
                                u"Lbl250"_s, u"Lbl300"_s, u"Lbl350"_s, u"Lbl400"_s};
     for (const int headLeft : {480, 2520}) {
-        label(u"回転数"_s, tw(headLeft, 450, 615, 255), frame1);
-        label(u"期待値"_s, tw(headLeft + 960, 450, 735, 255), frame1);
+        placeLabel(u"回転数"_s, twipsRect(headLeft, 450, 615, 255), frame1);
+        placeLabel(u"期待値"_s, twipsRect(headLeft + 960, 450, 735, 255), frame1);
     }
     for (int i = 0; i < 8; ++i) {
         const int r = i % 4;
         const int top = 840 + 360 * r;
         QLabel* value;
         if (i < 4) {
-            label(spins[i], tw(480, top, 495, 255), frame1, right);
-            value = label(QString(), tw(1440, top, 615, 255), frame1, right);
+            placeLabel(spins[i], twipsRect(480, top, 495, 255), frame1, right);
+            value = placeLabel(QString(), twipsRect(1440, top, 615, 255), frame1, right);
             value->setFont(Fonts::msPGothic(9.75));
         } else {
-            label(spins[i], tw(2640, top, 495, 255), frame1);
-            value = label(QString(), tw(3480, top, 615, 255), frame1, right);
+            placeLabel(spins[i], twipsRect(2640, top, 495, 255), frame1);
+            value = placeLabel(QString(), twipsRect(3480, top, 615, 255), frame1, right);
         }
         value->setObjectName(names[i]);
         m_chanceLabels[static_cast<std::size_t>(i)] = value;
@@ -113,20 +93,6 @@ FrmKitai::FrmKitai(Prompts& prompts, const QString& ritu, QWidget* parent)
 
     connect(CmdOk, &QPushButton::clicked, this, &FrmKitai::CmdOK_Click);
     connect(CmdCancel, &QPushButton::clicked, this, &FrmKitai::CmdCancel_Click);
-}
-
-void FrmKitai::showEvent(QShowEvent* event)
-{
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-    }
-    QDialog::showEvent(event);
-}
-
-void FrmKitai::Form_Load()
-{
-    centreOnScreen(this);
 }
 
 void FrmKitai::CmdOK_Click()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/ProgramDialog.h"
 
 #include <array>
 
@@ -15,7 +15,7 @@ class RuledFrame;
 
 // The jackpot chance table: for a probability of 1 in p, the chance of at least one jackpot
 // within 50, 100, ..., 400 spins.
-class FrmKitai : public QDialog {
+class FrmKitai : public ProgramDialog {
     Q_OBJECT
 public:
     // `ritu` is put into TxtRitu as it stands: the probability last entered in the border
@@ -27,17 +27,12 @@ public Q_SLOTS:
     void CmdCancel_Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void Form_Load();
-
     Prompts& m_prompts;
     QLineEdit* TxtRitu;
     std::array<QLabel*, 8> m_chanceLabels{}; // Lbl50 ... Lbl400
     QPushButton* CmdOk;
     QPushButton* CmdCancel;
-    bool m_loaded = false;
 };
 
 } // namespace rokutama

@@ -14,36 +14,14 @@ namespace rokutama {
 
 namespace {
 
-// A control's place in twips: left, top, width, height.
-QRect tw(int left, int top, int width, int height)
-{
-    return QRect(twips(left), twips(top), twips(width), twips(height));
-}
-
 constexpr Qt::Alignment centred = Qt::AlignCenter;
-
-QLabel* label(const QString& text, const QRect& place, QWidget* parent,
-              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(place);
-    l->setAlignment(alignment);
-    return l;
-}
-
-QPushButton* button(const QString& name, const QString& text, const QRect& place, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setGeometry(place);
-    return b;
-}
 
 // A balance label: right-aligned, and it sizes itself to its text with its right edge fixed
 // at left + 60 twips, so a longer balance grows to the left.
 QLabel* balanceLabel(const QString& name, int left, int top, QWidget* parent)
 {
-    QLabel* l = label(QString(), tw(left, top, 60, 195), parent, Qt::AlignRight | Qt::AlignVCenter);
+    QLabel* l = placeLabel(QString(), twipsRect(left, top, 60, 195), parent,
+                           Qt::AlignRight | Qt::AlignVCenter);
     l->setObjectName(name);
     return l;
 }
@@ -60,9 +38,7 @@ void showBalance(QLabel* l, const QString& text)
 
 FrmSyukei1::FrmSyukei1(const LedgerStore& entries, const QStringList& shops,
                        const QStringList& models, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_entries(entries), m_shops(shops), m_models(models)
+    : ProgramDialog(parent), m_entries(entries), m_shops(shops), m_models(models)
 {
     setObjectName(u"FrmSyukei1"_s);
     setWindowTitle(u"集計"_s);
@@ -71,12 +47,14 @@ FrmSyukei1::FrmSyukei1(const LedgerStore& entries, const QStringList& shops,
     const QFont titleFont = Fonts::msPGothic(11.25, true);
     const QFont smallFont = Fonts::msPGothic(9);
 
-    label(u"店別集計ベストテン"_s, tw(840, 240, 2295, 255), this, centred)->setFont(titleFont);
-    label(u"店　　名"_s, tw(720, 720, 1575, 255), this, centred)->setFont(smallFont);
-    label(u"収　支"_s, tw(2640, 720, 1095, 255), this, centred)->setFont(smallFont);
-    label(u"機種別集計ベストテン"_s, tw(4800, 240, 2295, 255), this, centred)->setFont(titleFont);
-    label(u"機種名"_s, tw(4680, 720, 1695, 255), this, centred);
-    label(u"収　支"_s, tw(6600, 720, 1095, 255), this, centred);
+    placeLabel(u"店別集計ベストテン"_s, twipsRect(840, 240, 2295, 255), this, centred)
+        ->setFont(titleFont);
+    placeLabel(u"店　　名"_s, twipsRect(720, 720, 1575, 255), this, centred)->setFont(smallFont);
+    placeLabel(u"収　支"_s, twipsRect(2640, 720, 1095, 255), this, centred)->setFont(smallFont);
+    placeLabel(u"機種別集計ベストテン"_s, twipsRect(4800, 240, 2295, 255), this, centred)
+        ->setFont(titleFont);
+    placeLabel(u"機種名"_s, twipsRect(4680, 720, 1695, 255), this, centred);
+    placeLabel(u"収　支"_s, twipsRect(6600, 720, 1095, 255), this, centred);
 
     for (int r = 0; r < 10; ++r) {
         const int top = 1080 + 360 * r;
@@ -84,21 +62,21 @@ FrmSyukei1::FrmSyukei1(const LedgerStore& entries, const QStringList& shops,
         const auto i = static_cast<std::size_t>(r);
         const QString n = QString::number(r);
 
-        label(rankText, tw(360, top, 255, 255), this);
-        LblTen[i] = label(QString(), tw(720, top, 1575, 255), this);
+        placeLabel(rankText, twipsRect(360, top, 255, 255), this);
+        LblTen[i] = placeLabel(QString(), twipsRect(720, top, 1575, 255), this);
         LblTen[i]->setObjectName(u"LblTen"_s + n);
         LblTen[i]->setFont(smallFont);
         LblSyusi[i] = balanceLabel(u"LblSyusi"_s + n, 3675, top, this);
 
-        label(rankText, tw(4320, top, 255, 255), this);
-        LblKishu[i] = label(QString(), tw(4680, top, 1695, 255), this);
+        placeLabel(rankText, twipsRect(4320, top, 255, 255), this);
+        LblKishu[i] = placeLabel(QString(), twipsRect(4680, top, 1695, 255), this);
         LblKishu[i]->setObjectName(u"LblKishu"_s + n);
         LblKsyusi[i] = balanceLabel(u"LblKsyusi"_s + n, 7635, top, this);
     }
 
-    CmdTenbetu = button(u"CmdTenbetu"_s, u"店別集計"_s, tw(240, 4920, 1335, 375), this);
-    CmdKishu = button(u"CmdKishu"_s, u"機種別集計"_s, tw(4200, 4920, 1335, 375), this);
-    CmdCancel = button(u"CmdCancel"_s, u"閉じる"_s, tw(6600, 4920, 1215, 375), this);
+    CmdTenbetu = placeButton(u"CmdTenbetu"_s, u"店別集計"_s, twipsRect(240, 4920, 1335, 375), this);
+    CmdKishu = placeButton(u"CmdKishu"_s, u"機種別集計"_s, twipsRect(4200, 4920, 1335, 375), this);
+    CmdCancel = placeButton(u"CmdCancel"_s, u"閉じる"_s, twipsRect(6600, 4920, 1215, 375), this);
 
     setTabOrder(CmdTenbetu, CmdKishu);
     setTabOrder(CmdKishu, CmdCancel);
@@ -107,20 +85,6 @@ FrmSyukei1::FrmSyukei1(const LedgerStore& entries, const QStringList& shops,
     connect(CmdTenbetu, &QPushButton::clicked, this, &FrmSyukei1::CmdTenbetu_Click);
     connect(CmdKishu, &QPushButton::clicked, this, &FrmSyukei1::CmdKishu_Click);
     connect(CmdCancel, &QPushButton::clicked, this, &FrmSyukei1::CmdCancel_Click);
-}
-
-void FrmSyukei1::showEvent(QShowEvent* event)
-{
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-    }
-    QDialog::showEvent(event);
-}
-
-void FrmSyukei1::Form_Load()
-{
-    centreOnScreen(this);
 }
 
 void FrmSyukei1::paintEvent(QPaintEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/ProgramDialog.h"
+
 #include <QStringList>
 
 #include <array>
@@ -14,7 +15,7 @@ class LedgerStore;
 
 // The best-ten ranking of the shops and of the machine models by total balance. Reads the
 // entries and the two name lists it is given and changes nothing.
-class FrmSyukei1 : public QDialog {
+class FrmSyukei1 : public ProgramDialog {
     Q_OBJECT
 public:
     FrmSyukei1(const LedgerStore& entries, const QStringList& shops, const QStringList& models,
@@ -26,13 +27,11 @@ public Q_SLOTS:
     void CmdCancel_Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     using Column = std::array<QLabel*, 10>;
 
-    void Form_Load();
     void rank(const QStringList& names, int field, const Column& nameLabels,
               const Column& balanceLabels);
 
@@ -46,7 +45,6 @@ private:
     QPushButton* CmdTenbetu;
     QPushButton* CmdKishu;
     QPushButton* CmdCancel;
-    bool m_loaded = false;
 };
 
 } // namespace rokutama

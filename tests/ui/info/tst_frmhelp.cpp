@@ -1,14 +1,15 @@
 #include "ui/info/FrmHelp.h"
+#include "ui/tools/ToolsFixture.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace rokutama;
+using namespace rokutama::testing;
 
 namespace {
 
@@ -70,8 +71,7 @@ void TestFrmHelp::init()
     mainWindow = new QWidget;
     mainWindow->show();
     help = new FrmHelp(mainWindow);
-    help->show();
-    QVERIFY(QTest::qWaitForWindowExposed(help));
+    showExposed(help);
 }
 
 void TestFrmHelp::cleanup()
@@ -82,18 +82,13 @@ void TestFrmHelp::cleanup()
 
 void TestFrmHelp::windowAndControls()
 {
-    QCOMPARE(help->windowTitle(), u"使用方法"_s);
-    QCOMPARE(help->size(), QSize(7170 / 15, 4155 / 15));
-    QCOMPARE(help->minimumSize(), help->maximumSize());
-    QVERIFY(!(help->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    checkFixedCentredWindow(help, u"使用方法"_s, 7170, 4155);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!help->windowIcon().isNull());
     QVERIFY(!help->isModal());
     QVERIFY(help->testAttribute(Qt::WA_DeleteOnClose));
     QVERIFY(help->isWindow());
-    const QRect screen = help->screen()->geometry();
-    const QRect outer = help->frameGeometry();
-    QCOMPARE(outer.topLeft(), QPoint(screen.width() / 2 - outer.width() / 2,
-                                     screen.height() / 2 - outer.height() / 2));
 
     QCOMPARE(text()->geometry(), QRect(120 / 15, 120 / 15, 6915 / 15, 3435 / 15));
     QCOMPARE(text()->palette().color(QPalette::Base), help->palette().color(QPalette::Button));

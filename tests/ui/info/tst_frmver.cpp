@@ -1,13 +1,14 @@
 #include "ui/info/FrmVer.h"
+#include "ui/tools/ToolsFixture.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace rokutama;
+using namespace rokutama::testing;
 
 namespace {
 
@@ -16,14 +17,14 @@ const QColor red(255, 0, 0);
 
 } // namespace
 
-// The blinking state lasts for the whole run, so the two blink tests run in this order and
-// no other test ticks the timer.
+// The blinking state lasts for the whole run, so the rows of the blink test run in this order
+// and no other test ticks the timer.
 class TestFrmVer : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void firstOpeningBlinksYellowThenRed();
-    void openingAfterClosingOnRedStaysYellowForTwoTicks();
+    void blinking_data();
+    void blinking();
     void windowAndControls();
     void okCloses();
 
@@ -38,44 +39,40 @@ private:
     }
 };
 
-void TestFrmVer::firstOpeningBlinksYellowThenRed()
+// The title's colour on opening and after each of three ticks.
+void TestFrmVer::blinking_data()
 {
-    FrmVer ver;
-    stopRealTicks(ver);
-    QList<QColor> seen{ver.titleColour()};
-    for (int tick = 0; tick < 3; ++tick) {
-        ver.Timer1_Timer();
-        seen.append(ver.titleColour());
-    }
-    QCOMPARE(seen, (QList<QColor>{yellow, red, yellow, red}));
+    QTest::addColumn<QList<QColor>>("seen");
+    QTest::newRow("first opening blinks yellow, then red")
+        << QList<QColor>{yellow, red, yellow, red};
+    // The first row closed on red.
+    QTest::newRow("opening after closing on red stays yellow for two ticks")
+        << QList<QColor>{yellow, yellow, red, yellow};
 }
 
-void TestFrmVer::openingAfterClosingOnRedStaysYellowForTwoTicks()
+void TestFrmVer::blinking()
 {
+    QFETCH(QList<QColor>, seen);
     FrmVer ver;
     stopRealTicks(ver);
-    QList<QColor> seen{ver.titleColour()};
+    if (QTest::currentTestFailed())
+        return;
+    QList<QColor> colours{ver.titleColour()};
     for (int tick = 0; tick < 3; ++tick) {
         ver.Timer1_Timer();
-        seen.append(ver.titleColour());
+        colours.append(ver.titleColour());
     }
-    QCOMPARE(seen, (QList<QColor>{yellow, yellow, red, yellow}));
+    QCOMPARE(colours, seen);
 }
 
 void TestFrmVer::windowAndControls()
 {
     FrmVer ver;
-    ver.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&ver));
-    QCOMPARE(ver.windowTitle(), u"ﾊﾞｰｼﾞｮﾝ情報"_s);
-    QCOMPARE(ver.size(), QSize(4680 / 15, 2685 / 15));
-    QCOMPARE(ver.minimumSize(), ver.maximumSize());
-    QVERIFY(!(ver.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    showExposed(&ver);
+    checkFixedCentredWindow(&ver, u"ﾊﾞｰｼﾞｮﾝ情報"_s, 4680, 2685);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!ver.windowIcon().isNull());
-    const QRect screen = ver.screen()->geometry();
-    const QRect outer = ver.frameGeometry();
-    QCOMPARE(outer.topLeft(), QPoint(screen.width() / 2 - outer.width() / 2,
-                                     screen.height() / 2 - outer.height() / 2));
 
     const QLabel* title = ver.findChild<QLabel*>(u"LblTitle"_s);
     QCOMPARE(title->text(), u"ロクタマ"_s);
@@ -117,8 +114,9 @@ void TestFrmVer::windowAndControls()
 void TestFrmVer::okCloses()
 {
     FrmVer ver;
-    ver.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&ver));
+    showExposed(&ver);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(QApplication::focusWidget()->objectName(), u"CmdOk"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(!ver.isVisible());

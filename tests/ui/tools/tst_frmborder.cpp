@@ -1,3 +1,4 @@
+#include "ToolsFixture.h"
 #include "ui/TestPrompts.h"
 #include "ui/tools/FrmBorder.h"
 
@@ -5,11 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace rokutama;
+using namespace rokutama::testing;
 
 class TestFrmBorder : public QObject {
     Q_OBJECT
@@ -46,8 +47,7 @@ void TestFrmBorder::init()
 {
     prompts.reset();
     w = new FrmBorder(prompts);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    showExposed(w);
 }
 
 void TestFrmBorder::cleanup()
@@ -58,15 +58,9 @@ void TestFrmBorder::cleanup()
 
 void TestFrmBorder::windowAndControls()
 {
-    QCOMPARE(w->windowTitle(), u"ﾎﾞｰﾀﾞｰﾗｲﾝの算出..."_s);
-    QCOMPARE(w->size(), QSize(4725 / 15, 3135 / 15));
-    QCOMPARE(w->minimumSize(), w->maximumSize());
-    QVERIFY(!(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-
-    const QRect screen = w->screen()->geometry();
-    const QRect outer = w->frameGeometry();
-    QCOMPARE(outer.topLeft(), QPoint(screen.width() / 2 - outer.width() / 2,
-                                     screen.height() / 2 - outer.height() / 2));
+    checkFixedCentredWindow(w, u"ﾎﾞｰﾀﾞｰﾗｲﾝの算出..."_s, 4725, 3135);
+    if (QTest::currentTestFailed())
+        return;
 
     QStringList captions;
     for (const QLabel* label : w->findChildren<QLabel*>())

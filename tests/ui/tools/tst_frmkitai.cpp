@@ -1,3 +1,4 @@
+#include "ToolsFixture.h"
 #include "ui/TestPrompts.h"
 #include "ui/tools/FrmKitai.h"
 
@@ -5,11 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace rokutama;
+using namespace rokutama::testing;
 
 namespace {
 
@@ -54,8 +55,7 @@ private:
     {
         delete w;
         w = new FrmKitai(prompts, text);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        showExposed(w);
     }
 
     TestPrompts prompts;
@@ -76,14 +76,9 @@ void TestFrmKitai::cleanup()
 
 void TestFrmKitai::windowAndControls()
 {
-    QCOMPARE(w->windowTitle(), u"大当たり期待値の算出"_s);
-    QCOMPARE(w->size(), QSize(5190 / 15, 4725 / 15));
-    QCOMPARE(w->minimumSize(), w->maximumSize());
-    QVERIFY(!(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    const QRect screen = w->screen()->geometry();
-    const QRect outer = w->frameGeometry();
-    QCOMPARE(outer.topLeft(), QPoint(screen.width() / 2 - outer.width() / 2,
-                                     screen.height() / 2 - outer.height() / 2));
+    checkFixedCentredWindow(w, u"大当たり期待値の算出"_s, 5190, 4725);
+    if (QTest::currentTestFailed())
+        return;
 
     QVERIFY(w->findChild<QPushButton*>(u"CmdOk"_s)->isDefault());
     QCOMPARE(QApplication::focusWidget(), ritu());

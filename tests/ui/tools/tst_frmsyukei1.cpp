@@ -1,13 +1,14 @@
+#include "ToolsFixture.h"
 #include "ledger/LedgerStore.h"
 #include "ui/tools/FrmSyukei1.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace rokutama;
+using namespace rokutama::testing;
 
 namespace {
 
@@ -76,8 +77,7 @@ void TestFrmSyukei1::initTestCase()
 void TestFrmSyukei1::init()
 {
     w = new FrmSyukei1(store, shops, models);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    showExposed(w);
 }
 
 void TestFrmSyukei1::cleanup()
@@ -88,14 +88,9 @@ void TestFrmSyukei1::cleanup()
 
 void TestFrmSyukei1::windowAndControls()
 {
-    QCOMPARE(w->windowTitle(), u"集計"_s);
-    QCOMPARE(w->size(), QSize(8130 / 15, 5535 / 15));
-    QCOMPARE(w->minimumSize(), w->maximumSize());
-    QVERIFY(!(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    const QRect screen = w->screen()->geometry();
-    const QRect outer = w->frameGeometry();
-    QCOMPARE(outer.topLeft(), QPoint(screen.width() / 2 - outer.width() / 2,
-                                     screen.height() / 2 - outer.height() / 2));
+    checkFixedCentredWindow(w, u"集計"_s, 8130, 5535);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(w->font().pointSizeF(), 9.75);
 
     // The rank numbers, two per row, and nothing shown yet.
@@ -179,8 +174,9 @@ void TestFrmSyukei1::balanceKeepsItsRightEdge()
     add(wide, u"S"_s, u"M"_s, u"2147483648"_s, u"0"_s);
     add(wide, u"T"_s, u"M"_s, u"0"_s, u"7"_s);
     FrmSyukei1 window(wide, {u"S"_s, u"T"_s}, {u"M"_s});
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    showExposed(&window);
+    if (QTest::currentTestFailed())
+        return;
     QTest::mouseClick(window.findChild<QPushButton*>(u"CmdTenbetu"_s), Qt::LeftButton);
     QTest::mouseClick(window.findChild<QPushButton*>(u"CmdKishu"_s), Qt::LeftButton);
 

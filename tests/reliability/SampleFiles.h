@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-// Diaries and file helpers shared by the tests that break files on purpose.
+// Diaries and file helpers shared by the storage and reliability tests.
 namespace rokutama::testing {
 
 using namespace Qt::StringLiterals;
@@ -53,6 +53,28 @@ inline QByteArray fileBytes(const QString& path)
         return {};
     return file.readAll();
 }
+
+// A file's bytes, or "<missing>" when it cannot be read: a file that is gone never compares
+// equal to an empty one.
+inline QByteArray fileBytesOrMissing(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+#ifdef ROKUTAMA_TEST_DATA
+// The path of one of the tests' sample files, relative to tests/data.
+inline QString testDataPath(const QString& relative)
+{
+    return QStringLiteral(ROKUTAMA_TEST_DATA "/") + relative;
+}
+
+// The bytes of one of the tests' sample files; none if it cannot be read.
+inline QByteArray testDataBytes(const char* relative)
+{
+    return fileBytes(testDataPath(QString::fromLatin1(relative)));
+}
+#endif
 
 inline bool putFile(const QString& path, const QByteArray& bytes)
 {

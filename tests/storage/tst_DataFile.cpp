@@ -1,3 +1,4 @@
+#include "reliability/SampleFiles.h"
 #include "storage/DataFile.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace rokutama;
+using namespace rokutama::testing;
 using Status = DataFile::ReadResult::Status;
 Q_DECLARE_METATYPE(DataFile::ReadResult::Status)
 Q_DECLARE_METATYPE(std::optional<qint32>)
@@ -22,25 +24,6 @@ const QByteArray Header = "\"\x83\x8D\x83\x4E\x83\x5E\x83\x7D\x83\x66\x81\x5B\x8
                           "\x83\x40\x83\x43\x83\x8B\"\r\n";
 const QByteArray Example = "\"00/02/27\",\"ABC\",\"5000\",\"12000\",\"7000\",\"7,000\",\"123\","
                            "\"XYZ\",\"125\",\"131\",\"\",\"\",\"\",\"\"\r\n";
-
-QByteArray fixture(const char* name)
-{
-    QFile f(QStringLiteral(ROKUTAMA_TEST_DATA "/") + QString::fromLatin1(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 PlayRecord record(std::initializer_list<QString> fields)
 {
@@ -91,8 +74,8 @@ void tst_DataFile::writesGoldenFiles_data()
 {
     QTest::addColumn<bool>("withEntry");
     QTest::addColumn<QByteArray>("golden");
-    QTest::newRow("empty ledger: the header alone") << false << fixture("data-empty.dat");
-    QTest::newRow("the example record") << true << fixture("data-example.dat");
+    QTest::newRow("empty ledger: the header alone") << false << testDataBytes("data-empty.dat");
+    QTest::newRow("the example record") << true << testDataBytes("data-example.dat");
 }
 
 void tst_DataFile::writesGoldenFiles()
@@ -119,20 +102,20 @@ void tst_DataFile::writesGoldenFiles()
     const WriteResult r = DataFile::write(path, entries, false, nullptr,
                                           [&](qint64 done, qint64) { lastDone = done; });
     QVERIFY2(r.ok(), qPrintable(r.error));
-    QCOMPARE(contents(path), golden);
+    QCOMPARE(fileBytesOrMissing(path), golden);
     QCOMPARE(lastDone, golden.size());
     // Saving again gives the same file, and no backup unless asked for.
     QVERIFY(DataFile::write(path, entries).ok());
-    QCOMPARE(contents(path), golden);
+    QCOMPARE(fileBytesOrMissing(path), golden);
     QVERIFY(!QFile::exists(path + u".bak"_s));
 }
 
 void tst_DataFile::readsAndRewritesCharacters()
 {
-    const QByteArray golden = fixture("data-chars.dat");
+    const QByteArray golden = testDataBytes("data-chars.dat");
     QTemporaryDir dir;
     const QString path = dir.filePath(u"chars.dat"_s);
-    put(path, golden);
+    QVERIFY(putFile(path, golden));
 
     QList<qint64> reported;
     const DataFile::ReadResult r = DataFile::read(path, [&](qint64 done, qint64 total) {
@@ -248,7 +231,7 @@ void tst_DataFile::reads()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"year.dat"_s);
-    put(path, bytes);
+    QVERIFY(putFile(path, bytes));
     const DataFile::ReadResult r = DataFile::read(path);
     QCOMPARE(r.status, status);
     QCOMPARE(r.entries.size(), count);
@@ -313,9 +296,9 @@ void tst_DataFile::refusesUnstorableText()
     // Nothing reaches the disk.
     QTemporaryDir dir;
     const QString path = dir.filePath(u"year.dat"_s);
-    put(path, Header);
+    QVERIFY(putFile(path, Header));
     QCOMPARE(DataFile::write(path, entries, true).status, WriteResult::Status::Unstorable);
-    QCOMPARE(contents(path), Header);
+    QCOMPARE(fileBytesOrMissing(path), Header);
     QVERIFY(!QFile::exists(path + u".bak"_s));
 }
 
@@ -324,18 +307,18 @@ void tst_DataFile::keepsBackup()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"year.dat"_s);
     const QByteArray old = Header + Example + "\"00/03/01\",\"cut short";
-    put(path, old);
-    put(path + u".bak"_s, "an older backup");
+    QVERIFY(putFile(path, old));
+    QVERIFY(putFile(path + u".bak"_s, "an older backup"));
 
     LedgerStore entries;
     entries.append(record({u"00/04/01"_s}));
     QVERIFY(DataFile::write(path, entries, true).ok());
-    QCOMPARE(contents(path + u".bak"_s), old);
+    QCOMPARE(fileBytesOrMissing(path + u".bak"_s), old);
     QCOMPARE(DataFile::read(path).entries.record(0), record({u"00/04/01"_s}));
     // Saving the same again (a retry after a failure that came once the file was in place)
     // keeps the backup of the original.
     QVERIFY(DataFile::write(path, entries, true).ok());
-    QCOMPARE(contents(path + u".bak"_s), old);
+    QCOMPARE(fileBytesOrMissing(path + u".bak"_s), old);
 
     // A first save to a new path has nothing to keep.
     const QString fresh = dir.filePath(u"new.dat"_s);
@@ -348,21 +331,21 @@ void tst_DataFile::failedBackupFailsTheSave()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"year.dat"_s);
     const QByteArray old = Header + Example;
-    put(path, old);
+    QVERIFY(putFile(path, old));
 
     FailingCommit failBackup(1);
     const WriteResult r = DataFile::write(path, LedgerStore(), true, &failBackup);
     QCOMPARE(r.status, WriteResult::Status::Failed);
     QVERIFY(!r.error.isEmpty());
-    QCOMPARE(contents(path), old);
+    QCOMPARE(fileBytesOrMissing(path), old);
     QVERIFY(!QFile::exists(path + u".bak"_s));
 
     // A failure of the file itself after the backup was kept: the old file stays whole.
     FailingCommit failFile(2);
     QCOMPARE(DataFile::write(path, LedgerStore(), true, &failFile).status,
              WriteResult::Status::Failed);
-    QCOMPARE(contents(path), old);
-    QCOMPARE(contents(path + u".bak"_s), old);
+    QCOMPARE(fileBytesOrMissing(path), old);
+    QCOMPARE(fileBytesOrMissing(path + u".bak"_s), old);
 }
 
 QTEST_GUILESS_MAIN(tst_DataFile)

@@ -1,3 +1,4 @@
+#include "StorageTestFiles.h"
 #include "storage/NameListFile.h"
 #include "storage/ProgramFolder.h"
 
@@ -8,31 +9,13 @@
 
 using namespace Qt::StringLiterals;
 using namespace rokutama;
+using namespace rokutama::testing;
 
 namespace {
 
 // The two markers in code page 932, quoted, with their line ends.
 const QByteArray Shops = "\"\x93\x58\x96\xBC\x83\x74\x83\x40\x83\x43\x83\x8B\"\r\n";
 const QByteArray Models = "\"\x8B\x40\x8E\xED\x83\x74\x83\x40\x83\x43\x83\x8B\"\r\n";
-
-QByteArray fixture(const char* name)
-{
-    QFile f(QStringLiteral(ROKUTAMA_TEST_DATA "/") + QString::fromLatin1(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 } // namespace
 
@@ -57,9 +40,10 @@ void tst_NameListFile::reads_data()
     QTest::addColumn<QStringList>("models");
 
     const QStringList none;
-    QTest::newRow("the written example") << fixture("parafile-example") << u"D"_s
+    QTest::newRow("the written example") << testDataBytes("parafile-example") << u"D"_s
                                          << QStringList{u"A"_s, u"B"_s} << QStringList{u"X"_s};
-    QTest::newRow("both lists empty") << fixture("parafile-empty") << QString() << none << none;
+    QTest::newRow("both lists empty")
+        << testDataBytes("parafile-empty") << QString() << none << none;
     QTest::newRow("no file") << QByteArray() << QString() << none << none;
     QTest::newRow("zero bytes") << QByteArray("", 0) << QString() << none << none;
     QTest::newRow("a name before any marker is dropped")
@@ -94,15 +78,7 @@ void tst_NameListFile::reads()
     QFETCH(QString, lastFile);
     QFETCH(QStringList, shops);
     QFETCH(QStringList, models);
-
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"parafile"_s);
-    if (!bytes.isNull())
-        put(path, bytes);
-    const NameListFile::Contents c = NameListFile::read(path);
-    QCOMPARE(c.lastFile, lastFile);
-    QCOMPARE(c.shops, shops);
-    QCOMPARE(c.models, models);
+    compareNameListRead(bytes, lastFile, shops, models);
 }
 
 void tst_NameListFile::writes_data()
@@ -112,10 +88,11 @@ void tst_NameListFile::writes_data()
     QTest::addColumn<QStringList>("models");
     QTest::addColumn<QByteArray>("golden");
 
-    QTest::newRow("the example: six lines") << u"D"_s << QStringList{u"A"_s, u"B"_s}
-                                            << QStringList{u"X"_s} << fixture("parafile-example");
+    QTest::newRow("the example: six lines")
+        << u"D"_s << QStringList{u"A"_s, u"B"_s} << QStringList{u"X"_s}
+        << testDataBytes("parafile-example");
     QTest::newRow("both lists empty: three lines, two quotes first")
-        << QString() << QStringList() << QStringList() << fixture("parafile-empty");
+        << QString() << QStringList() << QStringList() << testDataBytes("parafile-empty");
     QTest::newRow("commas, leading blanks and empty names kept")
         << u"/home/a/2024.dat"_s << QStringList{u" A,B"_s, QString()} << QStringList{u"ﾊﾟﾁﾝｺ"_s}
         << "\"/home/a/2024.dat\"\r\n" + Shops + "\" A,B\"\r\n\"\"\r\n" + Models +
@@ -132,10 +109,10 @@ void tst_NameListFile::writes()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"parafile"_s);
-    put(path, "an older, longer file that is replaced from its first byte");
+    QVERIFY(putFile(path, "an older, longer file that is replaced from its first byte"));
     const WriteResult r = NameListFile::write(path, dataFile, shops, models);
     QVERIFY2(r.ok(), qPrintable(r.error));
-    QCOMPARE(contents(path), golden);
+    QCOMPARE(fileBytesOrMissing(path), golden);
 
     const NameListFile::Contents back = NameListFile::read(path);
     QCOMPARE(back.lastFile, dataFile);
@@ -148,7 +125,7 @@ void tst_NameListFile::shopNamedLikeTheModelMarker()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"parafile"_s);
     QVERIFY(NameListFile::write(path, u"D"_s, {u"A"_s, u"機種ファイル"_s, u"B"_s}, {u"X"_s}).ok());
-    QCOMPARE(contents(path),
+    QCOMPARE(fileBytesOrMissing(path),
              "\"D\"\r\n" + Shops + "\"A\"\r\n" + Models + "\"B\"\r\n" + Models + "\"X\"\r\n");
     // Read back, it is the marker: the name is lost and the shops after it become models.
     const NameListFile::Contents c = NameListFile::read(path);
@@ -160,13 +137,13 @@ void tst_NameListFile::refusesUnstorableName()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"parafile"_s);
-    const QByteArray old = fixture("parafile-example");
-    put(path, old);
+    const QByteArray old = testDataBytes("parafile-example");
+    QVERIFY(putFile(path, old));
     const WriteResult r = NameListFile::write(path, u"D"_s, {u"A"_s}, {u"X"_s, u"大\"当\""_s});
     QCOMPARE(r.status, WriteResult::Status::Unstorable);
     QCOMPARE(r.row, 5); // its line, from 0: D, marker, A, marker, X, then it
     QVERIFY(!r.error.isEmpty());
-    QCOMPARE(contents(path), old);
+    QCOMPARE(fileBytesOrMissing(path), old);
 }
 
 void tst_NameListFile::liesInTheProgramFolder()

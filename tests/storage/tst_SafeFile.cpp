@@ -1,3 +1,4 @@
+#include "reliability/SampleFiles.h"
 #include "storage/SafeFile.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace rokutama;
+using namespace rokutama::testing;
 
 namespace {
 
@@ -53,19 +55,6 @@ private:
     int m_error;
 };
 
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Step)
@@ -94,13 +83,13 @@ void tst_SafeFile::writesNewAndReplacesOld()
     QList<qint64> reported;
     auto r = writeFileAtomically(path, "first", nullptr);
     QVERIFY2(r.ok(), qPrintable(r.error));
-    QCOMPARE(contents(path), QByteArray("first"));
+    QCOMPARE(fileBytesOrMissing(path), QByteArray("first"));
     r = writeFileAtomically(path, big, nullptr, [&](qint64 done, qint64 total) {
         QCOMPARE(total, big.size());
         reported.append(done);
     });
     QVERIFY2(r.ok(), qPrintable(r.error));
-    QCOMPARE(contents(path), big);
+    QCOMPARE(fileBytesOrMissing(path), big);
     QVERIFY(std::is_sorted(reported.begin(), reported.end()));
     QCOMPARE(reported.last(), big.size());
     // No temporary file is left beside it.
@@ -143,18 +132,18 @@ void tst_SafeFile::failedStepKeepsOldFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"year.dat"_s);
     const QByteArray old = "\"old\"\r\n";
-    put(path, old);
+    QVERIFY(putFile(path, old));
     FailingOps ops(step, error);
     const QByteArray wanted(100000, 'n');
     const WriteResult r = writeFileAtomically(path, wanted, &ops);
     QCOMPARE(r.status, status);
     QVERIFY(!r.error.isEmpty());
-    QCOMPARE(contents(path), renamed ? wanted : old);
+    QCOMPARE(fileBytesOrMissing(path), renamed ? wanted : old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"year.dat"_s});
 
     // The next attempt goes through.
     QVERIFY(writeFileAtomically(path, "new").ok());
-    QCOMPARE(contents(path), QByteArray("new"));
+    QCOMPARE(fileBytesOrMissing(path), QByteArray("new"));
 }
 
 void tst_SafeFile::symbolicLinkStaysALink()
@@ -163,19 +152,19 @@ void tst_SafeFile::symbolicLinkStaysALink()
     QVERIFY(QDir(dir.path()).mkdir(u"real"_s));
     const QString target = dir.filePath(u"real/year.dat"_s);
     const QString link = dir.filePath(u"year.dat"_s);
-    put(target, "old");
+    QVERIFY(putFile(target, "old"));
     QVERIFY(QFile::link(u"real/year.dat"_s, link));
     const QString dangling = dir.filePath(u"next.dat"_s);
     QVERIFY(QFile::link(u"real/next.dat"_s, dangling));
 
     QVERIFY(writeFileAtomically(link, "new").ok());
     QVERIFY(QFileInfo(link).isSymLink());
-    QCOMPARE(contents(target), QByteArray("new"));
+    QCOMPARE(fileBytesOrMissing(target), QByteArray("new"));
 
     // A link to a file that does not exist yet: the file is made where the link points.
     QVERIFY(writeFileAtomically(dangling, "next").ok());
     QVERIFY(QFileInfo(dangling).isSymLink());
-    QCOMPARE(contents(dir.filePath(u"real/next.dat"_s)), QByteArray("next"));
+    QCOMPARE(fileBytesOrMissing(dir.filePath(u"real/next.dat"_s)), QByteArray("next"));
 }
 
 void tst_SafeFile::cannotWrite_data()

@@ -2,6 +2,7 @@
 // hang. Also the backup kept before a file read only in part is saved over, symbolic links, and
 // files that cannot be written (checked without root's privileges).
 
+#include "StorageTestFiles.h"
 #include "reliability/SampleFiles.h"
 #include "reliability/Unprivileged.h"
 #include "storage/Cp932.h"
@@ -26,7 +27,7 @@ namespace {
 
 QString badFile(const char* name)
 {
-    return QStringLiteral(ROKUTAMA_TEST_DATA "/bad/") + QString::fromLatin1(name);
+    return testDataPath(u"bad/"_s + QString::fromLatin1(name));
 }
 
 const QByteArray& header()
@@ -168,7 +169,7 @@ void TstBadFiles::nameList_data()
     QTest::addColumn<QStringList>("shops");
     QTest::addColumn<QStringList>("models");
     auto fixture = [](const char* name) { return fileBytes(badFile(name)); };
-    QTest::newRow("zero bytes") << QByteArray() << QString() << QStringList() << QStringList();
+    QTest::newRow("zero bytes") << QByteArray("", 0) << QString() << QStringList() << QStringList();
     QTest::newRow("UTF-8: no marker matches")
         << fixture("utf8-parafile") << u"/no/such/2000.dat"_s << QStringList() << QStringList();
     QTest::newRow("lone lead byte at the end")
@@ -191,13 +192,7 @@ void TstBadFiles::nameList()
     QFETCH(QString, lastFile);
     QFETCH(QStringList, shops);
     QFETCH(QStringList, models);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"parafile"_s);
-    QVERIFY(putFile(path, bytes));
-    const NameListFile::Contents c = NameListFile::read(path);
-    QCOMPARE(c.lastFile, lastFile);
-    QCOMPARE(c.shops, shops);
-    QCOMPARE(c.models, models);
+    compareNameListRead(bytes, lastFile, shops, models);
 }
 
 void TstBadFiles::lastFileNames_data()
@@ -218,7 +213,7 @@ void TstBadFiles::lastFileNames()
     QFETCH(Status, status);
     QTemporaryDir dir;
     const QString paraPath = dir.filePath(u"parafile"_s);
-    const QString lastFile = named == u"<empty>"_s ? QString()
+    const QString lastFile = named == u"<empty>"_s  ? QString()
                              : named == u"<fifo>"_s ? dir.filePath(u"pipe.dat"_s)
                              : named.isEmpty()      ? dir.path()
                                                     : dir.filePath(named);

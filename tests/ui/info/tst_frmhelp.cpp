@@ -1,5 +1,5 @@
 #include "ui/info/FrmHelp.h"
-#include "ui/tools/ToolsFixture.h"
+#include "ui/DialogChecks.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>

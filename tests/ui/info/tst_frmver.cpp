@@ -1,5 +1,5 @@
 #include "ui/info/FrmVer.h"
-#include "ui/tools/ToolsFixture.h"
+#include "ui/DialogChecks.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "ToolsFixture.h"
+#include "ui/DialogChecks.h"
 #include "ui/TestPrompts.h"
 #include "ui/tools/FrmBorder.h"
 

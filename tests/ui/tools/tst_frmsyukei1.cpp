@@ -1,4 +1,4 @@
-#include "ToolsFixture.h"
+#include "ui/DialogChecks.h"
 #include "ledger/LedgerStore.h"
 #include "ui/tools/FrmSyukei1.h"
 

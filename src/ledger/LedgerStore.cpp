@@ -221,6 +221,24 @@ void LedgerStore::appendCopy(const LedgerStore& other, qsizetype row)
     d->flags.push_back(other.d->flags[std::size_t(row)] & RuikeiFlag);
 }
 
+qsizetype LedgerStore::appendMonth(const LedgerStore& other, int month)
+{
+    const std::vector<Slot>& from = other.d->rows;
+    const std::size_t n = from.size();
+    std::size_t row = 0;
+    for (; row < n; ++row) {
+        const quint32 key = from[row].dateKey;
+        if (key == DateText::UnreadableKey)
+            continue;
+        const int m = int((key / 100) % 100);
+        if (m == month)
+            appendCopy(other, qsizetype(row));
+        else if (m > month)
+            return qsizetype(row + 1);
+    }
+    return qsizetype(n);
+}
+
 qsizetype LedgerStore::sortedPosition(QStringView dateText) const
 {
     const quint32 key = DateText::sortKey(dateText);

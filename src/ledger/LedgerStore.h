@@ -45,6 +45,10 @@ public:
     void appendUtf8(const std::array<QByteArrayView, FieldCount>& fields);
     // Copies entry `row` of another store to the end of this one, as it stands.
     void appendCopy(const LedgerStore& other, qsizetype row);
+    // Copies the entries of `month` of another store in its order, stopping at the first entry
+    // of a later month and passing over entries whose date cannot be read. Returns the entries
+    // looked at.
+    qsizetype appendMonth(const LedgerStore& other, int month);
 
     // The row at which insertSorted would put an entry with this date text.
     qsizetype sortedPosition(QStringView dateText) const;

@@ -127,8 +127,33 @@ std::optional<double> toNumber(QStringView text)
     return parse(text.utf16(), text.size());
 }
 
+namespace {
+
+// The texts that the program writes itself: an optional "-" and one to nine digits. Sets
+// `plain` to false for anything else, which the full grammar then reads.
+double plainInteger(QByteArrayView text, bool& plain)
+{
+    const char* p = text.data();
+    const qsizetype n = text.size();
+    const qsizetype first = n > 0 && p[0] == '-' ? 1 : 0;
+    plain = n - first >= 1 && n - first <= 9;
+    qint32 value = 0;
+    for (qsizetype i = first; plain && i < n; ++i) {
+        const unsigned digit = unsigned(static_cast<unsigned char>(p[i])) - '0';
+        plain = digit <= 9;
+        value = value * 10 + qint32(digit);
+    }
+    return first ? -double(value) : double(value);
+}
+
+} // namespace
+
 std::optional<double> toNumberUtf8(QByteArrayView utf8)
 {
+    bool plain = false;
+    const double value = plainInteger(utf8, plain);
+    if (plain)
+        return value;
     if (isAscii(utf8))
         return parse(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size());
     const QString text = QString::fromUtf8(utf8);

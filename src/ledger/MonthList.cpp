@@ -42,18 +42,7 @@ qsizetype MonthList::rebuild(const LedgerStore& entries, int month)
 {
     beginResetModel();
     m_rows.clear();
-    qsizetype looked = 0;
-    for (qsizetype row = 0; row < entries.size(); ++row) {
-        ++looked;
-        const quint32 key = entries.dateKey(row);
-        if (key == DateText::UnreadableKey)
-            continue; // a date that cannot be read belongs to no month
-        const int m = int((key / 100) % 100);
-        if (m == month)
-            m_rows.appendCopy(entries, row);
-        else if (m > month)
-            break;
-    }
+    const qsizetype looked = m_rows.appendMonth(entries, month);
     endResetModel();
     return looked;
 }

@@ -32,6 +32,77 @@ char16_t decodeOne(QByteArrayView bytes)
     return s[0].unicode();
 }
 
+// Decodes many codes with one decoder: each code is followed by a line feed, which is never a
+// trail byte and which the decoder does not swallow after a bad lead byte, so every code
+// decodes on its own. A code gets its character when its piece is that one character.
+// Empty when the pieces cannot be told apart; the caller then decodes code by code.
+std::vector<char16_t> decodeEach(const std::vector<quint16>& codes)
+{
+    QByteArray bytes;
+    bytes.reserve(qsizetype(codes.size()) * 3);
+    for (const quint16 code : codes) {
+        if (code > 0xFF)
+            bytes += char(code >> 8);
+        bytes += char(code & 0xFF);
+        bytes += '\n';
+    }
+    QStringDecoder decoder("windows-31j", QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (!decoder.isValid())
+        return {};
+    std::vector<char16_t> out;
+    out.reserve(codes.size());
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\n')
+            continue;
+        const QChar c = text[from];
+        // The decoder marks a bad code with U+FFFD, or with U+001A where ICU's substitute byte
+        // applies; no code above 0x7F stands for an ASCII character.
+        const bool one = i - from == 1 && c.unicode() >= 0x80 && !c.isSurrogate() &&
+                         c != QChar::ReplacementCharacter;
+        out.push_back(one ? c.unicode() : 0);
+        from = i + 1;
+    }
+    if (out.size() != codes.size() || from != text.size())
+        return {};
+    return out;
+}
+
+// The codes that the encoder gives the characters, each 0xFFFF when it gives none or more than
+// two bytes; empty when the pieces cannot be told apart.
+std::vector<quint16> encodeEach(const std::vector<char16_t>& chars)
+{
+    QString text;
+    text.reserve(qsizetype(chars.size()) * 2);
+    for (const char16_t u : chars) {
+        text += QChar(u);
+        text += u'\n';
+    }
+    QStringEncoder encoder("windows-31j", QStringEncoder::Flag::Stateless);
+    const QByteArray bytes = encoder.encode(text);
+    if (!encoder.isValid())
+        return {};
+    std::vector<quint16> out;
+    out.reserve(chars.size());
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\n')
+            continue;
+        const qsizetype n = i - from;
+        quint16 code = 0xFFFF;
+        if (n == 1)
+            code = uchar(bytes[from]);
+        else if (n == 2)
+            code = quint16((uchar(bytes[from]) << 8) | uchar(bytes[from + 1]));
+        out.push_back(code);
+        from = i + 1;
+    }
+    if (out.size() != chars.size() || from != bytes.size())
+        return {};
+    return out;
+}
+
 } // namespace
 
 const Cp932Table& Cp932Table::instance()
@@ -53,29 +124,40 @@ Cp932Table::Cp932Table()
         single[b] = utf8Of(char16_t(b));
         learn(quint16(b), char16_t(b));
     }
+    std::vector<quint16> codes;
     for (int b = 0x80; b < 0x100; ++b) {
-        if (isLead(uchar(b)))
-            continue;
-        const char byte = char(b);
-        if (const char16_t u = decodeOne(QByteArrayView(&byte, 1))) {
-            single[b] = utf8Of(u);
-            learn(quint16(b), u);
-        }
+        if (!isLead(uchar(b)))
+            codes.push_back(quint16(b));
     }
-    std::vector<char16_t> decoded(65536, 0);
     for (int lead = 0x81; lead <= 0xFC; ++lead) {
         if (!isLead(uchar(lead)))
             continue;
         for (int trail = 0x40; trail <= 0xFC; ++trail) {
-            if (!isTrail(uchar(trail)))
-                continue;
-            const char bytes[2] = {char(lead), char(trail)};
-            if (const char16_t u = decodeOne(QByteArrayView(bytes, 2))) {
-                pairs[pairIndex(uchar(lead), uchar(trail))] = utf8Of(u);
-                decoded[(lead << 8) | trail] = u;
-                learn(quint16((lead << 8) | trail), u);
-            }
+            if (isTrail(uchar(trail)))
+                codes.push_back(quint16((lead << 8) | trail));
         }
+    }
+    std::vector<char16_t> chars = decodeEach(codes);
+    if (chars.empty()) {
+        for (const quint16 code : codes) {
+            const char bytes[2] = {char(code >> 8), char(code & 0xFF)};
+            chars.push_back(code > 0xFF ? decodeOne(QByteArrayView(bytes, 2))
+                                        : decodeOne(QByteArrayView(bytes + 1, 1)));
+        }
+    }
+    std::vector<char16_t> decoded(65536, 0);
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+        const quint16 code = codes[k];
+        const char16_t u = chars[k];
+        if (!u)
+            continue;
+        if (code > 0xFF) {
+            pairs[pairIndex(uchar(code >> 8), uchar(code & 0xFF))] = utf8Of(u);
+            decoded[code] = u;
+        } else {
+            single[code] = utf8Of(u);
+        }
+        learn(code, u);
     }
     for (int b = 0; b < 0x100; ++b) {
         if (single[b].length != 0)
@@ -85,19 +167,31 @@ Cp932Table::Cp932Table()
     // Where a character has several codes (the NEC and IBM rows), the encoder's choice wins,
     // as long as that code reads back as the same character.
     reverse.fill(NoCode);
+    std::vector<char16_t> known;
     for (int u = 0; u < 0x10000; ++u) {
         if (lowest[u] == NoCode)
             continue;
         reverse[u] = lowest[u];
-        QStringEncoder encoder("windows-31j", QStringEncoder::Flag::Stateless);
-        const QByteArray enc = encoder.encode(QString(QChar(char16_t(u))));
-        const bool bad = encoder.hasError() || !encoder.isValid();
-        if (bad || enc.isEmpty() || enc.size() > 2)
-            continue;
-        const quint16 code = enc.size() == 1 ? quint16(uchar(enc[0]))
-                                             : quint16((uchar(enc[0]) << 8) | uchar(enc[1]));
-        if (decoded[code] == char16_t(u))
-            reverse[u] = code;
+        // ASCII has its own code and no other (no pair decodes to it); a line feed among the
+        // characters would also split them wrongly.
+        if (u >= 0x80)
+            known.push_back(char16_t(u));
+    }
+    std::vector<quint16> chosen = encodeEach(known);
+    if (chosen.empty()) {
+        for (const char16_t u : known) {
+            QStringEncoder encoder("windows-31j", QStringEncoder::Flag::Stateless);
+            const QByteArray enc = encoder.encode(QString(QChar(u)));
+            const bool bad = encoder.hasError() || !encoder.isValid();
+            chosen.push_back(bad || enc.isEmpty() || enc.size() > 2 ? quint16(0xFFFF)
+                             : enc.size() == 1                      ? quint16(uchar(enc[0]))
+                                               : quint16((uchar(enc[0]) << 8) | uchar(enc[1])));
+        }
+    }
+    for (std::size_t k = 0; k < known.size(); ++k) {
+        const quint16 code = chosen[k];
+        if (code != 0xFFFF && decoded[code] == known[k])
+            reverse[known[k]] = code;
     }
 }
 

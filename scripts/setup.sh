@@ -8,8 +8,10 @@ packages=(
   fonts-noto-cjk
   clang-14 libclang-rt-14-dev
   xvfb xauth
+  libbenchmark-dev
 )
-[ "${ROKUTAMA_WITH_BENCH:-0}" = 1 ] && packages+=(libbenchmark-dev)
+# What bench/compare needs besides.
+[ "${ROKUTAMA_WITH_BENCH:-0}" = 1 ] && packages+=(hyperfine time)
 
 missing=()
 for p in "${packages[@]}"; do

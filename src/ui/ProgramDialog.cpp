@@ -13,10 +13,32 @@ ProgramDialog::ProgramDialog(QWidget* parent)
 {
 }
 
+// The places were made for ＭＳ Ｐゴシック; a wider fallback font would cut the end of a fixed
+// text. Such a label grows, keeping its left edge, its centre or its right edge as it is aligned.
+static void fitLabelsToTheirTexts(QWidget* window)
+{
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        const int needed = label->sizeHint().width();
+        if (label->wordWrap() || label->text().isEmpty() || needed <= label->width())
+            continue;
+        QRect r = label->geometry();
+        const int extra = needed - r.width();
+        const Qt::Alignment h = label->alignment() & Qt::AlignHorizontal_Mask;
+        if (h & Qt::AlignRight)
+            r.setLeft(r.left() - extra);
+        else if (h & Qt::AlignHCenter)
+            r.adjust(-extra / 2, 0, extra - extra / 2, 0);
+        else
+            r.setRight(r.right() + extra);
+        label->setGeometry(r);
+    }
+}
+
 void ProgramDialog::showEvent(QShowEvent* event)
 {
     if (!m_loaded) {
         m_loaded = true;
+        fitLabelsToTheirTexts(this);
         Form_Load();
     }
     QDialog::showEvent(event);

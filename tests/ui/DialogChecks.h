@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -14,9 +15,9 @@ inline void showExposed(QWidget* window)
     QVERIFY(QTest::qWaitForWindowExposed(window));
 }
 
-// The window has its title, its fixed size given in twips, no minimise or maximise box, and
-// stands centred on its screen by its outer size. The caller returns on a failure
-// (QTest::currentTestFailed).
+// The window has its title, its fixed size given in twips, no minimise or maximise box, stands
+// centred on its screen by its outer size, and no fixed text of it is cut off, whatever font
+// the system gave it. The caller returns on a failure (QTest::currentTestFailed).
 inline void checkFixedCentredWindow(const QWidget* window, const QString& title, int widthTwips,
                                     int heightTwips)
 {
@@ -29,6 +30,10 @@ inline void checkFixedCentredWindow(const QWidget* window, const QString& title,
     const QRect outer = window->frameGeometry();
     QCOMPARE(outer.topLeft(), QPoint(screen.width() / 2 - outer.width() / 2,
                                      screen.height() / 2 - outer.height() / 2));
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty() && !label->wordWrap())
+            QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+    }
 }
 
 } // namespace rokutama::testing

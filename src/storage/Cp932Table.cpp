@@ -10,12 +10,23 @@ namespace rokutama {
 
 namespace {
 
+// The UTF-8 form of a character of the Basic Multilingual Plane (never a surrogate here).
 Cp932Table::Utf8 utf8Of(char16_t u)
 {
     Cp932Table::Utf8 r;
-    const QByteArray bytes = QString(QChar(u)).toUtf8();
-    r.length = quint8(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), r.bytes);
+    if (u < 0x80) {
+        r.bytes[0] = char(u);
+        r.length = 1;
+    } else if (u < 0x800) {
+        r.bytes[0] = char(0xC0 | (u >> 6));
+        r.bytes[1] = char(0x80 | (u & 0x3F));
+        r.length = 2;
+    } else {
+        r.bytes[0] = char(0xE0 | (u >> 12));
+        r.bytes[1] = char(0x80 | ((u >> 6) & 0x3F));
+        r.bytes[2] = char(0x80 | (u & 0x3F));
+        r.length = 3;
+    }
     return r;
 }
 

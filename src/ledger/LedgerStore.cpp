@@ -39,6 +39,15 @@ struct LedgerStore::Impl {
     std::vector<quint8> flags; // parallel to rows, kept apart so a slot has no padding
     std::size_t liveBytes = 0;
     std::size_t garbageBytes = 0;
+    // True only while the rows are known to be in ascending date order. Appending out of order
+    // clears it; sorting sets it. Removing rows leaves it as it is.
+    bool sorted = true;
+
+    void noteAppended(quint32 dateKey)
+    {
+        if (!rows.empty() && dateKey < rows.back().dateKey)
+            sorted = false;
+    }
 
     const char* bytes(const Slot& s) const { return chunks[s.chunk].data() + s.offset; }
 
@@ -203,7 +212,9 @@ void LedgerStore::appendUtf8(const std::array<QByteArrayView, FieldCount>& field
             return;
         }
     }
-    d->rows.push_back(d->store(fields));
+    const Slot slot = d->store(fields);
+    d->noteAppended(slot.dateKey);
+    d->rows.push_back(slot);
     d->flags.push_back(0);
 }
 
@@ -217,6 +228,7 @@ void LedgerStore::appendCopy(const LedgerStore& other, qsizetype row)
     const char* bytes = other.d->bytes(from);
     chunk.insert(chunk.end(), bytes, bytes + from.length);
     d->liveBytes += from.length;
+    d->noteAppended(from.dateKey);
     d->rows.push_back(Slot{chunkIndex, offset, from.length, from.ruikei, from.dateKey});
     d->flags.push_back(other.d->flags[std::size_t(row)] & RuikeiFlag);
 }
@@ -225,16 +237,36 @@ qsizetype LedgerStore::appendMonth(const LedgerStore& other, int month)
 {
     const std::vector<Slot>& from = other.d->rows;
     const std::size_t n = from.size();
-    std::size_t row = 0;
-    for (; row < n; ++row) {
-        const quint32 key = from[row].dateKey;
-        if (key == DateText::UnreadableKey)
-            continue;
-        const int m = int((key / 100) % 100);
-        if (m == month)
-            appendCopy(other, qsizetype(row));
-        else if (m > month)
-            return qsizetype(row + 1);
+    if (!other.d->sorted) {
+        for (std::size_t row = 0; row < n; ++row) {
+            const quint32 key = from[row].dateKey;
+            if (key == DateText::UnreadableKey)
+                continue;
+            const int m = int((key / 100) % 100);
+            if (m == month)
+                appendCopy(other, qsizetype(row));
+            else if (m > month)
+                return qsizetype(row + 1);
+        }
+        return qsizetype(n);
+    }
+    // In date order the same walk needs no look at the rows in between: within each year the
+    // month's rows stand together, and the walk ends at the first later month of a year. Rows
+    // whose date cannot be read come last and are passed over.
+    const auto keyBefore = [](const Slot& s, quint32 key) { return s.dateKey < key; };
+    auto pos = from.begin();
+    while (pos != from.end() && pos->dateKey != DateText::UnreadableKey) {
+        const quint32 year = pos->dateKey / 10000;
+        const auto first =
+            std::lower_bound(pos, from.end(), year * 10000 + quint32(month) * 100, keyBefore);
+        const auto last =
+            std::lower_bound(first, from.end(), year * 10000 + quint32(month + 1) * 100, keyBefore);
+        for (auto it = first; it != last; ++it)
+            appendCopy(other, qsizetype(it - from.begin()));
+        if (last != from.end() && last->dateKey != DateText::UnreadableKey &&
+            last->dateKey / 10000 == year)
+            return qsizetype(last - from.begin()) + 1;
+        pos = last;
     }
     return qsizetype(n);
 }
@@ -307,14 +339,17 @@ quint32 LedgerStore::dateKey(qsizetype row) const
 
 bool LedgerStore::isSortedByDate() const
 {
-    return std::is_sorted(d->rows.begin(), d->rows.end(),
+    return d->sorted ||
+           std::is_sorted(d->rows.begin(), d->rows.end(),
                           [](const Slot& a, const Slot& b) { return a.dateKey < b.dateKey; });
 }
 
 void LedgerStore::sortByDate()
 {
-    if (isSortedByDate())
+    if (isSortedByDate()) {
+        d->sorted = true;
         return;
+    }
     std::vector<quint32> order(d->rows.size());
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(), [this](quint32 a, quint32 b) {
@@ -330,6 +365,7 @@ void LedgerStore::sortByDate()
     }
     d->rows.swap(rows);
     d->flags.swap(flags);
+    d->sorted = true;
 }
 
 std::size_t LedgerStore::memoryUsed() const

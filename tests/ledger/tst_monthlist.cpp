@@ -1,7 +1,9 @@
 #include "LedgerFixture.h"
+#include "ledger/DateText.h"
 #include "ledger/MonthList.h"
 
 #include <QAbstractItemModelTester>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,6 +17,7 @@ private Q_SLOTS:
     void rebuild_data();
     void rebuild();
     void rowsAreCopies();
+    void inDateOrderTheSameRowsAreFound();
 };
 
 void TestMonthList::rebuild_data()
@@ -98,6 +101,46 @@ void TestMonthList::rowsAreCopies()
     QCOMPARE(list.index(0, Memo).data().toString(), u"f13"_s);
     list.clear();
     QCOMPARE(list.rowCount(), 0);
+}
+
+// A diary known to be in date order is searched rather than walked; both must find the same
+// rows and report the same number of entries looked at, over several years, empty months and
+// dates that cannot be read.
+void TestMonthList::inDateOrderTheSameRowsAreFound()
+{
+    QRandomGenerator random(932);
+    for (int round = 0; round < 200; ++round) {
+        QStringList dates;
+        for (int year = 1999; year <= 2002; ++year) {
+            if (random.bounded(3) == 0)
+                continue;
+            for (int month = 1; month <= 12; ++month) {
+                const int count = random.bounded(4) == 0 ? 0 : int(random.bounded(4));
+                for (int i = 0; i < count; ++i)
+                    dates << u"%1/%2/%3"_s.arg(year).arg(month).arg(1 + random.bounded(28));
+            }
+        }
+        std::sort(dates.begin(), dates.end(), [](const QString& a, const QString& b) {
+            return DateText::sortKey(a) < DateText::sortKey(b);
+        });
+        if (random.bounded(2))
+            dates << u"00/02/30"_s;
+        LedgerStore ordered;
+        LedgerStore walked;
+        // An entry out of order, removed again, leaves `walked` not known to be in order.
+        walked.append(makeEntry(u"2099/1/1"_s, u"1"_s, u"0"_s));
+        for (const QString& d : dates) {
+            ordered.append(makeEntry(d, u"1"_s, u"0"_s));
+            walked.append(makeEntry(d, u"1"_s, u"0"_s));
+        }
+        walked.removeAt(0);
+        for (int month = 0; month <= 12; ++month) {
+            MonthList fromOrdered;
+            MonthList fromWalked;
+            QCOMPARE(fromOrdered.rebuild(ordered, month), fromWalked.rebuild(walked, month));
+            QCOMPARE(column(fromOrdered.store(), Ymd), column(fromWalked.store(), Ymd));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMonthList)

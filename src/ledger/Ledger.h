@@ -1,29 +1,17 @@
 #pragma once
 
-#include "LedgerStore.h"
-
-#include <QAbstractTableModel>
+#include "EntryTableModel.h"
 
 namespace rokutama {
 
 // The diary of one year as the list of all entries shows it: a table model over a LedgerStore,
 // one row per entry, column k showing field k. No row is copied into a widget.
-class Ledger : public QAbstractTableModel {
+class Ledger : public EntryTableModel {
     Q_OBJECT
 public:
     explicit Ledger(QObject* parent = nullptr);
 
     const LedgerStore& store() const { return m_store; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-
-    // Column header texts and alignments of both entry lists.
-    static QString headerText(int column);
-    static Qt::Alignment columnAlignment(int column);
 
     // Replaces every entry (a file was read) / removes every entry (a new year).
     void replace(LedgerStore&& entries);
@@ -43,6 +31,9 @@ public:
     void setRuikei(qsizetype row, qint32 value) { m_store.setRuikei(row, value); }
     // Tells the views that the running totals of rows first..last changed.
     void ruikeiRewritten(qsizetype first, qsizetype last);
+
+protected:
+    const LedgerStore& entries() const override { return m_store; }
 
 private:
     LedgerStore m_store;

@@ -1,21 +1,15 @@
 #pragma once
 
-#include "Ledger.h"
+#include "EntryTableModel.h"
 
 namespace rokutama {
 
 // The list of one month's entries: a copy of them, rebuilt from the diary on request and not
 // linked back to it.
-class MonthList : public QAbstractTableModel {
+class MonthList : public EntryTableModel {
     Q_OBJECT
 public:
     explicit MonthList(QObject* parent = nullptr);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
 
     // Copies the entries of `month` in list order, stopping at the first entry of a later
     // month; entries whose date cannot be read are passed over. Returns the entries looked at.
@@ -23,6 +17,9 @@ public:
     void clear();
 
     const LedgerStore& store() const { return m_rows; }
+
+protected:
+    const LedgerStore& entries() const override { return m_rows; }
 
 private:
     LedgerStore m_rows;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "LedgerStore.h"
+
+#include <QAbstractTableModel>
+
+namespace rokutama {
+
+// What both entry lists show of a LedgerStore: one row per entry, column k showing field k,
+// with the lists' header texts and alignments.
+class EntryTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    // Column header texts and alignments of both entry lists.
+    static QString headerText(int column);
+    static Qt::Alignment columnAlignment(int column);
+
+protected:
+    // The entries shown.
+    virtual const LedgerStore& entries() const = 0;
+};
+
+} // namespace rokutama

@@ -153,6 +153,23 @@ QByteArrayView LedgerStore::utf8Field(qsizetype row, int field) const
     return d->fieldBytes(row, field);
 }
 
+std::array<QByteArrayView, FieldCount> LedgerStore::utf8Fields(qsizetype row) const
+{
+    const Slot& s = d->rows[std::size_t(row)];
+    const char* p = d->bytes(s);
+    const char* const end = p + s.length;
+    std::array<QByteArrayView, FieldCount> fields;
+    for (std::size_t f = 0; f + 1 < FieldCount; ++f) {
+        // Every entry holds all its separators.
+        const auto* stop =
+            static_cast<const char*>(std::memchr(p, Separator, std::size_t(end - p)));
+        fields[f] = QByteArrayView(p, stop - p);
+        p = stop + 1;
+    }
+    fields[FieldCount - 1] = QByteArrayView(p, end - p);
+    return fields;
+}
+
 bool LedgerStore::isRuikeiRewritten(qsizetype row) const
 {
     return d->flags[std::size_t(row)] & RuikeiFlag;

@@ -35,6 +35,8 @@ public:
     // these are the texts as added: once the totals rewrote it (isRuikeiRewritten), the
     // field's text is Money::grouped(ruikeiValue(row)); field() gives that.
     QByteArrayView utf8Field(qsizetype row, int field) const;
+    // All fourteen of utf8Field at once, in one pass over the entry.
+    std::array<QByteArrayView, FieldCount> utf8Fields(qsizetype row) const;
     bool isRuikeiRewritten(qsizetype row) const;
     qint32 ruikeiValue(qsizetype row) const;
     PlayRecord record(qsizetype row) const;

@@ -202,21 +202,18 @@ WriteResult encode(const LedgerStore& entries, QByteArray& out)
     out.clear();
     out.reserve(28 + entries.size() * 100);
     appendRecordLine(out, {headerBytes()});
-    std::array<QByteArrayView, FieldCount> fields;
     QByteArray ruikei;
     for (qsizetype row = 0; row < entries.size(); ++row) {
+        std::array<QByteArrayView, FieldCount> fields = entries.utf8Fields(row);
+        if (entries.isRuikeiRewritten(row)) {
+            ruikei = Money::grouped(entries.ruikeiValue(row)).toLatin1();
+            fields[Ruikei] = ruikei;
+        }
         // Room for the record: its texts (never longer in code page 932), three quotes or
         // commas per item and the line end.
         qsizetype room = 3 * FieldCount + 2;
-        for (int f = 0; f < FieldCount; ++f) {
-            if (f == Ruikei && entries.isRuikeiRewritten(row)) {
-                ruikei = entries.field(row, f).toUtf8();
-                fields[f] = ruikei;
-            } else {
-                fields[f] = entries.utf8Field(row, f);
-            }
-            room += fields[f].size();
-        }
+        for (const QByteArrayView f : fields)
+            room += f.size();
         const qsizetype base = out.size();
         out.resize(base + room);
         char* d = out.data() + base;

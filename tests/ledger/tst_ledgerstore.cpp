@@ -73,6 +73,11 @@ void TestLedgerStore::keepsEveryFieldAsGiven()
     QCOMPARE(store.record(1), PlayRecord{});
     QCOMPARE(store.utf8Field(0, Memo), r.field(Memo).toUtf8());
     QCOMPARE(store.utf8Field(0, Kishu).size(), 0);
+    for (qsizetype row = 0; row < store.size(); ++row) {
+        const std::array<QByteArrayView, FieldCount> all = store.utf8Fields(row);
+        for (int f = 0; f < FieldCount; ++f)
+            QCOMPARE(all[std::size_t(f)], store.record(row).field(f).toUtf8());
+    }
     QCOMPARE(store.dateKey(0), 20000207u);
     QCOMPARE(store.dateKey(1), DateText::UnreadableKey);
 }

@@ -11,19 +11,10 @@
 
 #include <QIdentityProxyModel>
 
-#include <chrono>
-
 using namespace Qt::StringLiterals;
 
 namespace rokutama::bench {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 PanelTexts midYearEntry()
 {

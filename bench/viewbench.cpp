@@ -15,19 +15,10 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include <chrono>
-
 using namespace Qt::StringLiterals;
 
 namespace rokutama::bench {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Counts the paints of the list, so that a benchmark knows it timed real painting.
 class PaintCounter : public QObject {

@@ -11,7 +11,7 @@ namespace rokutama {
 
 namespace {
 
-constexpr char Separator = '\xFF'; // never part of UTF-8
+constexpr char Separator = LedgerStore::FieldSeparator;
 constexpr std::size_t ChunkSize = std::size_t(1) << 20;
 constexpr quint8 SelectedFlag = 1;
 constexpr quint8 RuikeiFlag = 2; // field Ruikei is the number in the slot
@@ -31,10 +31,36 @@ bool hasSeparator(QByteArrayView bytes)
     return !bytes.isEmpty() && std::memchr(bytes.data(), Separator, std::size_t(bytes.size()));
 }
 
+// A block of entry texts. Bytes once written never change; a block grows (and may move) only
+// while it is the last one.
+struct Chunk {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+
+    char* end() { return bytes.get() + size; }
+
+    void grow(std::size_t newCapacity)
+    {
+        auto larger = std::unique_ptr<char[]>(new char[newCapacity]);
+        if (size != 0)
+            std::memcpy(larger.get(), bytes.get(), size);
+        bytes = std::move(larger);
+        capacity = newCapacity;
+    }
+
+    void append(const char* from, std::size_t length)
+    {
+        if (length != 0)
+            std::memcpy(end(), from, length);
+        size += length;
+    }
+};
+
 } // namespace
 
 struct LedgerStore::Impl {
-    std::vector<std::vector<char>> chunks;
+    std::vector<Chunk> chunks;
     std::vector<Slot> rows;
     std::vector<quint8> flags; // parallel to rows, kept apart so a slot has no padding
     std::size_t liveBytes = 0;
@@ -49,22 +75,43 @@ struct LedgerStore::Impl {
             sorted = false;
     }
 
-    const char* bytes(const Slot& s) const { return chunks[s.chunk].data() + s.offset; }
+    const char* bytes(const Slot& s) const { return chunks[s.chunk].bytes.get() + s.offset; }
 
-    // Reserves room for an entry of `length` bytes; returns the chunk and the offset.
-    std::pair<quint32, quint32> place(std::size_t length)
+    // Makes room for an entry of `length` bytes at the end of the last chunk; returns that
+    // chunk's index. The first chunk starts small and doubles, so a small store stays small;
+    // every later one is allocated whole, so the texts of a large diary are copied only once.
+    // `toCome` (when known) is the size of all texts still to be placed, this one included.
+    quint32 place(std::size_t length, std::size_t toCome = 0)
     {
         if (length > UINT32_MAX)
             qFatal("LedgerStore: an entry of %zu bytes is too large", length);
         // A large entry gets a chunk of its own; the next entries start a new one after it.
-        if (chunks.empty() || chunks.back().size() + length > ChunkSize)
+        if (chunks.empty() || chunks.back().size + length > ChunkSize)
             chunks.emplace_back();
-        auto& chunk = chunks.back();
-        if (chunk.capacity() < chunk.size() + length)
-            chunk.reserve(
-                std::min(ChunkSize, std::max(chunk.size() + length,
-                                             std::max<std::size_t>(4096, 2 * chunk.capacity()))));
-        return {quint32(chunks.size() - 1), quint32(chunk.size())};
+        Chunk& chunk = chunks.back();
+        if (chunk.capacity < chunk.size + length) {
+            std::size_t wanted = ChunkSize;
+            if (toCome != 0)
+                wanted = chunk.size + toCome;
+            else if (chunks.size() == 1)
+                wanted = std::max<std::size_t>(4096, 2 * chunk.capacity);
+            chunk.grow(std::max(chunk.size + length, std::min(ChunkSize, wanted)));
+        }
+        return quint32(chunks.size() - 1);
+    }
+
+    // Takes the `length` bytes just written at the end of the last chunk as a new entry.
+    Slot seal(std::size_t length)
+    {
+        Chunk& chunk = chunks.back();
+        const auto offset = quint32(chunk.size);
+        const char* text = chunk.end();
+        const auto* firstSeparator = static_cast<const char*>(std::memchr(text, Separator, length));
+        const QByteArrayView ymd(text, firstSeparator ? firstSeparator - text : qsizetype(length));
+        chunk.size += length;
+        liveBytes += length;
+        return Slot{quint32(chunks.size() - 1), offset, quint32(length), 0,
+                    DateText::sortKeyUtf8(ymd)};
     }
 
     Slot store(const std::array<QByteArrayView, FieldCount>& fields)
@@ -72,18 +119,17 @@ struct LedgerStore::Impl {
         std::size_t length = FieldCount - 1;
         for (const auto& f : fields)
             length += std::size_t(f.size());
-        auto [chunkIndex, offset] = place(length);
-        auto& chunk = chunks[chunkIndex];
-        if (chunk.capacity() < chunk.size() + length)
-            chunk.reserve(chunk.size() + length);
+        Chunk& chunk = chunks[place(length)];
+        char* to = chunk.end();
         for (int i = 0; i < FieldCount; ++i) {
             if (i != 0)
-                chunk.push_back(Separator);
+                *to++ = Separator;
             const auto& f = fields[std::size_t(i)];
-            chunk.insert(chunk.end(), f.data(), f.data() + f.size());
+            if (!f.isEmpty())
+                std::memcpy(to, f.data(), std::size_t(f.size()));
+            to += f.size();
         }
-        liveBytes += length;
-        return Slot{chunkIndex, offset, quint32(length), 0, DateText::sortKeyUtf8(fields[Ymd])};
+        return seal(length);
     }
 
     QByteArrayView fieldBytes(qsizetype row, int field) const
@@ -110,18 +156,17 @@ struct LedgerStore::Impl {
     {
         if (garbageBytes <= liveBytes)
             return;
-        std::vector<std::vector<char>> old;
+        std::vector<Chunk> old;
         old.swap(chunks);
+        std::size_t toCome = liveBytes;
         garbageBytes = 0;
         liveBytes = 0;
         for (auto& s : rows) {
-            auto [chunkIndex, offset] = place(s.length);
-            auto& chunk = chunks[chunkIndex];
-            if (chunk.capacity() < chunk.size() + s.length)
-                chunk.reserve(chunk.size() + s.length);
-            const char* from = old[s.chunk].data() + s.offset;
-            chunk.insert(chunk.end(), from, from + s.length);
-            s.chunk = chunkIndex;
+            Chunk& chunk = chunks[place(s.length, toCome)];
+            toCome -= s.length;
+            const auto offset = quint32(chunk.size);
+            chunk.append(old[s.chunk].bytes.get() + s.offset, s.length);
+            s.chunk = quint32(chunks.size() - 1);
             s.offset = offset;
             liveBytes += s.length;
         }
@@ -238,16 +283,27 @@ void LedgerStore::appendUtf8(const std::array<QByteArrayView, FieldCount>& field
 void LedgerStore::appendCopy(const LedgerStore& other, qsizetype row)
 {
     const Slot& from = other.d->rows[std::size_t(row)];
-    auto [chunkIndex, offset] = d->place(from.length);
-    auto& chunk = d->chunks[chunkIndex];
-    if (chunk.capacity() < chunk.size() + from.length)
-        chunk.reserve(chunk.size() + from.length);
-    const char* bytes = other.d->bytes(from);
-    chunk.insert(chunk.end(), bytes, bytes + from.length);
+    Chunk& chunk = d->chunks[d->place(from.length)];
+    const auto offset = quint32(chunk.size);
+    chunk.append(other.d->bytes(from), from.length);
     d->liveBytes += from.length;
     d->noteAppended(from.dateKey);
-    d->rows.push_back(Slot{chunkIndex, offset, from.length, from.ruikei, from.dateKey});
+    d->rows.push_back(
+        Slot{quint32(d->chunks.size() - 1), offset, from.length, from.ruikei, from.dateKey});
     d->flags.push_back(other.d->flags[std::size_t(row)] & RuikeiFlag);
+}
+
+char* LedgerStore::appendRoom(std::size_t maxLength)
+{
+    return d->chunks[d->place(maxLength)].end();
+}
+
+void LedgerStore::appendWritten(std::size_t length)
+{
+    const Slot slot = d->seal(length);
+    d->noteAppended(slot.dateKey);
+    d->rows.push_back(slot);
+    d->flags.push_back(0);
 }
 
 qsizetype LedgerStore::appendMonth(const LedgerStore& other, int month)
@@ -389,7 +445,7 @@ std::size_t LedgerStore::memoryUsed() const
 {
     std::size_t bytes = sizeof(Impl) + d->rows.capacity() * sizeof(Slot) + d->flags.capacity();
     for (const auto& c : d->chunks)
-        bytes += c.capacity() + sizeof(c);
+        bytes += c.capacity + sizeof(c);
     return bytes;
 }
 

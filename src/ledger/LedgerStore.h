@@ -45,6 +45,13 @@ public:
     void append(const PlayRecord& record);
     // The views must hold UTF-8; bytes that are not are made valid (U+FFFD) first.
     void appendUtf8(const std::array<QByteArrayView, FieldCount>& fields);
+    // For readers that decode straight into the store: room for one entry of up to
+    // `maxLength` bytes after the last, valid until the store next changes. appendWritten then
+    // appends the entry written there: `length` bytes holding its fourteen fields, each valid
+    // UTF-8, separated by FieldSeparator (a byte that UTF-8 never holds).
+    static constexpr char FieldSeparator = '\xFF';
+    char* appendRoom(std::size_t maxLength);
+    void appendWritten(std::size_t length);
     // Copies entry `row` of another store to the end of this one, as it stands.
     void appendCopy(const LedgerStore& other, qsizetype row);
     // Copies the entries of `month` of another store in its order, stopping at the first entry

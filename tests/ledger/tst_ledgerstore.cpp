@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <cstring>
+
 using namespace rokutama;
 using namespace Qt::StringLiterals;
 
@@ -44,6 +46,7 @@ class TestLedgerStore : public QObject {
 private Q_SLOTS:
     void keepsEveryFieldAsGiven();
     void invalidUtf8StaysInItsField();
+    void entriesWrittenIntoTheStore();
     void insertSorted_data();
     void insertSorted();
     void rewrittenRuikeiShowsGrouped();
@@ -96,6 +99,31 @@ void TestLedgerStore::invalidUtf8StaysInItsField()
     QCOMPARE(store.field(0, Toshi), u"5000"_s);
     QCOMPARE(store.field(0, Memo), QString());
     QCOMPARE(store.dateKey(0), 20000227u);
+}
+
+// A reader decodes straight into the room the store gives; the room may be far larger than the
+// entry, and entries cross from one block of texts to the next.
+void TestLedgerStore::entriesWrittenIntoTheStore()
+{
+    LedgerStore store;
+    QStringList expected;
+    for (int i = 0; i < 30000; ++i) {
+        const QByteArray memo = QByteArray::number(i).repeated(1 + i % 7);
+        QByteArray text = (i == 12345 ? QByteArray("xx/yy/zz") : QByteArray("00/03/04")) +
+                          QByteArray(FieldCount - 1, LedgerStore::FieldSeparator) + memo;
+        if (i == 20000)
+            text += QByteArray(3 << 20, 'x'); // larger than a block of its own
+        char* room = store.appendRoom(std::size_t(text.size()) + 500);
+        std::memcpy(room, text.constData(), std::size_t(text.size()));
+        store.appendWritten(std::size_t(text.size()));
+        expected << QString::fromLatin1(text.sliced(text.lastIndexOf('\xFF') + 1));
+    }
+    QCOMPARE(memos(store), expected);
+    QCOMPARE(store.field(29999, Ymd), u"00/03/04"_s);
+    QCOMPARE(store.field(29999, Tenmei), QString());
+    QCOMPARE(store.dateKey(0), 20000304u);
+    QCOMPARE(store.dateKey(12345), DateText::UnreadableKey);
+    QVERIFY(!store.isSortedByDate());
 }
 
 void TestLedgerStore::insertSorted_data()

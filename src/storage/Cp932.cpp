@@ -57,7 +57,7 @@ char32_t nextUtf8(const uchar* p, qsizetype size, qsizetype& i)
 
 char* decodeToUtf8(QByteArrayView bytes, char* to, bool& ok)
 {
-    const Cp932Table& t = Cp932Table::instance();
+    const Cp932Table* table = nullptr; // only looked up when a byte is not ASCII
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
     const qsizetype size = bytes.size();
     qsizetype i = 0;
@@ -77,6 +77,9 @@ char* decodeToUtf8(QByteArrayView bytes, char* to, bool& ok)
                 *to++ = char(p[i++]);
             continue;
         }
+        if (!table)
+            table = &Cp932Table::instance();
+        const Cp932Table& t = *table;
         const uchar b = p[i];
         const Cp932Table::Utf8& single = t.single[b];
         if (single.length != 0) {

@@ -23,36 +23,6 @@ QByteArray headerBytes()
     return bytes;
 }
 
-// The 1-based physical line on which byte `pos` stands (CR LF, a lone CR, a lone LF: one line
-// end each). Only asked for when something is wrong, so one pass is fine.
-qsizetype lineAt(QByteArrayView bytes, qsizetype pos)
-{
-    qsizetype line = 1;
-    for (qsizetype i = 0; i < pos && i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' ||
-            (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')))
-            ++line;
-    }
-    return line;
-}
-
-bool isAscii(QByteArrayView bytes)
-{
-    const char* p = bytes.data();
-    const qsizetype size = bytes.size();
-    qsizetype i = 0;
-    for (quint64 word; i + 8 <= size; i += 8) {
-        std::memcpy(&word, p + i, 8);
-        if (word & 0x8080808080808080ULL)
-            return false;
-    }
-    for (; i < size; ++i) {
-        if (uchar(p[i]) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 QString fieldName(int field)
 {
     static const char16_t* const names[FieldCount] = {
@@ -84,32 +54,156 @@ QString headerText()
 
 ReadResult read(const QString& path, const Progress& progress)
 {
-    ReadResult r;
     // Only a regular file: a folder cannot be read, and a named pipe or a device would
     // block the program or never end.
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        return r;
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return r;
-    const QByteArray bytes = file.readAll();
-    const bool readFailed = file.error() != QFileDevice::NoError;
-    const QString readError = file.errorString();
-    file.close();
-    if (readFailed && bytes.isEmpty())
-        return r;
-    const qint64 total = bytes.size();
+        return {};
+    return readDevice(file, file.size(), progress);
+}
 
-    RecordReader reader(bytes);
-    QByteArrayView item;
-    const RecordReader::Status first = reader.next(item);
-    if (first == RecordReader::Status::End) {
+namespace {
+
+// The 1-based physical line on which byte `pos` of the device stands (CR LF, a lone CR, a lone
+// LF: one line end each), read again from the start. Only asked for when something is wrong,
+// so one more pass is fine; the device is left where it was.
+qsizetype lineAt(QIODevice& device, qint64 pos)
+{
+    const qint64 was = device.pos();
+    qsizetype line = 1;
+    if (device.seek(0)) {
+        bool lastWasCR = false;
+        // The byte at `pos` itself is looked at only to tell a lone CR before it from CR LF.
+        for (qint64 i = 0; i <= pos;) {
+            const QByteArray block = device.read(std::min<qint64>(1 << 16, pos + 1 - i));
+            if (block.isEmpty())
+                break;
+            for (const char c : block) {
+                if (lastWasCR && c != '\n')
+                    ++line;
+                lastWasCR = false;
+                if (i < pos) {
+                    if (c == '\n')
+                        ++line;
+                    else if (c == '\r')
+                        lastWasCR = true;
+                }
+                ++i;
+            }
+        }
+        if (lastWasCR)
+            ++line;
+    }
+    device.seek(was);
+    return line;
+}
+
+// The bytes of a device, a block at a time, with the items of the current block handed out
+// by a RecordReader. A group of items that may go on past the end of the block is read again
+// from its start once the next block is in; a group longer than the whole block makes the
+// block larger. So the items come out exactly as if the whole file were read at once.
+class BlockReader {
+public:
+    BlockReader(QIODevice& device, qsizetype blockSize)
+        : m_device(device), m_buffer(std::max<qsizetype>(blockSize, 16), Qt::Uninitialized)
+    {
+        refill(0);
+    }
+
+    enum class Group {
+        Whole, // `items` holds all the items asked for
+        Cut,   // the bytes ended first; `count` items were read, the last status is `status`
+    };
+
+    // Reads the next `wanted` items (at most FieldCount) into `items`.
+    Group next(int wanted, std::array<QByteArrayView, FieldCount>& items, int& count,
+               RecordReader::Status& status)
+    {
+        for (;;) {
+            const qsizetype start = m_reader.position();
+            for (count = 0; count < wanted; ++count) {
+                status = m_reader.next(items[std::size_t(count)]);
+                if (!m_atEnd && m_reader.position() >= m_filled)
+                    break; // this item, or the group, may go on in the next block
+                if (status != RecordReader::Status::Item)
+                    return Group::Cut;
+            }
+            if (count == wanted)
+                return Group::Whole;
+            refill(start);
+        }
+    }
+
+    // The position in the file of a byte of the current block, or of the read position.
+    qint64 filePosition(const char* p) const { return m_base + (p - m_buffer.constData()); }
+    qint64 filePosition() const { return m_base + m_reader.position(); }
+
+    bool failed() const { return m_failed; }
+    const QString& error() const { return m_error; }
+    QIODevice& device() const { return m_device; }
+
+private:
+    // Keeps the bytes from `from` on, moved to the front, and reads as many more as fit.
+    void refill(qsizetype from)
+    {
+        const qsizetype kept = m_filled - from;
+        if (kept != 0 && from != 0)
+            std::memmove(m_buffer.data(), m_buffer.constData() + from, std::size_t(kept));
+        m_base += from;
+        m_filled = kept;
+        if (m_filled == m_buffer.size())
+            m_buffer.resize(2 * m_buffer.size());
+        while (!m_atEnd && m_filled < m_buffer.size()) {
+            const qint64 got =
+                m_device.read(m_buffer.data() + m_filled, m_buffer.size() - m_filled);
+            if (got < 0) {
+                m_failed = true;
+                m_error = m_device.errorString();
+            }
+            if (got <= 0)
+                m_atEnd = true;
+            else
+                m_filled += got;
+        }
+        m_reader = RecordReader(QByteArrayView(m_buffer.constData(), m_filled), m_atEnd);
+    }
+
+    QIODevice& m_device;
+    QByteArray m_buffer;
+    qsizetype m_filled = 0;
+    qint64 m_base = 0; // the position in the file of m_buffer[0]
+    bool m_atEnd = false;
+    bool m_failed = false;
+    QString m_error;
+    RecordReader m_reader{QByteArrayView()};
+};
+
+// Records whose texts could take more than this are decoded apart and then copied, so that
+// the store is never asked for far more room than a text takes.
+constexpr qsizetype LargestDirectRecord = 1 << 16;
+
+} // namespace
+
+ReadResult readDevice(QIODevice& device, qint64 total, const Progress& progress,
+                      qsizetype blockSize)
+{
+    ReadResult r;
+    BlockReader reader(device, blockSize);
+    std::array<QByteArrayView, FieldCount> items;
+    int count = 0;
+    RecordReader::Status status = RecordReader::Status::Item;
+    const BlockReader::Group first = reader.next(1, items, count, status);
+    if (first == BlockReader::Group::Cut && reader.failed() && reader.filePosition() == 0)
+        return r; // nothing could be read at all
+    if (first == BlockReader::Group::Cut && status == RecordReader::Status::End) {
         // No item at all (a file of zero bytes): a year without entries.
         r.status = ReadResult::Status::Read;
         r.lastRuikei = 0;
         return r;
     }
-    if (first != RecordReader::Status::Item || item != headerBytes()) {
+    if (first != BlockReader::Group::Whole || items[0] != headerBytes()) {
         r.status = ReadResult::Status::NotADataFile;
         return r;
     }
@@ -122,70 +216,61 @@ ReadResult read(const QString& path, const Progress& progress)
             r.problem = problem();
         r.complete = false;
     };
-    if (readFailed)
-        note([&] { return u"ファイルを最後まで読み込めませんでした（%1）。"_s.arg(readError); });
+    auto noteUndecodable = [&](const char* at) {
+        note([&] {
+            return u"%1行目に文字として読めないバイトがありました（「\uFFFD」に置き換えました）。"_s
+                .arg(lineAt(device, reader.filePosition(at)));
+        });
+    };
 
     LedgerStore& entries = r.entries;
-    // Items that are plain ASCII are handed over as they stand in the file; the others are
-    // decoded into one buffer per record, whose views are taken once it is complete.
-    QByteArray decoded;
-    std::array<qsizetype, FieldCount> start{};
-    std::array<qsizetype, FieldCount> length{};
-    std::array<bool, FieldCount> inBuffer{};
-    std::array<QByteArrayView, FieldCount> fields;
+    QByteArray large; // the texts of a record too large to be decoded straight into the store
     qint64 nextReport = ProgressStep;
-
-    for (;;) {
-        qsizetype used = 0; // of `decoded`, which only grows
-        int count = 0;
-        RecordReader::Status status = RecordReader::Status::Item;
-        qsizetype recordStart = 0;
-        for (; count < FieldCount; ++count) {
-            status = reader.next(item);
-            if (status != RecordReader::Status::Item)
-                break;
-            if (count == 0)
-                recordStart = item.data() - bytes.constData();
-            if (isAscii(item)) {
-                fields[count] = item;
-                inBuffer[count] = false;
-                continue;
+    while (reader.next(FieldCount, items, count, status) == BlockReader::Group::Whole) {
+        qsizetype room = FieldCount - 1;
+        for (const QByteArrayView item : items)
+            room += Cp932::decodedRoom(item.size());
+        if (room <= LargestDirectRecord) {
+            char* const begin = entries.appendRoom(std::size_t(room));
+            char* to = begin;
+            for (std::size_t f = 0; f < FieldCount; ++f) {
+                if (f != 0)
+                    *to++ = LedgerStore::FieldSeparator;
+                bool ok = true;
+                to = Cp932::decodeToUtf8(items[f], to, ok);
+                if (!ok)
+                    noteUndecodable(items[f].data());
             }
-            if (decoded.size() < used + Cp932::decodedRoom(item.size()))
-                decoded.resize(
-                    std::max(2 * decoded.size(), used + Cp932::decodedRoom(item.size())));
-            start[count] = used;
-            bool ok = true;
-            used = Cp932::decodeToUtf8(item, decoded.data() + used, ok) - decoded.constData();
-            if (!ok) {
-                const qsizetype at = item.data() - bytes.constData();
-                note([&] {
-                    return u"%1行目に文字として読めないバイトがありました（「\uFFFD」に置き換えました）。"_s
-                        .arg(lineAt(bytes, at));
-                });
+            entries.appendWritten(std::size_t(to - begin));
+        } else {
+            std::array<qsizetype, FieldCount + 1> ends{};
+            large.clear();
+            for (std::size_t f = 0; f < FieldCount; ++f) {
+                if (!Cp932::decodeToUtf8(items[f], large))
+                    noteUndecodable(items[f].data());
+                ends[f + 1] = large.size();
             }
-            length[count] = used - start[count];
-            inBuffer[count] = true;
+            std::array<QByteArrayView, FieldCount> fields;
+            for (std::size_t f = 0; f < FieldCount; ++f)
+                fields[f] = QByteArrayView(large).sliced(ends[f], ends[f + 1] - ends[f]);
+            entries.appendUtf8(fields);
         }
-        if (count < FieldCount) {
-            if (count > 0 || status == RecordReader::Status::Unterminated) {
-                const qsizetype at = count > 0 ? recordStart : item.data() - bytes.constData();
-                note([&] {
-                    return u"%1行目からの最後の記録が途中で終わっているため、読み込みませんでした。"_s
-                        .arg(lineAt(bytes, at));
-                });
-            }
-            break;
+        if (progress && reader.filePosition() >= nextReport) {
+            progress(reader.filePosition(), total);
+            nextReport = reader.filePosition() + ProgressStep;
         }
-        for (int f = 0; f < FieldCount; ++f) {
-            if (inBuffer[f])
-                fields[f] = QByteArrayView(decoded).sliced(start[f], length[f]);
-        }
-        entries.appendUtf8(fields);
-        if (progress && reader.position() >= nextReport) {
-            progress(reader.position(), total);
-            nextReport = reader.position() + ProgressStep;
-        }
+    }
+    if (reader.failed())
+        note([&] {
+            return u"ファイルを最後まで読み込めませんでした（%1）。"_s.arg(reader.error());
+        });
+    if (count > 0 || status == RecordReader::Status::Unterminated) {
+        // The record's first item, or the unterminated item that is all there is of it.
+        const qint64 at = reader.filePosition(items[0].data());
+        note([&] {
+            return u"%1行目からの最後の記録が途中で終わっているため、読み込みませんでした。"_s.arg(
+                lineAt(device, at));
+        });
     }
     if (progress)
         progress(total, total);

@@ -3,6 +3,8 @@
 #include "SafeFile.h"
 #include "ledger/LedgerStore.h"
 
+#include <QIODevice>
+
 #include <functional>
 #include <optional>
 
@@ -39,6 +41,13 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 // In either case `complete` is false and `problem` names the line. The entries keep the order
 // of the file.
 ReadResult read(const QString& path, const Progress& progress = {});
+
+// What read() does once the file is open: the bytes of `device` (`total` in all, for the
+// progress), taken `blockSize` bytes at a time. A record longer than a block is read whole all
+// the same, and the result does not depend on the block size.
+constexpr qsizetype ReadBlockSize = 1 << 20;
+ReadResult readDevice(QIODevice& device, qint64 total, const Progress& progress = {},
+                      qsizetype blockSize = ReadBlockSize);
 
 // The bytes of a data file holding `entries`; Unstorable when a text cannot be held.
 WriteResult encode(const LedgerStore& entries, QByteArray& out);

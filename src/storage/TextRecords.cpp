@@ -1,5 +1,7 @@
 #include "TextRecords.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstring>
 
@@ -22,11 +24,11 @@ bool isLineEnd(char c)
 
 } // namespace
 
-RecordReader::RecordReader(QByteArrayView bytes) : m_bytes(bytes)
+RecordReader::RecordReader(QByteArrayView bytes, bool endsText) : m_bytes(bytes)
 {
     // A file written by an old DOS or Windows tool may end in the end-of-file byte; it is no
     // part of the text. Only the very last byte counts: 0x1A elsewhere is kept.
-    if (!m_bytes.isEmpty() && m_bytes.back() == DosEndOfFile)
+    if (endsText && !m_bytes.isEmpty() && m_bytes.back() == DosEndOfFile)
         m_bytes.chop(1);
 }
 
@@ -42,12 +44,22 @@ inline void RecordReader::skipSeparator()
 
 namespace {
 
-// The position of the next quote from `from`, or -1. Most items are short: a few bytes are
-// looked at one by one before memchr takes over.
+// The position of the next quote from `from`, or -1. Most items are short: they are looked
+// at eight bytes at a time before memchr takes over for a long one.
 qsizetype findQuote(const char* p, qsizetype from, qsizetype size)
 {
-    const qsizetype near = std::min(size, from + 16);
-    for (qsizetype i = from; i < near; ++i) {
+    constexpr quint64 Ones = 0x0101010101010101ULL;
+    constexpr quint64 Quotes = Ones * quint8(Quote);
+    const qsizetype near = std::min(size, from + 32);
+    qsizetype i = from;
+    for (; i + 8 <= near; i += 8) {
+        // The first byte in memory is the lowest; a zero byte where the quote is. The lowest
+        // byte flagged is the first zero byte (bytes above it may be flagged wrongly).
+        const quint64 x = qFromLittleEndian<quint64>(p + i) ^ Quotes;
+        if (const quint64 zero = (x - Ones) & ~x & (Ones << 7))
+            return i + qsizetype(qCountTrailingZeroBits(zero) / 8);
+    }
+    for (; i < near; ++i) {
         if (p[i] == Quote)
             return i;
     }

@@ -11,7 +11,9 @@ namespace rokutama {
 // a double-byte character of code page 932) and handed out undecoded.
 class RecordReader {
 public:
-    explicit RecordReader(QByteArrayView bytes);
+    // `endsText`: the bytes run to the end of the text (of the file), so that a last 0x1A
+    // byte is the end-of-file mark; false for a block that more bytes follow.
+    explicit RecordReader(QByteArrayView bytes, bool endsText = true);
 
     enum class Status {
         Item,         // `item` holds the next item

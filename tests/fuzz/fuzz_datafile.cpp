@@ -1,10 +1,12 @@
 // The data-file reader on arbitrary bytes. Besides not crashing: what it reads whole, the
 // writer writes back to a file that reads the same, and the last running total it reports is
-// the one the last entry holds.
+// the one the last entry holds; and reading it a small block at a time gives the same.
 
 #include "FuzzSupport.h"
 #include "ledger/Money.h"
 #include "storage/DataFile.h"
+
+#include <QBuffer>
 
 using namespace rokutama;
 
@@ -36,6 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(done >= lastDone && done <= total);
         lastDone = done;
     });
+    // Read in small blocks, the same comes out.
+    {
+        QByteArray bytes = fuzz::bytesOf(data, size).toByteArray();
+        QBuffer device(&bytes);
+        FUZZ_CHECK(device.open(QIODevice::ReadOnly));
+        const qsizetype blockSize = 16 + (size ? data[size - 1] % 48 : 0);
+        const DataFile::ReadResult blocks =
+            DataFile::readDevice(device, qint64(size), {}, blockSize);
+        FUZZ_CHECK(blocks.status == result.status);
+        FUZZ_CHECK(sameEntries(blocks.entries, result.entries));
+        FUZZ_CHECK(blocks.complete == result.complete);
+        FUZZ_CHECK(blocks.problem == result.problem);
+        FUZZ_CHECK(blocks.lastRuikei == result.lastRuikei);
+    }
     if (result.status != DataFile::ReadResult::Status::Read) {
         FUZZ_CHECK(result.entries.isEmpty());
         return 0;

@@ -1,6 +1,7 @@
 #include "reliability/SampleFiles.h"
 #include "storage/DataFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -213,6 +214,25 @@ void tst_DataFile::reads_data()
     QTest::newRow("DOS end-of-file byte at the end")
         << Header + Example + "\x1A" << Status::Read << 1 << true << std::optional<qint32>(7000)
         << 0 << example << QString();
+    QTest::newRow("memo with a comma, a line break and 0x1A; 0x1A at the end")
+        << Header + Example + "\"00/03/01\",\"B\",,,,,,,,,,,,\"a,b\r\nc\x1A\"\r\n" + secondLine +
+               "\x1A"
+        << Status::Read << 3 << true << none << 1
+        << record({u"00/03/01"_s,
+                   u"B"_s,
+                   {},
+                   {},
+                   {},
+                   {},
+                   {},
+                   {},
+                   {},
+                   {},
+                   {},
+                   {},
+                   {},
+                   u"a,b\r\nc\x1A"_s})
+        << QString();
     QTest::newRow("a blank line at the end is one empty item")
         << Header + Example + "\r\n"
         << Status::Read << 1 << false << std::optional<qint32>(7000) << 0 << example << u"3行目"_s;
@@ -243,6 +263,23 @@ void tst_DataFile::reads()
         QCOMPARE(r.entries.record(row), entry);
     QVERIFY2(r.problem.contains(problem), qPrintable(r.problem));
     QCOMPARE(r.problem.isEmpty(), complete);
+
+    // The file is read a block at a time: wherever the blocks end (inside an item, between CR
+    // and LF, just before a last 0x1A, in a record longer than the block), the result is the
+    // same.
+    for (qsizetype blockSize = 16; blockSize <= bytes.size() + 1; ++blockSize) {
+        QBuffer device(&bytes);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        const DataFile::ReadResult b = DataFile::readDevice(device, bytes.size(), {}, blockSize);
+        const QByteArray context = "block size " + QByteArray::number(blockSize);
+        QVERIFY2(b.status == r.status, context);
+        QVERIFY2(b.entries.size() == r.entries.size(), context);
+        for (qsizetype i = 0; i < r.entries.size(); ++i)
+            QVERIFY2(b.entries.record(i) == r.entries.record(i), context);
+        QVERIFY2(b.complete == r.complete, context);
+        QVERIFY2(b.problem == r.problem, context);
+        QVERIFY2(b.lastRuikei == r.lastRuikei, context);
+    }
 }
 
 void tst_DataFile::cannotOpen_data()

@@ -59,6 +59,21 @@ void tst_TextRecords::readsItems_data()
     QTest::newRow("long quoted item with a comma past its first bytes")
         << "\"" + QByteArray(40, 'x') + ",y\",\"z\"\r\n"
         << QByteArrayList{QByteArray(40, 'x') + ",y", "z"} << end << QByteArray();
+    {
+        // The closing quote at every distance from the opening one, among bytes one off the
+        // quote (0x21, 0x23, 0xA2) that a word-wise search must not take for it.
+        QByteArray line;
+        QByteArrayList expected;
+        for (int length = 0; length <= 40; ++length) {
+            QByteArray item;
+            for (int i = 0; i < length; ++i)
+                item += "#\xA2!a"[i % 4];
+            expected << item;
+            line += (length ? "," : "") + ('"' + item + '"');
+        }
+        QTest::newRow("quoted items of every length up to 40") << line + "\r\n"
+                                                               << expected << end << QByteArray();
+    }
     QTest::newRow("long unterminated quote")
         << "\"a\",\"" + QByteArray(40, 'x') << QByteArrayList{"a"} << Status::Unterminated
         << QByteArray(40, 'x');

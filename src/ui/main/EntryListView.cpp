@@ -1,11 +1,13 @@
 #include "EntryListView.h"
 
+#include "EntryHeader.h"
 #include "ledger/PlayRecord.h"
 #include "ui/Fonts.h"
 #include "ui/WindowPlacement.h"
 
 #include <QHeaderView>
 #include <QProxyStyle>
+#include <QStyleOptionViewItem>
 
 namespace rokutama {
 
@@ -22,12 +24,45 @@ public:
             return 0;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
+
+    // A cell holds a text only: no check box, no picture. Its text fills the cell, which is
+    // what Qt's item layout gives for a table, but Qt lays the text out three times to learn
+    // it; a list paints a few hundred cells when it is first shown.
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget) const override
+    {
+        const auto* cell = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+        if (!cell || !textOnly(*cell))
+            return QProxyStyle::subElementRect(element, option, widget);
+        const QRect& r = cell->rect;
+        switch (element) {
+        case SE_ItemViewItemText:
+            return r;
+        case SE_ItemViewItemDecoration:
+            return alignedRect(cell->direction, cell->decorationAlignment, QSize(0, 0),
+                               QRect(r.x(), r.y(), 0, r.height()));
+        case SE_ItemViewItemCheckIndicator:
+            return alignedRect(cell->direction, Qt::AlignCenter, QSize(0, 0), QRect());
+        default:
+            return QProxyStyle::subElementRect(element, option, widget);
+        }
+    }
+
+private:
+    static bool textOnly(const QStyleOptionViewItem& cell)
+    {
+        return cell.showDecorationSelected && cell.direction == Qt::LeftToRight &&
+               cell.decorationPosition == QStyleOptionViewItem::Left &&
+               !(cell.features &
+                 (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration));
+    }
 };
 
 } // namespace
 
 EntryListView::EntryListView(QWidget* parent) : QTableView(parent)
 {
+    setHorizontalHeader(new EntryHeader(this));
     setFont(Fonts::msPGothic(9.75));
     auto* cellStyle = new NarrowCells;
     cellStyle->setParent(this);
@@ -45,10 +80,6 @@ EntryListView::EntryListView(QWidget* parent) : QTableView(parent)
     // Rows of one fixed height: a million of them cost no per-row layout.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 2);
-    horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSectionsMovable(false);
-    horizontalHeader()->setStretchLastSection(false);
-    horizontalHeader()->setMinimumSectionSize(8); // the narrow columns keep their widths
 }
 
 int EntryListView::columnTwips(int column)

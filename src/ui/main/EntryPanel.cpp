@@ -41,9 +41,9 @@ EntryPanel::EntryPanel(Prompts& prompts, QWidget* parent) : QWidget(parent), m_p
     addLabel(u"交換"_s, 2280, 600, 975, 255);
     TxtKokan = addBox(2280, 840, 975, 300, true);
     addLabel(u"店　　名"_s, 3360, 600, 1770, 255);
-    CmbTenmei = addCombo(3360, 840, 1815, 300);
+    CmbTenmei = addCombo(u"店名"_s, 3360, 840, 1815, 300);
     addLabel(u"機　　種"_s, 5310, 615, 2115, 255);
-    CmbKishu = addCombo(5280, 840, 2175, 300);
+    CmbKishu = addCombo(u"機種"_s, 5280, 840, 2175, 300);
     addLabel(u"台番号"_s, 15, 1200, 735, 255);
     TxtNo = addBox(15, 1440, 700, 270, false);
     addLabel(u"当日の優良台"_s, 840, 1200, 2895, 255);
@@ -115,12 +115,16 @@ QLineEdit* EntryPanel::addBox(int left, int top, int width, int height, bool rig
     return box;
 }
 
-QComboBox* EntryPanel::addCombo(int left, int top, int width, int height)
+QComboBox* EntryPanel::addCombo(const QString& name, int left, int top, int width, int height)
 {
     auto* combo = new QComboBox(this);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert); // names are learned only by registration
     combo->setCompleter(nullptr);                // the text stays exactly as typed
+    // An editable combo box never shows its placeholder, but having one keeps it from
+    // choosing the first name when the list is filled: the box stays empty, and no name is
+    // laid out that nobody sees.
+    combo->setPlaceholderText(name);
     place(combo, left, top, width, height);
     return combo;
 }

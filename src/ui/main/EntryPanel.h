@@ -70,7 +70,7 @@ private:
     void place(QWidget* w, int left, int top, int width, int height);
     QLabel* addLabel(const QString& text, int left, int top, int width, int height);
     QLineEdit* addBox(int left, int top, int width, int height, bool rightAligned);
-    QComboBox* addCombo(int left, int top, int width, int height);
+    QComboBox* addCombo(const QString& name, int left, int top, int width, int height);
     bool filterKey(QObject* watched, const QString& text);
 
     Prompts& m_prompts;

@@ -1,0 +1,124 @@
+// The entry lists draw their cells and size their header themselves, more cheaply than Qt's
+// item views do; what they show must be exactly what a plain table view shows.
+#include "ledger/Ledger.h"
+#include "ledger/LedgerStore.h"
+#include "ui/Fonts.h"
+#include "ui/main/EntryListView.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QProxyStyle>
+#include <QTest>
+
+using namespace rokutama;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The one metric the entry lists change: one pixel of margin in a cell.
+class OnePixelMargin : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override
+    {
+        if (metric == PM_FocusFrameHMargin)
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+PlayRecord record(std::initializer_list<QString> texts)
+{
+    PlayRecord r;
+    int f = 0;
+    for (const QString& text : texts)
+        r.field(f++) = text;
+    return r;
+}
+
+// A table view with Qt's own header and cell drawing, set up as the entry lists are.
+void setUpReference(QTableView& view, QAbstractItemModel* model)
+{
+    view.setFont(Fonts::msPGothic(9.75));
+    auto* style = new OnePixelMargin;
+    style->setParent(&view);
+    view.setStyle(style);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.setShowGrid(false);
+    view.setWordWrap(false);
+    view.setCornerButtonEnabled(false);
+    view.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 2);
+    view.horizontalHeader()->setHighlightSections(false);
+    view.horizontalHeader()->setMinimumSectionSize(8);
+    view.setModel(model);
+    for (int column = 0; column < FieldCount; ++column)
+        view.setColumnWidth(column, EntryListView::columnTwips(column) / 15);
+}
+
+} // namespace
+
+class TestEntryListView : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void looksLikePlainTableView_data();
+    void looksLikePlainTableView();
+};
+
+void TestEntryListView::looksLikePlainTableView_data()
+{
+    QTest::addColumn<int>("selectedRow");
+    QTest::newRow("nothing selected") << -1;
+    QTest::newRow("a row selected") << 1;
+}
+
+void TestEntryListView::looksLikePlainTableView()
+{
+    QFETCH(int, selectedRow);
+    LedgerStore entries;
+    // Texts wider than their columns (cut with an ellipsis), right-aligned amounts, a memo of
+    // two lines, half-width katakana, empty fields.
+    entries.append(record({u"23/01/03"_s, u"ﾀﾞｲﾅﾑ春日井インター店"_s, u"2000"_s, u"52000"_s,
+                           u"50000"_s, u"50,000"_s, u"178"_s, u"CRうる星やつら２"_s, u"180"_s,
+                           u""_s, u""_s, u""_s, u""_s, u"朝から\r\n並んだ"_s}));
+    entries.append(
+        record({u"23/01/04"_s, u"楽園池袋"_s, u"39000"_s, u"0"_s, u"-39000"_s, u"11,000"_s,
+                u"872"_s, u"ｷﾝｸﾞﾊﾟﾙｻｰ"_s, u"214"_s, u"36"_s, u"106"_s, u"806"_s, u"376"_s, u""_s}));
+    entries.append(record({u"23/01/05"_s}));
+    Ledger ledger;
+    ledger.replace(std::move(entries));
+
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* list = new EntryListView;
+    list->setModel(&ledger);
+    auto* reference = new QTableView;
+    setUpReference(*reference, &ledger);
+    layout->addWidget(list);
+    layout->addWidget(reference);
+    window.resize(1400, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (selectedRow >= 0) {
+        list->selectRow(selectedRow);
+        reference->selectRow(selectedRow);
+    }
+    QCOMPARE(list->size(), reference->size());
+
+    QCOMPARE(list->horizontalHeader()->sizeHint().height(),
+             reference->horizontalHeader()->sizeHint().height());
+    QCOMPARE(list->horizontalHeader()->height(), reference->horizontalHeader()->height());
+    // Each with the focus, so that the current cell shows its focus frame in both.
+    list->setFocus();
+    const QImage shown = list->viewport()->grab().toImage();
+    reference->setFocus();
+    const QImage expected = reference->viewport()->grab().toImage();
+    QCOMPARE(shown, expected);
+}
+
+QTEST_MAIN(TestEntryListView)
+#include "tst_EntryListView.moc"

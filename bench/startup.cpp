@@ -1,20 +1,23 @@
 // The real program's start-up, ended at the first paint of its main window: the same steps as
-// the program (Japanese translation, single-instance lock, FrmMain's Form_Load reading the
-// name-list file and the data file it names, the totals, show), with the program folder given
-// on the command line so that its parafile can name a generated year.
+// the program (its style, name and icon, Japanese translation, single-instance lock, FrmMain's
+// Form_Load reading the name-list file and the data file it names, the totals, show), with the
+// program folder given on the command line so that its parafile can name a generated year.
 //   startup FOLDER
 
 #include "QuitAfterFirstPaint.h"
 #include "storage/ProgramFolder.h"
 #include "ui/Fonts.h"
+#include "ui/ProgramStyle.h"
 #include "ui/QtPrompts.h"
 #include "ui/main/FrmMain.h"
+#include "ui/main/Pictures.h"
 #include "ui/main/SingleInstance.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTranslator>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +31,10 @@ int main(int argc, char** argv)
     }
     const QString folder = app.arguments().at(1);
     rokutama::ProgramFolder::overridePath(folder);
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QApplication::setStyle(new rokutama::ProgramStyle);
+    QApplication::setApplicationName(u"rokutama"_s);
+    QApplication::setWindowIcon(rokutama::Pictures::programIcon());
 
     QTranslator translator;
     if (translator.load(u"qtbase_ja"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

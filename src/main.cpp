@@ -1,4 +1,5 @@
 #include "ui/Fonts.h"
+#include "ui/ProgramStyle.h"
 #include "ui/QtPrompts.h"
 #include "ui/main/FrmMain.h"
 #include "ui/main/Pictures.h"
@@ -7,12 +8,18 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThreadPool>
 #include <QTranslator>
 
 int main(int argc, char* argv[])
 {
     using namespace rokutama;
     QApplication app(argc, argv);
+    // Qt's painting spreads a large fill over the threads of the global pool; for a window of
+    // this size starting and ending the threads costs more than they save. Nothing else in the
+    // program uses the pool.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QApplication::setStyle(new ProgramStyle);
     QApplication::setApplicationName(QStringLiteral("rokutama"));
     QApplication::setWindowIcon(Pictures::programIcon());
     QApplication::setFont(Fonts::msPGothic(9));

@@ -1,5 +1,6 @@
 #include "Pictures.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -49,6 +50,10 @@ QPixmap programPicture(int size)
 
 QIcon programIcon()
 {
+    // The program sets it as the application's icon when it starts: it is drawn once.
+    const QIcon set = QGuiApplication::windowIcon();
+    if (!set.isNull())
+        return set;
     QIcon icon;
     icon.addPixmap(programPicture(16));
     icon.addPixmap(programPicture(32));

@@ -7,7 +7,7 @@ namespace rokutama::Pictures {
 
 // The pictures of the program, drawn when first asked for.
 
-// A silver ball with a red dollar sign, 16 and 32 pixels.
+// A silver ball with a red dollar sign, 16 and 32 pixels: the application's icon once it has one.
 QIcon programIcon();
 QPixmap programPicture(int size);
 

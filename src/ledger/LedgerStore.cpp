@@ -1,11 +1,11 @@
 #include "LedgerStore.h"
 
 #include "DateText.h"
+#include "LedgerSlots.h"
 #include "Money.h"
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 namespace rokutama {
 
@@ -13,26 +13,20 @@ namespace {
 
 constexpr char Separator = LedgerStore::FieldSeparator;
 constexpr std::size_t ChunkSize = std::size_t(1) << 20;
-constexpr quint8 SelectedFlag = 1;
+constexpr quint8 SelectedFlag = LedgerSlots::Marked;
 constexpr quint8 RuikeiFlag = 2; // field Ruikei is the number in the slot
 
-// Where the texts of one entry live, and what the entry carries besides them.
-struct Slot {
-    quint32 chunk;
-    quint32 offset;
-    quint32 length;
-    qint32 ruikei;
-    quint32 dateKey;
-};
-static_assert(sizeof(Slot) == 20);
+using Slot = LedgerSlot;
+constexpr quint32 NoChunk = UINT32_MAX;
 
 bool hasSeparator(QByteArrayView bytes)
 {
     return !bytes.isEmpty() && std::memchr(bytes.data(), Separator, std::size_t(bytes.size()));
 }
 
-// A block of entry texts. Bytes once written never change; a block grows (and may move) only
-// while it is the last one.
+// A block of entry texts. Bytes once written never change. Stores share blocks (a month list
+// holds the diary's blocks it takes entries from), so a block is only ever written to by the
+// store that made it, at its end, and grown (moved) only while no other store holds it.
 struct Chunk {
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;
@@ -60,9 +54,10 @@ struct Chunk {
 } // namespace
 
 struct LedgerStore::Impl {
-    std::vector<Chunk> chunks;
-    std::vector<Slot> rows;
-    std::vector<quint8> flags; // parallel to rows, kept apart so a slot has no padding
+    std::vector<std::shared_ptr<Chunk>> chunks;
+    // Whether the last chunk was made by this store, which may then write after its texts.
+    bool lastChunkOwn = false;
+    LedgerSlots rows;
     std::size_t liveBytes = 0;
     std::size_t garbageBytes = 0;
     // True only while the rows are known to be in ascending date order. Appending out of order
@@ -71,39 +66,57 @@ struct LedgerStore::Impl {
 
     void noteAppended(quint32 dateKey)
     {
-        if (!rows.empty() && dateKey < rows.back().dateKey)
+        if (rows.size() != 0 && dateKey < rows.back().dateKey)
             sorted = false;
     }
 
-    const char* bytes(const Slot& s) const { return chunks[s.chunk].bytes.get() + s.offset; }
+    const char* bytes(const Slot& s) const { return chunks[s.chunk]->bytes.get() + s.offset; }
 
-    // Makes room for an entry of `length` bytes at the end of the last chunk; returns that
-    // chunk's index. The first chunk starts small and doubles, so a small store stays small;
-    // every later one is allocated whole, so the texts of a large diary are copied only once.
-    // `toCome` (when known) is the size of all texts still to be placed, this one included.
+    // Makes room for an entry of `length` bytes at the end of the last chunk, which this store
+    // made; returns that chunk's index. Chunks start small and double, so a small store stays
+    // small; once they reach ChunkSize every later one is allocated whole, so the texts of a
+    // large diary are copied only once. A chunk that another store holds is not grown: a new
+    // one follows it. `toCome` (when known) is the size of all texts still to be placed, this
+    // one included.
     quint32 place(std::size_t length, std::size_t toCome = 0)
     {
         if (length > UINT32_MAX)
             qFatal("LedgerStore: an entry of %zu bytes is too large", length);
+        Chunk* last = lastChunkOwn ? chunks.back().get() : nullptr;
+        if (last && last->size + length <= last->capacity)
+            return quint32(chunks.size() - 1);
+        const std::size_t previous = last ? last->capacity : 0;
         // A large entry gets a chunk of its own; the next entries start a new one after it.
-        if (chunks.empty() || chunks.back().size + length > ChunkSize)
-            chunks.emplace_back();
-        Chunk& chunk = chunks.back();
-        if (chunk.capacity < chunk.size + length) {
-            std::size_t wanted = ChunkSize;
-            if (toCome != 0)
-                wanted = chunk.size + toCome;
-            else if (chunks.size() == 1)
-                wanted = std::max<std::size_t>(4096, 2 * chunk.capacity);
-            chunk.grow(std::max(chunk.size + length, std::min(ChunkSize, wanted)));
+        if (!last || last->size + length > ChunkSize || chunks.back().use_count() != 1) {
+            chunks.push_back(std::make_shared<Chunk>());
+            lastChunkOwn = true;
+            last = chunks.back().get();
         }
+        std::size_t wanted = ChunkSize;
+        if (toCome != 0)
+            wanted = last->size + toCome;
+        else if (previous < ChunkSize)
+            wanted = std::max<std::size_t>(4096, 2 * previous);
+        last->grow(std::max(last->size + length, std::min(ChunkSize, wanted)));
+        return quint32(chunks.size() - 1);
+    }
+
+    // The index under which this store holds `chunk`, which another store holds too.
+    quint32 share(const std::shared_ptr<Chunk>& chunk)
+    {
+        for (std::size_t i = chunks.size(); i-- > 0;) {
+            if (chunks[i] == chunk)
+                return quint32(i);
+        }
+        chunks.push_back(chunk);
+        lastChunkOwn = false;
         return quint32(chunks.size() - 1);
     }
 
     // Takes the `length` bytes just written at the end of the last chunk as a new entry.
     Slot seal(std::size_t length)
     {
-        Chunk& chunk = chunks.back();
+        Chunk& chunk = *chunks.back();
         const auto offset = quint32(chunk.size);
         const char* text = chunk.end();
         const auto* firstSeparator = static_cast<const char*>(std::memchr(text, Separator, length));
@@ -119,7 +132,7 @@ struct LedgerStore::Impl {
         std::size_t length = FieldCount - 1;
         for (const auto& f : fields)
             length += std::size_t(f.size());
-        Chunk& chunk = chunks[place(length)];
+        Chunk& chunk = *chunks[place(length)];
         char* to = chunk.end();
         for (int i = 0; i < FieldCount; ++i) {
             if (i != 0)
@@ -134,7 +147,7 @@ struct LedgerStore::Impl {
 
     QByteArrayView fieldBytes(qsizetype row, int field) const
     {
-        const Slot& s = rows[std::size_t(row)];
+        const Slot& s = rows.at(row);
         const char* p = bytes(s);
         const char* end = p + s.length;
         for (int i = 0; i < field; ++i) {
@@ -156,20 +169,30 @@ struct LedgerStore::Impl {
     {
         if (garbageBytes <= liveBytes)
             return;
-        std::vector<Chunk> old;
+        std::vector<std::shared_ptr<Chunk>> old;
         old.swap(chunks);
+        lastChunkOwn = false;
         std::size_t toCome = liveBytes;
         garbageBytes = 0;
         liveBytes = 0;
-        for (auto& s : rows) {
-            Chunk& chunk = chunks[place(s.length, toCome)];
+        rows.forEach([&](Slot& s) {
+            Chunk& chunk = *chunks[place(s.length, toCome)];
             toCome -= s.length;
             const auto offset = quint32(chunk.size);
-            chunk.append(old[s.chunk].bytes.get() + s.offset, s.length);
+            chunk.append(old[s.chunk]->bytes.get() + s.offset, s.length);
             s.chunk = quint32(chunks.size() - 1);
             s.offset = offset;
             liveBytes += s.length;
-        }
+        });
+    }
+
+    // Appends a copy of another store's entry whose texts are in this store's chunk `chunk`.
+    void appendCopy(const Slot& from, quint8 flags, quint32 chunk)
+    {
+        liveBytes += from.length;
+        noteAppended(from.dateKey);
+        rows.append(Slot{chunk, from.offset, from.length, from.ruikei, from.dateKey},
+                    flags & RuikeiFlag);
     }
 };
 
@@ -190,7 +213,7 @@ LedgerStore& LedgerStore::operator=(LedgerStore&& other) noexcept
 
 qsizetype LedgerStore::size() const
 {
-    return qsizetype(d->rows.size());
+    return d->rows.size();
 }
 
 QByteArrayView LedgerStore::utf8Field(qsizetype row, int field) const
@@ -200,7 +223,7 @@ QByteArrayView LedgerStore::utf8Field(qsizetype row, int field) const
 
 std::array<QByteArrayView, FieldCount> LedgerStore::utf8Fields(qsizetype row) const
 {
-    const Slot& s = d->rows[std::size_t(row)];
+    const Slot& s = d->rows.at(row);
     const char* p = d->bytes(s);
     const char* const end = p + s.length;
     std::array<QByteArrayView, FieldCount> fields;
@@ -217,12 +240,12 @@ std::array<QByteArrayView, FieldCount> LedgerStore::utf8Fields(qsizetype row) co
 
 bool LedgerStore::isRuikeiRewritten(qsizetype row) const
 {
-    return d->flags[std::size_t(row)] & RuikeiFlag;
+    return d->rows.flags(row) & RuikeiFlag;
 }
 
 qint32 LedgerStore::ruikeiValue(qsizetype row) const
 {
-    return d->rows[std::size_t(row)].ruikei;
+    return d->rows.at(row).ruikei;
 }
 
 QString LedgerStore::field(qsizetype row, int field) const
@@ -276,80 +299,80 @@ void LedgerStore::appendUtf8(const std::array<QByteArrayView, FieldCount>& field
     }
     const Slot slot = d->store(fields);
     d->noteAppended(slot.dateKey);
-    d->rows.push_back(slot);
-    d->flags.push_back(0);
+    d->rows.append(slot, 0);
 }
 
 void LedgerStore::appendCopy(const LedgerStore& other, qsizetype row)
 {
-    const Slot& from = other.d->rows[std::size_t(row)];
-    Chunk& chunk = d->chunks[d->place(from.length)];
-    const auto offset = quint32(chunk.size);
-    chunk.append(other.d->bytes(from), from.length);
-    d->liveBytes += from.length;
-    d->noteAppended(from.dateKey);
-    d->rows.push_back(
-        Slot{quint32(d->chunks.size() - 1), offset, from.length, from.ruikei, from.dateKey});
-    d->flags.push_back(other.d->flags[std::size_t(row)] & RuikeiFlag);
+    const Slot& from = other.d->rows.at(row);
+    const quint32 chunk = d->share(other.d->chunks[from.chunk]);
+    d->appendCopy(from, other.d->rows.flags(row), chunk);
 }
 
 char* LedgerStore::appendRoom(std::size_t maxLength)
 {
-    return d->chunks[d->place(maxLength)].end();
+    return d->chunks[d->place(maxLength)]->end();
 }
 
 void LedgerStore::appendWritten(std::size_t length)
 {
     const Slot slot = d->seal(length);
     d->noteAppended(slot.dateKey);
-    d->rows.push_back(slot);
-    d->flags.push_back(0);
+    d->rows.append(slot, 0);
 }
 
 qsizetype LedgerStore::appendMonth(const LedgerStore& other, int month)
 {
-    const std::vector<Slot>& from = other.d->rows;
-    const std::size_t n = from.size();
+    const LedgerSlots& from = other.d->rows;
+    const qsizetype n = from.size();
+    // The texts are shared, not copied: each chunk of `other` is looked up once.
+    std::vector<quint32> chunkOf(other.d->chunks.size(), NoChunk);
+    const auto copy = [&](qsizetype row) {
+        const Slot& s = from.at(row);
+        quint32& chunk = chunkOf[s.chunk];
+        if (chunk == NoChunk)
+            chunk = d->share(other.d->chunks[s.chunk]);
+        d->appendCopy(s, from.flags(row), chunk);
+    };
     if (!other.d->sorted) {
-        for (std::size_t row = 0; row < n; ++row) {
-            const quint32 key = from[row].dateKey;
+        for (qsizetype row = 0; row < n; ++row) {
+            const quint32 key = from.at(row).dateKey;
             if (key == DateText::UnreadableKey)
                 continue;
             const int m = int((key / 100) % 100);
             if (m == month)
-                appendCopy(other, qsizetype(row));
+                copy(row);
             else if (m > month)
-                return qsizetype(row + 1);
+                return row + 1;
         }
-        return qsizetype(n);
+        return n;
     }
     // In date order the same walk needs no look at the rows in between: within each year the
     // month's rows stand together, and the walk ends at the first later month of a year. Rows
     // whose date cannot be read come last and are passed over.
-    const auto keyBefore = [](const Slot& s, quint32 key) { return s.dateKey < key; };
-    auto pos = from.begin();
-    while (pos != from.end() && pos->dateKey != DateText::UnreadableKey) {
-        const quint32 year = pos->dateKey / 10000;
-        const auto first =
-            std::lower_bound(pos, from.end(), year * 10000 + quint32(month) * 100, keyBefore);
-        const auto last =
-            std::lower_bound(first, from.end(), year * 10000 + quint32(month + 1) * 100, keyBefore);
-        for (auto it = first; it != last; ++it)
-            appendCopy(other, qsizetype(it - from.begin()));
-        if (last != from.end() && last->dateKey != DateText::UnreadableKey &&
-            last->dateKey / 10000 == year)
-            return qsizetype(last - from.begin()) + 1;
+    qsizetype pos = 0;
+    while (pos < n && from.at(pos).dateKey != DateText::UnreadableKey) {
+        const quint32 year = from.at(pos).dateKey / 10000;
+        const quint32 firstKey = year * 10000 + quint32(month) * 100;
+        const quint32 endKey = year * 10000 + quint32(month + 1) * 100;
+        const qsizetype first =
+            from.partitionPoint(pos, [firstKey](const Slot& s) { return s.dateKey < firstKey; });
+        const qsizetype last =
+            from.partitionPoint(first, [endKey](const Slot& s) { return s.dateKey < endKey; });
+        for (qsizetype row = first; row < last; ++row)
+            copy(row);
+        if (last < n && from.at(last).dateKey != DateText::UnreadableKey &&
+            from.at(last).dateKey / 10000 == year)
+            return last + 1;
         pos = last;
     }
-    return qsizetype(n);
+    return n;
 }
 
 qsizetype LedgerStore::sortedPosition(QStringView dateText) const
 {
     const quint32 key = DateText::sortKey(dateText);
-    const auto it = std::upper_bound(d->rows.begin(), d->rows.end(), key,
-                                     [](quint32 k, const Slot& s) { return k < s.dateKey; });
-    return qsizetype(it - d->rows.begin());
+    return d->rows.partitionPoint(0, [key](const Slot& s) { return s.dateKey <= key; });
 }
 
 qsizetype LedgerStore::insertSorted(const PlayRecord& record)
@@ -357,8 +380,7 @@ qsizetype LedgerStore::insertSorted(const PlayRecord& record)
     const qsizetype row = sortedPosition(record.field(Ymd));
     const Utf8Record utf8(record);
     const Slot slot = d->store(utf8.views);
-    d->rows.insert(d->rows.begin() + row, slot);
-    d->flags.insert(d->flags.begin() + row, 0);
+    d->rows.insert(row, slot, 0);
     return row;
 }
 
@@ -369,11 +391,9 @@ void LedgerStore::removeAt(qsizetype row)
 
 void LedgerStore::removeRows(qsizetype row, qsizetype count)
 {
-    const auto first = d->rows.begin() + row;
-    for (auto it = first; it != first + count; ++it)
-        d->forget(*it);
-    d->rows.erase(first, first + count);
-    d->flags.erase(d->flags.begin() + row, d->flags.begin() + row + count);
+    for (qsizetype r = row; r < row + count; ++r)
+        d->forget(d->rows.at(r));
+    d->rows.remove(row, count);
     d->compactIfWasteful();
 }
 
@@ -384,68 +404,56 @@ void LedgerStore::clear()
 
 void LedgerStore::reserve(qsizetype entries)
 {
-    d->rows.reserve(std::size_t(entries));
-    d->flags.reserve(std::size_t(entries));
+    d->rows.reserve(entries);
 }
 
 bool LedgerStore::isSelected(qsizetype row) const
 {
-    return d->flags[std::size_t(row)] & SelectedFlag;
+    return d->rows.flags(row) & SelectedFlag;
 }
 
 void LedgerStore::setSelected(qsizetype row, bool selected)
 {
-    auto& f = d->flags[std::size_t(row)];
-    f = selected ? quint8(f | SelectedFlag) : quint8(f & ~SelectedFlag);
+    const quint8 f = d->rows.flags(row);
+    d->rows.setFlags(row, selected ? quint8(f | SelectedFlag) : quint8(f & ~SelectedFlag));
+}
+
+qsizetype LedgerStore::lastSelectedBefore(qsizetype row) const
+{
+    return d->rows.lastMarkedBefore(row);
 }
 
 void LedgerStore::setRuikei(qsizetype row, qint32 value)
 {
-    d->rows[std::size_t(row)].ruikei = value;
-    d->flags[std::size_t(row)] |= RuikeiFlag;
+    d->rows.at(row).ruikei = value;
+    const quint8 f = d->rows.flags(row);
+    if (!(f & RuikeiFlag))
+        d->rows.setFlags(row, quint8(f | RuikeiFlag));
 }
 
 quint32 LedgerStore::dateKey(qsizetype row) const
 {
-    return d->rows[std::size_t(row)].dateKey;
+    return d->rows.at(row).dateKey;
 }
 
 bool LedgerStore::isSortedByDate() const
 {
-    return d->sorted ||
-           std::is_sorted(d->rows.begin(), d->rows.end(),
-                          [](const Slot& a, const Slot& b) { return a.dateKey < b.dateKey; });
+    return d->sorted || d->rows.isSortedByDateKey();
 }
 
 void LedgerStore::sortByDate()
 {
-    if (isSortedByDate()) {
-        d->sorted = true;
-        return;
-    }
-    std::vector<quint32> order(d->rows.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [this](quint32 a, quint32 b) {
-        return d->rows[a].dateKey < d->rows[b].dateKey;
-    });
-    std::vector<Slot> rows;
-    std::vector<quint8> flags;
-    rows.reserve(order.size());
-    flags.reserve(order.size());
-    for (const quint32 i : order) {
-        rows.push_back(d->rows[i]);
-        flags.push_back(d->flags[i]);
-    }
-    d->rows.swap(rows);
-    d->flags.swap(flags);
+    if (!isSortedByDate())
+        d->rows.sortByDateKey();
     d->sorted = true;
 }
 
 std::size_t LedgerStore::memoryUsed() const
 {
-    std::size_t bytes = sizeof(Impl) + d->rows.capacity() * sizeof(Slot) + d->flags.capacity();
+    std::size_t bytes =
+        sizeof(Impl) + d->rows.memoryUsed() + d->chunks.capacity() * sizeof(std::shared_ptr<Chunk>);
     for (const auto& c : d->chunks)
-        bytes += c.capacity + sizeof(c);
+        bytes += c->capacity + sizeof(Chunk);
     return bytes;
 }
 

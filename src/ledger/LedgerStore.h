@@ -12,12 +12,19 @@
 namespace rokutama {
 
 // The entries of a diary in a compact form: the texts of all entries live as UTF-8 in large
-// shared blocks, and each entry is a small fixed-size slot that points at its texts. A million
-// entries therefore cost little more than their texts. Rows are counted from 0 here; the
-// program's own numbering from 1 is row + 1.
+// blocks, and each entry is a small fixed-size slot that points at its texts. A million
+// entries therefore cost little more than their texts. The slots are kept in blocks of a
+// bounded size, so an insert or a removal costs about the same at any row and any size of
+// diary. Rows are counted from 0 here; the program's own numbering from 1 is row + 1.
 //
 // Texts are immutable once stored, with one exception: the running total (field Ruikei),
-// which the totals rewrite on every run and which is kept as a number once rewritten.
+// which the totals rewrite on every run and which is kept as a number once rewritten. That
+// is why a copy of entries (appendCopy, appendMonth) shares the blocks of texts of the store
+// it copies from and copies only the slots: it still behaves exactly as a copy, whatever the
+// other store does next, and keeps those blocks alive as long as it needs them.
+//
+// A store is used from one thread only: even reading it is not thread-safe, since finding a
+// row remembers where it was found.
 class LedgerStore {
 public:
     LedgerStore();
@@ -52,7 +59,8 @@ public:
     static constexpr char FieldSeparator = '\xFF';
     char* appendRoom(std::size_t maxLength);
     void appendWritten(std::size_t length);
-    // Copies entry `row` of another store to the end of this one, as it stands.
+    // Copies entry `row` of another store to the end of this one, as it stands (sharing its
+    // texts). The selection is not copied.
     void appendCopy(const LedgerStore& other, qsizetype row);
     // Copies the entries of `month` of another store in its order, stopping at the first entry
     // of a later month and passing over entries whose date cannot be read. Returns the entries
@@ -72,6 +80,9 @@ public:
 
     bool isSelected(qsizetype row) const;
     void setSelected(qsizetype row, bool selected);
+    // The last selected row before `row`, or -1 when there is none. Finding the selected
+    // entries this way costs far less than asking every row.
+    qsizetype lastSelectedBefore(qsizetype row) const;
 
     // Field Ruikei becomes Money::grouped(value).
     void setRuikei(qsizetype row, qint32 value);
@@ -80,7 +91,8 @@ public:
     bool isSortedByDate() const;
     void sortByDate(); // stable; does nothing when already sorted
 
-    // Bytes held by the store in all (texts, slots, bookkeeping).
+    // Bytes held by the store in all (texts, slots, bookkeeping). Blocks of texts shared with
+    // another store count in full in each.
     std::size_t memoryUsed() const;
 
 private:

@@ -44,7 +44,7 @@ QString DeferredIconEngine::iconName()
 
 bool DeferredIconEngine::isNull()
 {
-    return icon().isNull();
+    return false;
 }
 
 QIconEngine* DeferredIconEngine::clone() const

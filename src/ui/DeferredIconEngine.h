@@ -8,7 +8,8 @@
 namespace rokutama {
 
 // An icon that is made only when it is first drawn or measured: until then it holds the
-// function that makes it. Every question is then answered by the icon made.
+// function that makes it. Every question is then answered by the icon made, except whether
+// it is null: it never is, for it is made from pictures the program has.
 class DeferredIconEngine : public QIconEngine {
 public:
     using Maker = std::function<QIcon()>;

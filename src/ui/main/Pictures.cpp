@@ -1,5 +1,7 @@
 #include "Pictures.h"
 
+#include "ui/DeferredIconEngine.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -54,10 +56,13 @@ QIcon programIcon()
     const QIcon set = QGuiApplication::windowIcon();
     if (!set.isNull())
         return set;
-    QIcon icon;
-    icon.addPixmap(programPicture(16));
-    icon.addPixmap(programPicture(32));
-    return icon;
+    // Drawn when a window first shows it: under some window systems never.
+    return QIcon(new DeferredIconEngine([] {
+        QIcon icon;
+        icon.addPixmap(programPicture(16));
+        icon.addPixmap(programPicture(32));
+        return icon;
+    }));
 }
 
 QPixmap newSheet()

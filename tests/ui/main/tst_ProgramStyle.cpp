@@ -27,10 +27,10 @@ void TestProgramStyle::deferredIconIsMadeOnceWhenFirstUsed()
         return QIcon(red);
     }));
     const QIcon copy = icon; // copies share the engine and make nothing
-    QCOMPARE(made, 0);
     QVERIFY(!icon.isNull());
-    QCOMPARE(made, 1);
+    QCOMPARE(made, 0);
     QCOMPARE(copy.pixmap(16).toImage(), red.toImage());
+    QCOMPARE(made, 1);
     QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(16, 16)});
     QCOMPARE(icon.actualSize(QSize(32, 32)), QSize(16, 16));
     QImage painted(16, 16, QImage::Format_ARGB32_Premultiplied);

@@ -40,14 +40,11 @@ FrmMain::FrmMain(Prompts& prompts, QWidget* parent)
     m_picture1 = new QWidget(client);
     m_picture2 = new QWidget(client);
     m_lvData = new EntryListView(m_picture1);
-    m_lvData2 = new EntryListView(m_picture2);
     m_lvData->setModel(m_ledger);
-    m_lvData2->setModel(m_monthList);
-    m_picture2->hide();
+    m_picture2->hide(); // LvData2 is made in it when a month is first chosen
     m_totals = new TotalsPanel(client);
     setTabOrder(m_panel->lastInTabOrder(), m_tabStrip->bar());
     setTabOrder(m_tabStrip->bar(), m_lvData);
-    setTabOrder(m_lvData, m_lvData2);
 
     buildMenus();
     buildToolbar();
@@ -145,6 +142,18 @@ void FrmMain::buildToolbar()
     }
 }
 
+EntryListView* FrmMain::LvData2()
+{
+    if (!m_lvData2) {
+        m_lvData2 = new EntryListView(m_picture2);
+        m_lvData2->setModel(m_monthList);
+        m_lvData2->setGeometry(0, 0, m_picture2->width(), m_picture2->height());
+        setTabOrder(m_lvData, m_lvData2);
+        m_lvData2->show();
+    }
+    return m_lvData2;
+}
+
 QAction* FrmMain::toolbarButton(int index) const
 {
     return index >= 1 && index <= m_toolbarButtons.size() ? m_toolbarButtons[index - 1] : nullptr;
@@ -225,7 +234,8 @@ void FrmMain::formResize()
         picture->raise();
     }
     m_lvData->setGeometry(0, 0, m_picture1->width(), m_picture1->height());
-    m_lvData2->setGeometry(0, 0, m_picture2->width(), m_picture2->height());
+    if (m_lvData2)
+        m_lvData2->setGeometry(0, 0, m_picture2->width(), m_picture2->height());
 }
 
 void FrmMain::closeEvent(QCloseEvent* event)

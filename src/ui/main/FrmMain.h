@@ -93,7 +93,8 @@ public:
     QWidget* Picture1() const { return m_picture1; }
     QWidget* Picture2() const { return m_picture2; }
     EntryListView* LvData() const { return m_lvData; }
-    EntryListView* LvData2() const { return m_lvData2; }
+    // The month list is made when a month is first chosen (or first asked for).
+    EntryListView* LvData2();
     QToolBar* Toolbar1() const { return m_toolbar; }
     QLabel* statusPanel(int n) const { return m_statusPanels[static_cast<std::size_t>(n - 1)]; }
     QAction* toolbarButton(int index) const;

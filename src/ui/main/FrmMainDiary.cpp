@@ -150,6 +150,7 @@ void FrmMain::TabStrip1_Click(int index)
         m_picture2->setVisible(false);
         return;
     }
+    LvData2();
     m_picture1->setVisible(false);
     m_picture2->setVisible(true);
     m_state.tabMonth = static_cast<qint16>(index); // the 1-based position less one

@@ -77,6 +77,8 @@ void TestDiaryCommands::registrationShowsRowTotalsAndMonth()
     QCOMPARE(frm.state().tabMonth, 2);
     QVERIFY(frm.Picture2()->isVisible());
     QVERIFY(!frm.Picture1()->isVisible());
+    QVERIFY(frm.LvData2()->isVisible());
+    QCOMPARE(frm.LvData2()->geometry(), QRect(QPoint(0, 0), frm.Picture2()->size()));
     QCOMPARE(frm.LvData2()->model()->rowCount(), 1);
     QCOMPARE(frm.monthList().store().field(0, Ymd), u"00/02/27"_s);
     QCOMPARE(frm.monthList().store().field(0, Ruikei), u"3,000"_s);

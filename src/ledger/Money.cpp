@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace rokutama::Money {
@@ -215,12 +216,12 @@ std::optional<qint32> countedBalanceUtf8(QByteArrayView kokan, QByteArrayView to
     return counted(toNumberUtf8(kokan), toNumberUtf8(toshi));
 }
 
-QString grouped(qint64 n)
+char* grouped(qint64 n, char* to)
 {
     if (n == 0)
-        return {};
+        return to;
     quint64 magnitude = n < 0 ? 0 - static_cast<quint64>(n) : static_cast<quint64>(n);
-    char buffer[32];
+    char buffer[GroupedRoom];
     char* out = buffer + sizeof buffer;
     int count = 0;
     while (magnitude != 0) {
@@ -232,7 +233,15 @@ QString grouped(qint64 n)
     }
     if (n < 0)
         *--out = '-';
-    return QString::fromLatin1(out, buffer + sizeof buffer - out);
+    const auto length = std::size_t(buffer + sizeof buffer - out);
+    std::memcpy(to, out, length);
+    return to + length;
+}
+
+QString grouped(qint64 n)
+{
+    char buffer[GroupedRoom];
+    return QString::fromLatin1(buffer, grouped(n, buffer) - buffer);
 }
 
 } // namespace rokutama::Money

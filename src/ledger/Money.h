@@ -39,5 +39,9 @@ std::optional<qint32> countedBalanceUtf8(QByteArrayView kokan, QByteArrayView to
 // The number format "#,#": digits grouped by threes with ",", a "-" for negatives, and the
 // empty text for 0. Never depends on the locale.
 QString grouped(qint64 n);
+// The same as ASCII bytes into memory with room for GroupedRoom of them; the end of what was
+// written.
+constexpr std::size_t GroupedRoom = 27; // "-9,223,372,036,854,775,808"
+char* grouped(qint64 n, char* to);
 
 } // namespace rokutama::Money

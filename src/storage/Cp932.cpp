@@ -167,11 +167,25 @@ bool appendStorable(QStringView text, QByteArray& out)
 
 char* encodeStorableUtf8(QByteArrayView utf8, char* to)
 {
-    const Cp932Table& t = Cp932Table::instance();
+    constexpr quint64 Ones = 0x0101010101010101ULL;
+    constexpr quint64 HighBits = Ones << 7;
+    constexpr quint64 Quotes = Ones * quint8('"');
+    const Cp932Table* table = nullptr; // only looked up when a character is not ASCII
     const auto* p = reinterpret_cast<const uchar*>(utf8.data());
     const qsizetype size = utf8.size();
     qsizetype i = 0;
     while (i < size) {
+        // Runs of ASCII without a quote are the same bytes: eight at a time where they can be.
+        for (quint64 word; i + 8 <= size; i += 8) {
+            std::memcpy(&word, p + i, 8);
+            const quint64 x = word ^ Quotes; // a zero byte where a quote is
+            if ((word & HighBits) || ((x - Ones) & ~x & HighBits))
+                break;
+            std::memcpy(to, &word, 8);
+            to += 8;
+        }
+        if (i >= size)
+            break;
         const uchar b = p[i];
         if (b < 0x80) {
             if (b == '"')
@@ -180,9 +194,11 @@ char* encodeStorableUtf8(QByteArrayView utf8, char* to)
             ++i;
             continue;
         }
+        if (!table)
+            table = &Cp932Table::instance();
         const char32_t u = nextUtf8(p, size, i);
         // U+FFFD has no code either, so a broken sequence is refused here as well.
-        const quint16 code = u > 0xFFFF ? Cp932Table::NoCode : t.reverse[u];
+        const quint16 code = u > 0xFFFF ? Cp932Table::NoCode : table->reverse[u];
         if (code == Cp932Table::NoCode)
             return nullptr;
         if (code < 0x100) {

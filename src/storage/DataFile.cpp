@@ -287,13 +287,12 @@ WriteResult encode(const LedgerStore& entries, QByteArray& out)
     out.clear();
     out.reserve(28 + entries.size() * 100);
     appendRecordLine(out, {headerBytes()});
-    QByteArray ruikei;
+    char ruikei[Money::GroupedRoom];
     for (qsizetype row = 0; row < entries.size(); ++row) {
         std::array<QByteArrayView, FieldCount> fields = entries.utf8Fields(row);
-        if (entries.isRuikeiRewritten(row)) {
-            ruikei = Money::grouped(entries.ruikeiValue(row)).toLatin1();
-            fields[Ruikei] = ruikei;
-        }
+        if (entries.isRuikeiRewritten(row))
+            fields[Ruikei] =
+                QByteArrayView(ruikei, Money::grouped(entries.ruikeiValue(row), ruikei));
         // Room for the record: its texts (never longer in code page 932), three quotes or
         // commas per item and the line end.
         qsizetype room = 3 * FieldCount + 2;

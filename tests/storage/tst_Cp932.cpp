@@ -170,6 +170,9 @@ void tst_Cp932::firstUnstorable_data()
     QTest::newRow("storable") << u"駅前 ﾊﾟﾁﾝｺ, ～①\r\n"_s << -1;
     QTest::newRow("empty") << QString() << -1;
     QTest::newRow("double quote") << u"ab\"c"_s << 2;
+    QTest::newRow("double quote after a long ASCII run") << u"#!#!#!#!#!#\"#!#!#!#!"_s << 11;
+    QTest::newRow("long ASCII runs around other characters")
+        << u"0123456789駅前0123456789ﾊﾟﾁﾝｺ!#$%&'()*+,-./"_s << -1;
     QTest::newRow("emoji") << u"大当り😀"_s << 3;
     QTest::newRow("replacement character") << u"a\uFFFD"_s << 1;
     QTest::newRow("accented letter") << u"café"_s << 3;
@@ -188,8 +191,10 @@ void tst_Cp932::firstUnstorable()
         return; // no UTF-8 form
     QByteArray outUtf8;
     QCOMPARE(Cp932::appendStorableUtf8(text.toUtf8(), outUtf8), position < 0);
-    if (position < 0)
+    if (position < 0) {
         QCOMPARE(Cp932::decode(out), text);
+        QCOMPARE(outUtf8, out);
+    }
 }
 
 void tst_Cp932::withLookalikesGivesStorableCharacters_data()

@@ -1,9 +1,14 @@
 #include "ledger/DateText.h"
 #include "ledger/LedgerStore.h"
+#include "ledger/Money.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 using namespace rokutama;
 using namespace Qt::StringLiterals;
@@ -39,6 +44,54 @@ QStringList memos(const LedgerStore& store)
     return out;
 }
 
+// What a store must hold, entry by entry, kept the plain way: a list of these, and the texts
+// of entry `id` at texts[id].
+struct ModelEntry {
+    int id;
+    quint32 key; // DateText::sortKey of the date
+    bool selected = false;
+    std::optional<qint32> ruikei; // rewritten by the totals
+};
+struct ModelTexts {
+    QString ymd;
+    QString memo;
+};
+
+quint32 keyOf(const ModelEntry& e)
+{
+    return e.key;
+}
+
+QString randomDate(QRandomGenerator& random)
+{
+    if (random.bounded(50) == 0)
+        return u"xx/%1"_s.arg(random.bounded(9)); // cannot be read: sorts after all
+    return u"00/%1/%2"_s.arg(int(1 + random.bounded(12)), 2, 10, QChar(u'0'))
+        .arg(int(1 + random.bounded(28)), 2, 10, QChar(u'0'));
+}
+
+// Compares every row, walking forwards, backwards and at random (finding a row depends on the
+// row found before it).
+void compareWithModel(const LedgerStore& store, const std::vector<ModelEntry>& model,
+                      const std::vector<ModelTexts>& texts, QRandomGenerator& random)
+{
+    QCOMPARE(store.size(), qsizetype(model.size()));
+    const auto check = [&](qsizetype row) {
+        const ModelEntry& e = model[std::size_t(row)];
+        QCOMPARE(store.field(row, Ymd), texts[std::size_t(e.id)].ymd);
+        QCOMPARE(store.utf8Fields(row)[Memo], texts[std::size_t(e.id)].memo.toUtf8());
+        QCOMPARE(store.isSelected(row), e.selected);
+        QCOMPARE(store.dateKey(row), keyOf(e));
+        QCOMPARE(store.field(row, Ruikei), e.ruikei ? Money::grouped(*e.ruikei) : u"-5000"_s);
+    };
+    for (qsizetype row = 0; row < store.size(); ++row)
+        check(row);
+    for (qsizetype row = store.size(); row-- > 0;)
+        check(row);
+    for (int i = 0; i < 200 && store.size() > 0; ++i)
+        check(random.bounded(store.size()));
+}
+
 } // namespace
 
 class TestLedgerStore : public QObject {
@@ -55,6 +108,7 @@ private Q_SLOTS:
     void sortByDateIsStable();
     void copyTakesTextsAndRuikeiButNotSelection();
     void moveLeavesAnEmptyStore();
+    void behavesAsAPlainList();
 };
 
 void TestLedgerStore::keepsEveryFieldAsGiven()
@@ -285,6 +339,113 @@ void TestLedgerStore::moveLeavesAnEmptyStore()
     QVERIFY(b.isEmpty()); // NOLINT(bugprone-use-after-move)
     b.append(entry(u"00/01/07"_s, u"b"_s));
     QCOMPARE(b.field(0, Memo), u"b"_s);
+}
+
+// Many inserts, removals of runs of every length (within one block of entries, across several
+// and of whole blocks), selections and rewritten running totals, checked against a plain list;
+// enough entries that texts are compacted and slots move between blocks many times.
+void TestLedgerStore::behavesAsAPlainList()
+{
+    QRandomGenerator random(1932);
+    LedgerStore store;
+    std::vector<ModelEntry> model;
+    std::vector<ModelTexts> texts;
+    const auto make = [&](int padding) {
+        const int id = int(texts.size());
+        texts.push_back({randomDate(random), QString::number(id) + QString(padding, u'ﾊ')});
+        return ModelEntry{id, DateText::sortKey(texts.back().ymd), false, std::nullopt};
+    };
+    const auto insert = [&] {
+        const ModelEntry e = make(int(random.bounded(60)));
+        const auto at =
+            std::upper_bound(model.begin(), model.end(), keyOf(e),
+                             [](quint32 k, const ModelEntry& m) { return k < keyOf(m); });
+        const qsizetype row = store.insertSorted(entry(texts.back().ymd, texts.back().memo));
+        QCOMPARE(row, qsizetype(at - model.begin()));
+        model.insert(at, e);
+    };
+    const auto randomRun = [&](qsizetype& first, qsizetype& count) {
+        const qsizetype n = qsizetype(model.size());
+        first = random.bounded(n);
+        const qsizetype longest = random.bounded(20) == 0 ? 6000 : 40;
+        count = 1 + random.bounded(std::min(longest, n - first));
+    };
+
+    for (int step = 0; step < 60; ++step) {
+        const int inserts = step < 10 ? 4000 : 500 + int(random.bounded(1500));
+        for (int i = 0; i < inserts; ++i)
+            insert();
+        for (int i = 0; i < 40 && !model.empty(); ++i) {
+            qsizetype first = 0;
+            qsizetype count = 0;
+            randomRun(first, count);
+            switch (random.bounded(4)) {
+            case 0:
+                store.removeRows(first, count);
+                model.erase(model.begin() + first, model.begin() + first + count);
+                break;
+            case 1:
+                for (qsizetype row = first; row < first + count; ++row) {
+                    const bool on = random.bounded(2) == 0;
+                    store.setSelected(row, on);
+                    model[std::size_t(row)].selected = on;
+                }
+                break;
+            case 2:
+                for (qsizetype row = first; row < first + count; ++row) {
+                    const auto value = qint32(random.bounded(-100000, 100000));
+                    store.setRuikei(row, value);
+                    model[std::size_t(row)].ruikei = value;
+                }
+                break;
+            default: {
+                const qsizetype before = random.bounded(qsizetype(model.size()) + 1);
+                qsizetype expected = before - 1;
+                while (expected >= 0 && !model[std::size_t(expected)].selected)
+                    --expected;
+                QCOMPARE(store.lastSelectedBefore(before), expected);
+            }
+            }
+        }
+        if (step % 10 == 9) {
+            // Removing the selection the way the list does, from the last run to the first.
+            for (qsizetype last = store.lastSelectedBefore(store.size()); last >= 0;) {
+                qsizetype first = last;
+                while (first > 0 && store.isSelected(first - 1))
+                    --first;
+                store.removeRows(first, last - first + 1);
+                last = store.lastSelectedBefore(first);
+            }
+            std::erase_if(model, [](const ModelEntry& e) { return e.selected; });
+        }
+        if (step % 3 == 2) {
+            compareWithModel(store, model, texts, random);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+    QVERIFY(store.isSortedByDate());
+
+    // Entries appended out of order, then sorted: stable, flags and totals travel along.
+    for (int i = 0; i < 5000; ++i) {
+        ModelEntry e = make(0);
+        e.selected = random.bounded(3) == 0;
+        store.append(entry(texts.back().ymd, texts.back().memo));
+        store.setSelected(store.size() - 1, e.selected);
+        model.push_back(e);
+    }
+    QVERIFY(!store.isSortedByDate());
+    store.sortByDate();
+    std::stable_sort(model.begin(), model.end(),
+                     [](const ModelEntry& a, const ModelEntry& b) { return keyOf(a) < keyOf(b); });
+    compareWithModel(store, model, texts, random);
+    QCOMPARE(store.lastSelectedBefore(0), qsizetype(-1));
+
+    store.removeRows(0, store.size());
+    QVERIFY(store.isEmpty());
+    QCOMPARE(store.lastSelectedBefore(10), qsizetype(-1));
+    store.insertSorted(entry(u"00/05/05"_s, u"after all"_s));
+    QCOMPARE(store.field(0, Memo), u"after all"_s);
 }
 
 QTEST_GUILESS_MAIN(TestLedgerStore)

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void rebuild_data();
     void rebuild();
     void rowsAreCopies();
+    void staysACopyWhileTheDiaryChanges_data();
+    void staysACopyWhileTheDiaryChanges();
     void inDateOrderTheSameRowsAreFound();
 };
 
@@ -101,6 +103,84 @@ void TestMonthList::rowsAreCopies()
     QCOMPARE(list.index(0, Memo).data().toString(), u"f13"_s);
     list.clear();
     QCOMPARE(list.rowCount(), 0);
+}
+
+enum class DiaryChange { RemoveMost, Insert, Clear, Replace };
+Q_DECLARE_METATYPE(DiaryChange)
+
+void TestMonthList::staysACopyWhileTheDiaryChanges_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("memoLength"); // the texts of a large diary fill several blocks
+    QTest::addColumn<DiaryChange>("change");
+
+    QTest::newRow("most entries removed, texts compacted")
+        << 3000 << 600 << DiaryChange::RemoveMost;
+    QTest::newRow("entries inserted") << 3000 << 600 << DiaryChange::Insert;
+    QTest::newRow("entries inserted into a small diary") << 24 << 5 << DiaryChange::Insert;
+    QTest::newRow("diary cleared") << 3000 << 600 << DiaryChange::Clear;
+    QTest::newRow("diary replaced") << 24 << 5 << DiaryChange::Replace;
+}
+
+// The month list shows what it copied until its next rebuild, whatever happens to the diary,
+// and the texts it hands out stay valid as long as the list itself is not changed.
+void TestMonthList::staysACopyWhileTheDiaryChanges()
+{
+    QFETCH(int, entries);
+    QFETCH(int, memoLength);
+    QFETCH(DiaryChange, change);
+
+    Ledger ledger;
+    const auto dateOf = [](int i) { return u"00/%1/%2"_s.arg(1 + i % 12).arg(1 + i % 28); };
+    for (int i = 0; i < entries; ++i) {
+        ledger.insertEntry(makeEntry(dateOf(i), u"1000"_s, u"0"_s,
+                                     QString::number(i) + QString(memoLength, u'ﾊ')));
+        ledger.setRuikei(ledger.rowCount() - 1, -1000 * i);
+    }
+    MonthList list;
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    list.rebuild(ledger.store(), 3);
+    QList<PlayRecord> copied;
+    for (qsizetype row = 0; row < list.store().size(); ++row)
+        copied << list.store().record(row);
+    QCOMPARE(copied.size(), entries / 12);
+    const QByteArrayView firstMemo = list.store().utf8Field(0, Memo);
+    const QByteArrayView lastMemo = list.store().utf8Field(copied.size() - 1, Memo);
+
+    switch (change) {
+    case DiaryChange::RemoveMost:
+        for (int row = 0; row < ledger.rowCount(); ++row)
+            ledger.setSelected(row, row % 50 != 0);
+        QVERIFY(ledger.removeSelected());
+        break;
+    case DiaryChange::Insert:
+        for (int i = 0; i < 4000; ++i)
+            ledger.insertEntry(makeEntry(dateOf(i), u"1"_s, u"0"_s, QString(300, u'x')));
+        break;
+    case DiaryChange::Clear:
+        ledger.clear();
+        break;
+    case DiaryChange::Replace:
+        ledger.replace(storeOf({makeEntry(u"00/03/09"_s, u"1"_s, u"0"_s, u"new"_s)}));
+        break;
+    }
+
+    QCOMPARE(list.rowCount(), copied.size());
+    for (qsizetype row = 0; row < copied.size(); ++row)
+        QCOMPARE(list.store().record(row), copied.at(row));
+    QCOMPARE(firstMemo, copied.first().field(Memo).toUtf8());
+    QCOMPARE(lastMemo, copied.last().field(Memo).toUtf8());
+
+    // The next rebuild shows the diary as it now stands.
+    list.rebuild(ledger.store(), 3);
+    QList<PlayRecord> march;
+    for (qsizetype row = 0; row < ledger.store().size(); ++row) {
+        if (ledger.store().dateKey(row) / 100 % 100 == 3)
+            march << ledger.store().record(row);
+    }
+    QCOMPARE(list.rowCount(), march.size());
+    for (qsizetype row = 0; row < march.size(); ++row)
+        QCOMPARE(list.store().record(row), march.at(row));
 }
 
 // A diary known to be in date order is searched rather than walked; both must find the same

@@ -118,7 +118,11 @@ QLineEdit* EntryPanel::addBox(int left, int top, int width, int height, bool rig
 QComboBox* EntryPanel::addCombo(const QString& name, int left, int top, int width, int height)
 {
     auto* combo = new QComboBox(this);
-    combo->setEditable(true);
+    // Editable through its own line edit: setEditable() would also build the drop-down list,
+    // which Qt otherwise builds when the list is first opened.
+    auto* box = new QLineEdit(combo);
+    box->setPalette(combo->palette());
+    combo->setLineEdit(box);
     combo->setInsertPolicy(QComboBox::NoInsert); // names are learned only by registration
     combo->setCompleter(nullptr);                // the text stays exactly as typed
     // An editable combo box never shows its placeholder, but having one keeps it from

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void typingAfterRegisterReplacesProposedDate();
     void clickedRowFillsPanelAndCancelClears();
     void tabOrder();
+    void nameBoxes();
 };
 
 static QColor textColour(const QLineEdit* box)
@@ -313,6 +314,31 @@ void TestEntryPanel::tabOrder()
         QTest::keyClick(frm.focusWidget(), Qt::Key_Tab);
         QCOMPARE(frm.focusWidget(), next);
     }
+}
+
+void TestEntryPanel::nameBoxes()
+{
+    MainWindowFixture f;
+    f.writeFile(u"parafile"_s, parafileBytes({}, {"ABC", "ABD"}, {"XYZ"}));
+    f.start();
+    QComboBox* shops = f.panel().CmbTenmei;
+    // Filled from the name list, but nothing chosen.
+    QVERIFY(shops->isEditable());
+    QCOMPARE(shops->count(), 2);
+    QCOMPARE(shops->currentIndex(), -1);
+    QCOMPARE(shops->currentText(), QString());
+    QCOMPARE(f.panel().CmbKishu->currentText(), QString());
+    // What is typed stays as typed: no completion.
+    QVERIFY(!shops->lineEdit()->completer());
+    f.typeInto(shops, u"AB"_s);
+    QCOMPARE(shops->currentText(), u"AB"_s);
+    // A name chosen from the drop-down list goes into the box.
+    shops->showPopup();
+    QTRY_VERIFY(shops->view()->isVisible());
+    shops->view()->setCurrentIndex(shops->model()->index(1, 0));
+    QTest::keyClick(shops->view(), Qt::Key_Return);
+    QTRY_VERIFY(!shops->view()->isVisible());
+    QCOMPARE(shops->currentText(), u"ABD"_s);
 }
 
 QTEST_MAIN(TestEntryPanel)

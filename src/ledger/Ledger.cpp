@@ -34,9 +34,9 @@ qsizetype Ledger::insertEntry(const PlayRecord& record)
 bool Ledger::removeSelected()
 {
     bool removed = false;
-    for (qsizetype last = m_store.size() - 1; last >= 0; --last) {
-        if (!m_store.isSelected(last))
-            continue;
+    // Runs of selected rows from the last to the first; rows that are not selected are
+    // passed over a block at a time.
+    for (qsizetype last = m_store.lastSelectedBefore(m_store.size()); last >= 0;) {
         qsizetype first = last;
         while (first > 0 && m_store.isSelected(first - 1))
             --first;
@@ -44,7 +44,7 @@ bool Ledger::removeSelected()
         m_store.removeRows(first, last - first + 1);
         endRemoveRows();
         removed = true;
-        last = first;
+        last = m_store.lastSelectedBefore(first);
     }
     return removed;
 }

@@ -49,14 +49,15 @@ char16_t decodeOne(QByteArrayView bytes)
 // Empty when the pieces cannot be told apart; the caller then decodes code by code.
 std::vector<char16_t> decodeEach(const std::vector<quint16>& codes)
 {
-    QByteArray bytes;
-    bytes.reserve(qsizetype(codes.size()) * 3);
+    QByteArray bytes(qsizetype(codes.size()) * 3, Qt::Uninitialized);
+    char* to = bytes.data();
     for (const quint16 code : codes) {
         if (code > 0xFF)
-            bytes += char(code >> 8);
-        bytes += char(code & 0xFF);
-        bytes += '\n';
+            *to++ = char(code >> 8);
+        *to++ = char(code & 0xFF);
+        *to++ = '\n';
     }
+    bytes.truncate(to - bytes.constData());
     QStringDecoder decoder("windows-31j", QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     if (!decoder.isValid())
@@ -84,11 +85,11 @@ std::vector<char16_t> decodeEach(const std::vector<quint16>& codes)
 // two bytes; empty when the pieces cannot be told apart.
 std::vector<quint16> encodeEach(const std::vector<char16_t>& chars)
 {
-    QString text;
-    text.reserve(qsizetype(chars.size()) * 2);
+    QString text(qsizetype(chars.size()) * 2, Qt::Uninitialized);
+    QChar* to = text.data();
     for (const char16_t u : chars) {
-        text += QChar(u);
-        text += u'\n';
+        *to++ = QChar(u);
+        *to++ = u'\n';
     }
     QStringEncoder encoder("windows-31j", QStringEncoder::Flag::Stateless);
     const QByteArray bytes = encoder.encode(text);

@@ -55,26 +55,40 @@ char32_t nextUtf8(const uchar* p, qsizetype size, qsizetype& i)
 
 } // namespace
 
-char* decodeToUtf8(QByteArrayView bytes, char* to, bool& ok)
+namespace {
+
+// Decodes p[i..size) into `to`; with StopAtQuote it stops at the first '"' instead, and returns
+// where it stopped. A quote is never the trail byte of a pair, so a lead byte right before it
+// decodes as it would at the end of the bytes.
+template <bool StopAtQuote>
+qsizetype decodeRun(const uchar* p, qsizetype i, qsizetype size, char*& to, bool& ok)
 {
+    constexpr quint64 Ones = 0x0101010101010101ULL;
+    constexpr quint64 HighBits = Ones << 7;
+    constexpr quint64 Quotes = Ones * quint8('"');
     const Cp932Table* table = nullptr; // only looked up when a byte is not ASCII
-    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
-    const qsizetype size = bytes.size();
-    qsizetype i = 0;
     while (i < size) {
         // Runs of ASCII are the same bytes in UTF-8: eight at a time where they can be.
         if (p[i] < 0x80) {
             quint64 word;
             while (i + 8 <= size) {
                 std::memcpy(&word, p + i, 8);
-                if (word & 0x8080808080808080ULL)
+                if (word & HighBits)
                     break;
+                if constexpr (StopAtQuote) {
+                    const quint64 x = word ^ Quotes; // a zero byte where a quote is
+                    if ((x - Ones) & ~x & HighBits)
+                        break;
+                }
                 std::memcpy(to, &word, 8);
                 to += 8;
                 i += 8;
             }
-            while (i < size && p[i] < 0x80)
+            while (i < size && p[i] < 0x80) {
+                if (StopAtQuote && p[i] == '"')
+                    return i;
                 *to++ = char(p[i++]);
+            }
             continue;
         }
         if (!table)
@@ -105,7 +119,20 @@ char* decodeToUtf8(QByteArrayView bytes, char* to, bool& ok)
         to += 3;
         ok = false;
     }
+    return i;
+}
+
+} // namespace
+
+char* decodeToUtf8(QByteArrayView bytes, char* to, bool& ok)
+{
+    decodeRun<false>(reinterpret_cast<const uchar*>(bytes.data()), 0, bytes.size(), to, ok);
     return to;
+}
+
+qsizetype decodeToUtf8UntilQuote(QByteArrayView bytes, char*& to, bool& ok)
+{
+    return decodeRun<true>(reinterpret_cast<const uchar*>(bytes.data()), 0, bytes.size(), to, ok);
 }
 
 bool decodeToUtf8(QByteArrayView bytes, QByteArray& out)

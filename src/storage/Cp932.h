@@ -22,6 +22,10 @@ bool decodeToUtf8(QByteArrayView bytes, QByteArray& out);
 // The same into memory with room for decodedRoom(bytes.size()) bytes; the end of what was
 // written. `ok` becomes false when a sequence does not decode and is left alone otherwise.
 char* decodeToUtf8(QByteArrayView bytes, char* to, bool& ok);
+// The same up to the first double quote: decodes the bytes before it (all of them when there
+// is none) and returns its position (or bytes.size()); `to` moves to the end of what was
+// written.
+qsizetype decodeToUtf8UntilQuote(QByteArrayView bytes, char*& to, bool& ok);
 constexpr qsizetype decodedRoom(qsizetype bytes)
 {
     return 3 * bytes + 3; // a half-width katakana and U+FFFD take three bytes for one

@@ -136,6 +136,48 @@ public:
         }
     }
 
+    // The next record when it stands as the program writes it, all within this block: an item
+    // in quotes, then a comma, thirteen times, then the fourteenth item in quotes and CR LF,
+    // no longer than LargestWrittenRecord bytes. Its fields are decoded into `to` (room for
+    // WrittenRecordRoom bytes), separated by LedgerStore::FieldSeparator, and the end of what
+    // was written is returned; `undecodable` is the first item holding bytes that do not
+    // decode, or nullptr. For a record in any other form nothing is read and nullptr is
+    // returned: next() reads it. Either way the items come out the same.
+    char* nextWritten(char* to, const char*& undecodable)
+    {
+        const QByteArrayView bytes = m_reader.bytes();
+        const char* const p = bytes.data();
+        qsizetype i = m_reader.position();
+        const qsizetype end = std::min(bytes.size(), i + LargestWrittenRecord);
+        undecodable = nullptr;
+        for (int f = 0; f < FieldCount; ++f) {
+            if (i >= end || p[i] != '"')
+                return nullptr;
+            ++i;
+            bool ok = true;
+            const qsizetype close =
+                i + Cp932::decodeToUtf8UntilQuote(QByteArrayView(p + i, end - i), to, ok);
+            if (close >= end)
+                return nullptr;
+            if (!ok && !undecodable)
+                undecodable = p + i;
+            i = close + 1;
+            if (f + 1 < FieldCount) {
+                if (i >= end || p[i] != ',')
+                    return nullptr;
+                ++i;
+                *to++ = LedgerStore::FieldSeparator;
+            }
+        }
+        if (i + 1 >= end || p[i] != '\r' || p[i + 1] != '\n')
+            return nullptr;
+        m_reader.setPosition(i + 2);
+        return to;
+    }
+    static constexpr qsizetype LargestWrittenRecord = 1 << 14;
+    static constexpr qsizetype WrittenRecordRoom =
+        Cp932::decodedRoom(LargestWrittenRecord) + 4 * FieldCount;
+
     // The position in the file of a byte of the current block, or of the read position.
     qint64 filePosition(const char* p) const { return m_base + (p - m_buffer.constData()); }
     qint64 filePosition() const { return m_base + m_reader.position(); }
@@ -187,7 +229,7 @@ constexpr qsizetype LargestDirectRecord = 1 << 16;
 } // namespace
 
 ReadResult readDevice(QIODevice& device, qint64 total, const Progress& progress,
-                      qsizetype blockSize)
+                      qsizetype blockSize, bool quickRecords)
 {
     ReadResult r;
     BlockReader reader(device, blockSize);
@@ -225,8 +267,29 @@ ReadResult readDevice(QIODevice& device, qint64 total, const Progress& progress,
 
     LedgerStore& entries = r.entries;
     QByteArray large; // the texts of a record too large to be decoded straight into the store
+    QByteArray written(BlockReader::WrittenRecordRoom, Qt::Uninitialized);
     qint64 nextReport = ProgressStep;
-    while (reader.next(FieldCount, items, count, status) == BlockReader::Group::Whole) {
+    auto reportProgress = [&] {
+        if (progress && reader.filePosition() >= nextReport) {
+            progress(reader.filePosition(), total);
+            nextReport = reader.filePosition() + ProgressStep;
+        }
+    };
+    for (;;) {
+        // Most records stand as the program wrote them and are decoded as they are split.
+        const char* undecodable = nullptr;
+        if (char* const end =
+                quickRecords ? reader.nextWritten(written.data(), undecodable) : nullptr) {
+            const auto length = std::size_t(end - written.constData());
+            std::memcpy(entries.appendRoom(length), written.constData(), length);
+            entries.appendWritten(length);
+            if (undecodable)
+                noteUndecodable(undecodable);
+            reportProgress();
+            continue;
+        }
+        if (reader.next(FieldCount, items, count, status) != BlockReader::Group::Whole)
+            break;
         qsizetype room = FieldCount - 1;
         for (const QByteArrayView item : items)
             room += Cp932::decodedRoom(item.size());
@@ -255,10 +318,7 @@ ReadResult readDevice(QIODevice& device, qint64 total, const Progress& progress,
                 fields[f] = QByteArrayView(large).sliced(ends[f], ends[f + 1] - ends[f]);
             entries.appendUtf8(fields);
         }
-        if (progress && reader.filePosition() >= nextReport) {
-            progress(reader.filePosition(), total);
-            nextReport = reader.filePosition() + ProgressStep;
-        }
+        reportProgress();
     }
     if (reader.failed())
         note([&] {

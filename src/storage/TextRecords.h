@@ -32,6 +32,10 @@ public:
     Status next(QByteArrayView& item);
 
     qsizetype position() const { return m_pos; }
+    // The bytes read (without a last end-of-file byte), and moving on in them: for a caller
+    // that has read some items on its own.
+    QByteArrayView bytes() const { return m_bytes; }
+    void setPosition(qsizetype pos) { m_pos = pos; }
 
 private:
     void skipSeparator();

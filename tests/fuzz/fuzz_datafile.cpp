@@ -1,6 +1,7 @@
 // The data-file reader on arbitrary bytes. Besides not crashing: what it reads whole, the
 // writer writes back to a file that reads the same, and the last running total it reports is
-// the one the last entry holds; and reading it a small block at a time gives the same.
+// the one the last entry holds; and reading it a small block at a time, or without the quick
+// way for records as the program writes them, gives the same.
 
 #include "FuzzSupport.h"
 #include "ledger/Money.h"
@@ -38,14 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(done >= lastDone && done <= total);
         lastDone = done;
     });
-    // Read in small blocks, the same comes out.
+    // Read in small blocks, and every record the general way, the same comes out.
     {
         QByteArray bytes = fuzz::bytesOf(data, size).toByteArray();
         QBuffer device(&bytes);
         FUZZ_CHECK(device.open(QIODevice::ReadOnly));
         const qsizetype blockSize = 16 + (size ? data[size - 1] % 48 : 0);
+        const bool quick = size && data[0] % 2;
         const DataFile::ReadResult blocks =
-            DataFile::readDevice(device, qint64(size), {}, blockSize);
+            DataFile::readDevice(device, qint64(size), {}, blockSize, quick);
         FUZZ_CHECK(blocks.status == result.status);
         FUZZ_CHECK(sameEntries(blocks.entries, result.entries));
         FUZZ_CHECK(blocks.complete == result.complete);

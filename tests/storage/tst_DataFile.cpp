@@ -211,6 +211,16 @@ void tst_DataFile::reads_data()
         << Header + Example + "\"00/03/01\",\"B\x85\x40\",,,,,,,,,,,,\r\n"
         << Status::Read << 2 << false << none << 1 << record({u"00/03/01"_s, u"B\uFFFD"_s})
         << u"3行目"_s;
+    QTest::newRow("a lead byte right before a closing quote")
+        << Header + Example + "\"00/03/01\",\"B\x83\"" + QByteArray(",\"\"").repeated(12) + "\r\n"
+        << Status::Read << 2 << false << none << 1 << record({u"00/03/01"_s, u"B\uFFFD"_s})
+        << u"3行目"_s;
+    QTest::newRow("a blank after a closing quote, a record as written after it")
+        << Header + QByteArray(Example).replace("\"ABC\",", "\"ABC\" ,") + Example << Status::Read
+        << 2 << true << std::optional<qint32>(7000) << 1 << example << QString();
+    QTest::newRow("a quote doubled as spreadsheets write it: the rest is passed over")
+        << Header + QByteArray(Example).replace("\"ABC\",", "\"ABC\"\"\"\",") << Status::Read << 1
+        << true << std::optional<qint32>(7000) << 0 << example << QString();
     QTest::newRow("DOS end-of-file byte at the end")
         << Header + Example + "\x1A" << Status::Read << 1 << true << std::optional<qint32>(7000)
         << 0 << example << QString();
@@ -266,19 +276,23 @@ void tst_DataFile::reads()
 
     // The file is read a block at a time: wherever the blocks end (inside an item, between CR
     // and LF, just before a last 0x1A, in a record longer than the block), the result is the
-    // same.
+    // same, and the same again when no record is taken the quick way.
     for (qsizetype blockSize = 16; blockSize <= bytes.size() + 1; ++blockSize) {
-        QBuffer device(&bytes);
-        QVERIFY(device.open(QIODevice::ReadOnly));
-        const DataFile::ReadResult b = DataFile::readDevice(device, bytes.size(), {}, blockSize);
-        const QByteArray context = "block size " + QByteArray::number(blockSize);
-        QVERIFY2(b.status == r.status, context);
-        QVERIFY2(b.entries.size() == r.entries.size(), context);
-        for (qsizetype i = 0; i < r.entries.size(); ++i)
-            QVERIFY2(b.entries.record(i) == r.entries.record(i), context);
-        QVERIFY2(b.complete == r.complete, context);
-        QVERIFY2(b.problem == r.problem, context);
-        QVERIFY2(b.lastRuikei == r.lastRuikei, context);
+        for (const bool quick : {true, false}) {
+            QBuffer device(&bytes);
+            QVERIFY(device.open(QIODevice::ReadOnly));
+            const DataFile::ReadResult b =
+                DataFile::readDevice(device, bytes.size(), {}, blockSize, quick);
+            const QByteArray context =
+                "block size " + QByteArray::number(blockSize) + (quick ? "" : ", no quick records");
+            QVERIFY2(b.status == r.status, context);
+            QVERIFY2(b.entries.size() == r.entries.size(), context);
+            for (qsizetype i = 0; i < r.entries.size(); ++i)
+                QVERIFY2(b.entries.record(i) == r.entries.record(i), context);
+            QVERIFY2(b.complete == r.complete, context);
+            QVERIFY2(b.problem == r.problem, context);
+            QVERIFY2(b.lastRuikei == r.lastRuikei, context);
+        }
     }
 }
 

@@ -29,6 +29,12 @@ public:
 
     // Rewrites the running total of one entry; views learn of it through ruikeiRewritten().
     void setRuikei(qsizetype row, qint32 value) { m_store.setRuikei(row, value); }
+    // Writes the running totals as LedgerStore::rewriteRunningTotals does; views learn of it
+    // through ruikeiRewritten().
+    template <typename Step> qsizetype rewriteRunningTotals(Step&& step)
+    {
+        return m_store.rewriteRunningTotals(std::forward<Step>(step));
+    }
     // Tells the views that the running totals of rows first..last changed.
     void ruikeiRewritten(qsizetype first, qsizetype last);
 

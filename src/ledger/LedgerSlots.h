@@ -16,8 +16,9 @@ struct LedgerSlot {
     quint32 length;
     qint32 ruikei;
     quint32 dateKey;
+    qint32 balance; // the balance the totals count, when the entry's flags say it has one
 };
-static_assert(sizeof(LedgerSlot) == 20);
+static_assert(sizeof(LedgerSlot) == 24);
 
 // The slots of a LedgerStore in row order, each with a byte of flags. They are kept in blocks
 // of at most BlockSize slots, with the first row of every block beside them, so that an insert
@@ -35,6 +36,7 @@ class LedgerSlots {
 public:
     static constexpr qsizetype BlockSize = 4096;
     static constexpr quint8 Marked = 1;
+    static constexpr std::size_t PrefetchAhead = 128; // slots
 
     LedgerSlots() = default;
     LedgerSlots(LedgerSlots&& other) noexcept;
@@ -85,6 +87,27 @@ public:
         }
     }
 
+    // Calls f(slot, flags) for the slots in row order while it returns true; f may change
+    // both, except the bit Marked. Returns how many times f returned true.
+    template <typename F> qsizetype forEachWhile(F&& f)
+    {
+        qsizetype done = 0;
+        for (Block& block : m_blocks) {
+            const std::size_t size = block.slots.size();
+            for (std::size_t i = 0; i < size; ++i) {
+                // The slots a little ahead are asked for early: a walk over a large store
+                // would otherwise wait on memory at nearly every slot.
+#if defined(__GNUC__)
+                __builtin_prefetch(block.slots.data() + std::min(i + PrefetchAhead, size - 1));
+#endif
+                if (!f(block.slots[i], block.flags[i]))
+                    return done;
+                ++done;
+            }
+        }
+        return done;
+    }
+
     // The last row before `end` whose flags hold Marked; -1 when there is none.
     qsizetype lastMarkedBefore(qsizetype end) const;
 
@@ -118,7 +141,10 @@ private:
     }
     void remember(qsizetype row) const;
     void rememberBlock(std::size_t block) const;
-    void forget() const { m_hintCount = 0; }
+    void forget() const
+    {
+        m_hintCount = 0;
+    }
     std::size_t blockOf(qsizetype row) const;
     void renumberFrom(std::size_t block);
     void split(std::size_t block);

@@ -4,6 +4,8 @@
 #include "LedgerSlots.h"
 #include "Money.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstring>
 
@@ -13,11 +15,34 @@ namespace {
 
 constexpr char Separator = LedgerStore::FieldSeparator;
 constexpr std::size_t ChunkSize = std::size_t(1) << 20;
-constexpr quint8 SelectedFlag = LedgerSlots::Marked;
-constexpr quint8 RuikeiFlag = 2; // field Ruikei is the number in the slot
 
 using Slot = LedgerSlot;
 constexpr quint32 NoChunk = UINT32_MAX;
+
+// The first separator in [p, end), or end. Fields are mostly short: they are looked at eight
+// bytes at a time before memchr takes over for a long one.
+const char* nextSeparator(const char* p, const char* end)
+{
+    constexpr quint64 Ones = 0x0101010101010101ULL;
+    const char* const near = end - p > 32 ? p + 32 : end;
+    for (; near - p >= 8; p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        // A zero byte of ~word where a separator (0xFF) is; the lowest flagged byte is the
+        // first one (bytes above it may be flagged wrongly), read in little-endian order.
+        const quint64 x = ~qFromLittleEndian(word);
+        if (const quint64 found = (x - Ones) & ~x & (Ones << 7))
+            return p + qCountTrailingZeroBits(found) / 8;
+    }
+    for (; p < near; ++p) {
+        if (*p == Separator)
+            return p;
+    }
+    if (p == end)
+        return end;
+    const void* found = std::memchr(p, Separator, std::size_t(end - p));
+    return found ? static_cast<const char*>(found) : end;
+}
 
 bool hasSeparator(QByteArrayView bytes)
 {
@@ -113,21 +138,36 @@ struct LedgerStore::Impl {
         return quint32(chunks.size() - 1);
     }
 
-    // Takes the `length` bytes just written at the end of the last chunk as a new entry.
-    Slot seal(std::size_t length)
+    // Takes the `length` bytes just written at the end of the last chunk as a new entry; its
+    // flags are BalanceFlag or none. The date key and the balance are worked out from the
+    // texts here, once, while they are at hand: the texts never change.
+    Slot seal(std::size_t length, quint8& flags)
     {
         Chunk& chunk = *chunks.back();
         const auto offset = quint32(chunk.size);
-        const char* text = chunk.end();
-        const auto* firstSeparator = static_cast<const char*>(std::memchr(text, Separator, length));
-        const QByteArrayView ymd(text, firstSeparator ? firstSeparator - text : qsizetype(length));
+        const char* const text = chunk.end();
+        const char* const end = text + length;
+        std::array<QByteArrayView, Kokan + 1> fields;
+        const char* p = text;
+        for (auto& f : fields) {
+            const char* stop = nextSeparator(p, end);
+            f = QByteArrayView(p, stop - p);
+            p = stop == end ? end : stop + 1;
+        }
+        const std::optional<qint32> balance =
+            Money::countedBalanceUtf8(fields[Kokan], fields[Toshi]);
+        flags = balance ? BalanceFlag : 0;
         chunk.size += length;
         liveBytes += length;
-        return Slot{quint32(chunks.size() - 1), offset, quint32(length), 0,
-                    DateText::sortKeyUtf8(ymd)};
+        return Slot{quint32(chunks.size() - 1),
+                    offset,
+                    quint32(length),
+                    0,
+                    DateText::sortKeyUtf8(fields[Ymd]),
+                    balance.value_or(0)};
     }
 
-    Slot store(const std::array<QByteArrayView, FieldCount>& fields)
+    Slot store(const std::array<QByteArrayView, FieldCount>& fields, quint8& flags)
     {
         std::size_t length = FieldCount - 1;
         for (const auto& f : fields)
@@ -142,7 +182,7 @@ struct LedgerStore::Impl {
                 std::memcpy(to, f.data(), std::size_t(f.size()));
             to += f.size();
         }
-        return seal(length);
+        return seal(length, flags);
     }
 
     QByteArrayView fieldBytes(qsizetype row, int field) const
@@ -150,13 +190,9 @@ struct LedgerStore::Impl {
         const Slot& s = rows.at(row);
         const char* p = bytes(s);
         const char* end = p + s.length;
-        for (int i = 0; i < field; ++i) {
-            p = static_cast<const char*>(std::memchr(p, Separator, std::size_t(end - p)));
-            ++p; // every entry holds all its separators
-        }
-        const char* stop =
-            static_cast<const char*>(std::memchr(p, Separator, std::size_t(end - p)));
-        return QByteArrayView(p, (stop ? stop : end) - p);
+        for (int i = 0; i < field; ++i)
+            p = nextSeparator(p, end) + 1; // every entry holds all its separators
+        return QByteArrayView(p, nextSeparator(p, end) - p);
     }
 
     void forget(const Slot& s)
@@ -191,8 +227,8 @@ struct LedgerStore::Impl {
     {
         liveBytes += from.length;
         noteAppended(from.dateKey);
-        rows.append(Slot{chunk, from.offset, from.length, from.ruikei, from.dateKey},
-                    flags & RuikeiFlag);
+        rows.append(Slot{chunk, from.offset, from.length, from.ruikei, from.dateKey, from.balance},
+                    flags & (RuikeiFlag | BalanceFlag));
     }
 };
 
@@ -221,26 +257,31 @@ QByteArrayView LedgerStore::utf8Field(qsizetype row, int field) const
     return d->fieldBytes(row, field);
 }
 
-std::array<QByteArrayView, FieldCount> LedgerStore::utf8Fields(qsizetype row) const
+std::array<QByteArrayView, FieldCount> LedgerStore::utf8Fields(qsizetype row, int count) const
 {
     const Slot& s = d->rows.at(row);
     const char* p = d->bytes(s);
     const char* const end = p + s.length;
     std::array<QByteArrayView, FieldCount> fields;
-    for (std::size_t f = 0; f + 1 < FieldCount; ++f) {
-        // Every entry holds all its separators.
-        const auto* stop =
-            static_cast<const char*>(std::memchr(p, Separator, std::size_t(end - p)));
+    for (std::size_t f = 0; f < std::size_t(count); ++f) {
+        // Every entry holds all its separators; the last field runs to the end.
+        const char* stop = nextSeparator(p, end);
         fields[f] = QByteArrayView(p, stop - p);
         p = stop + 1;
     }
-    fields[FieldCount - 1] = QByteArrayView(p, end - p);
     return fields;
 }
 
 bool LedgerStore::isRuikeiRewritten(qsizetype row) const
 {
     return d->rows.flags(row) & RuikeiFlag;
+}
+
+std::optional<qint32> LedgerStore::countedBalance(qsizetype row) const
+{
+    if (!(d->rows.flags(row) & BalanceFlag))
+        return std::nullopt;
+    return d->rows.at(row).balance;
 }
 
 qint32 LedgerStore::ruikeiValue(qsizetype row) const
@@ -297,9 +338,10 @@ void LedgerStore::appendUtf8(const std::array<QByteArrayView, FieldCount>& field
             return;
         }
     }
-    const Slot slot = d->store(fields);
+    quint8 flags = 0;
+    const Slot slot = d->store(fields, flags);
     d->noteAppended(slot.dateKey);
-    d->rows.append(slot, 0);
+    d->rows.append(slot, flags);
 }
 
 void LedgerStore::appendCopy(const LedgerStore& other, qsizetype row)
@@ -316,9 +358,10 @@ char* LedgerStore::appendRoom(std::size_t maxLength)
 
 void LedgerStore::appendWritten(std::size_t length)
 {
-    const Slot slot = d->seal(length);
+    quint8 flags = 0;
+    const Slot slot = d->seal(length, flags);
     d->noteAppended(slot.dateKey);
-    d->rows.append(slot, 0);
+    d->rows.append(slot, flags);
 }
 
 qsizetype LedgerStore::appendMonth(const LedgerStore& other, int month)
@@ -379,8 +422,9 @@ qsizetype LedgerStore::insertSorted(const PlayRecord& record)
 {
     const qsizetype row = sortedPosition(record.field(Ymd));
     const Utf8Record utf8(record);
-    const Slot slot = d->store(utf8.views);
-    d->rows.insert(row, slot, 0);
+    quint8 flags = 0;
+    const Slot slot = d->store(utf8.views, flags);
+    d->rows.insert(row, slot, flags);
     return row;
 }
 
@@ -429,6 +473,11 @@ void LedgerStore::setRuikei(qsizetype row, qint32 value)
     const quint8 f = d->rows.flags(row);
     if (!(f & RuikeiFlag))
         d->rows.setFlags(row, quint8(f | RuikeiFlag));
+}
+
+LedgerSlots& LedgerStore::slotsForTotals()
+{
+    return d->rows;
 }
 
 quint32 LedgerStore::dateKey(qsizetype row) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LedgerSlots.h"
 #include "PlayRecord.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace rokutama {
@@ -42,8 +44,12 @@ public:
     // these are the texts as added: once the totals rewrote it (isRuikeiRewritten), the
     // field's text is Money::grouped(ruikeiValue(row)); field() gives that.
     QByteArrayView utf8Field(qsizetype row, int field) const;
-    // All fourteen of utf8Field at once, in one pass over the entry.
-    std::array<QByteArrayView, FieldCount> utf8Fields(qsizetype row) const;
+    // All fourteen of utf8Field at once (or the first `count`; the others are left empty), in
+    // one pass over the entry.
+    std::array<QByteArrayView, FieldCount> utf8Fields(qsizetype row, int count = FieldCount) const;
+    // Money::countedBalanceUtf8 of the entry's exchange and investment, as the totals count
+    // it; worked out when the entry was stored.
+    std::optional<qint32> countedBalance(qsizetype row) const;
     bool isRuikeiRewritten(qsizetype row) const;
     qint32 ruikeiValue(qsizetype row) const;
     PlayRecord record(qsizetype row) const;
@@ -87,6 +93,37 @@ public:
     // Field Ruikei becomes Money::grouped(value).
     void setRuikei(qsizetype row, qint32 value);
 
+    // One step of the totals over an entry: given its counted balance (nothing when its texts
+    // are not numbers) and its date key, the running total to write into it (nothing: none),
+    // and whether to go on with the next entry.
+    struct TotalsStep {
+        std::optional<qint32> ruikei;
+        bool goOn = false;
+    };
+    // Walks the entries from the first, as far as `step` goes on, writing the running totals
+    // it gives (as setRuikei does): `step` is called as TotalsStep(std::optional<qint32>
+    // balance, quint32 dateKey). Returns the last row written, or -1. One pass over the
+    // entries as they lie, for the totals read every entry after every change.
+    template <typename Step> qsizetype rewriteRunningTotals(Step&& step)
+    {
+        qsizetype last = -1;
+        slotsForTotals().forEachWhile([&](LedgerSlot& slot, quint8& flags) {
+            const TotalsStep next =
+                step(flags & BalanceFlag ? std::optional<qint32>(slot.balance) : std::nullopt,
+                     slot.dateKey);
+            if (!next.ruikei)
+                return false;
+            // Mostly the running total is what it was; what is unchanged is not written again.
+            if (slot.ruikei != *next.ruikei)
+                slot.ruikei = *next.ruikei;
+            if (!(flags & RuikeiFlag))
+                flags |= RuikeiFlag;
+            ++last;
+            return next.goOn;
+        });
+        return last;
+    }
+
     quint32 dateKey(qsizetype row) const;
     bool isSortedByDate() const;
     void sortByDate(); // stable; does nothing when already sorted
@@ -96,6 +133,12 @@ public:
     std::size_t memoryUsed() const;
 
 private:
+    // The flags of an entry besides its slot.
+    static constexpr quint8 SelectedFlag = LedgerSlots::Marked;
+    static constexpr quint8 RuikeiFlag = 2;  // field Ruikei is the number in the slot
+    static constexpr quint8 BalanceFlag = 4; // the slot holds the balance counted from the texts
+    LedgerSlots& slotsForTotals();
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -132,11 +132,12 @@ namespace {
 
 // The texts that the program writes itself: an optional "-" and one to nine digits. Sets
 // `plain` to false for anything else, which the full grammar then reads.
-double plainInteger(QByteArrayView text, bool& plain)
+qint32 plainInteger(QByteArrayView text, bool& plain, bool& negative)
 {
     const char* p = text.data();
     const qsizetype n = text.size();
-    const qsizetype first = n > 0 && p[0] == '-' ? 1 : 0;
+    negative = n > 0 && p[0] == '-';
+    const qsizetype first = negative ? 1 : 0;
     plain = n - first >= 1 && n - first <= 9;
     qint32 value = 0;
     for (qsizetype i = first; plain && i < n; ++i) {
@@ -144,7 +145,7 @@ double plainInteger(QByteArrayView text, bool& plain)
         plain = digit <= 9;
         value = value * 10 + qint32(digit);
     }
-    return first ? -double(value) : double(value);
+    return negative ? -value : value;
 }
 
 } // namespace
@@ -152,9 +153,10 @@ double plainInteger(QByteArrayView text, bool& plain)
 std::optional<double> toNumberUtf8(QByteArrayView utf8)
 {
     bool plain = false;
-    const double value = plainInteger(utf8, plain);
+    bool negative = false;
+    const qint32 value = plainInteger(utf8, plain, negative);
     if (plain)
-        return value;
+        return negative && value == 0 ? -0.0 : double(value);
     if (isAscii(utf8))
         return parse(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size());
     const QString text = QString::fromUtf8(utf8);
@@ -213,6 +215,19 @@ std::optional<qint32> countedBalance(QStringView kokan, QStringView toshi)
 
 std::optional<qint32> countedBalanceUtf8(QByteArrayView kokan, QByteArrayView toshi)
 {
+    // Two whole numbers as the program writes them: nothing to round, only the range to check.
+    bool plainExchange = false;
+    bool plainInvestment = false;
+    bool negative = false;
+    const qint32 exchange = plainInteger(kokan, plainExchange, negative);
+    const qint32 investment = plainInteger(toshi, plainInvestment, negative);
+    if (plainExchange && plainInvestment) {
+        const qint64 balance = qint64(exchange) - investment;
+        if (balance < std::numeric_limits<qint32>::min() ||
+            balance > std::numeric_limits<qint32>::max())
+            return std::nullopt;
+        return qint32(balance);
+    }
     return counted(toNumberUtf8(kokan), toNumberUtf8(toshi));
 }
 

@@ -43,41 +43,33 @@ TotalsResult computeTotals(Ledger& ledger, DiaryState& state, QDate today)
     std::array<qint64, 12> monthSums{};
     std::array<bool, 12> monthCounted{}; // its label was written by this run
     qint64 yearTotal = 0;
-    qsizetype lastRewritten = -1;
     bool failed = false;
 
-    for (qsizetype row = 0; row < count; ++row) {
-        const auto balance =
-            Money::countedBalanceUtf8(entries.utf8Field(row, Kokan), entries.utf8Field(row, Toshi));
-        if (!balance) {
-            failed = true;
-            break;
-        }
-        const qint64 total = qint64(state.ruikeiTotal) + *balance;
-        if (!fitsInt32(total)) {
-            failed = true;
-            break;
-        }
-        state.ruikeiTotal = qint32(total);
-        ledger.setRuikei(row, state.ruikeiTotal);
-        lastRewritten = row;
-
-        const quint32 key = entries.dateKey(row);
-        if (key == DateText::UnreadableKey) {
-            failed = true;
-            break;
-        }
-        if (int(key / 10000) != year)
-            continue;
-        if (!fitsInt32(yearTotal + *balance)) {
-            failed = true;
-            break;
-        }
-        yearTotal += *balance;
-        const std::size_t month = (key / 100) % 100 - 1;
-        monthSums[month] += *balance;
-        monthCounted[month] = true;
-    }
+    const qsizetype lastRewritten = ledger.rewriteRunningTotals(
+        [&](std::optional<qint32> balance, quint32 key) -> LedgerStore::TotalsStep {
+            const auto stop = [&](std::optional<qint32> ruikei = std::nullopt) {
+                failed = true;
+                return LedgerStore::TotalsStep{ruikei, false};
+            };
+            if (!balance)
+                return stop();
+            const qint64 total = qint64(state.ruikeiTotal) + *balance;
+            if (!fitsInt32(total))
+                return stop();
+            state.ruikeiTotal = qint32(total);
+            // The entry's running total is written before its date is looked at.
+            if (key == DateText::UnreadableKey)
+                return stop(state.ruikeiTotal);
+            if (int(key / 10000) != year)
+                return {state.ruikeiTotal, true};
+            if (!fitsInt32(yearTotal + *balance))
+                return stop(state.ruikeiTotal);
+            yearTotal += *balance;
+            const std::size_t month = (key / 100) % 100 - 1;
+            monthSums[month] += *balance;
+            monthCounted[month] = true;
+            return {state.ruikeiTotal, true};
+        });
 
     // A month's label shows its sum as far as the run got; writing the labels once here
     // gives the same texts as writing them at every entry.

@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(balance == expectedRounding(*k - *t));
         else
             FUZZ_CHECK(!balance);
-        (void)Money::countedBalance(kokan, toshi);
+        FUZZ_CHECK(Money::countedBalanceUtf8(kokan.toUtf8(), toshi.toUtf8()) ==
+                   Money::countedBalance(kokan, toshi));
     }
 
     // The raw bytes as a double: the rounding on its own, NaN and infinities included.

@@ -109,6 +109,8 @@ private Q_SLOTS:
     void copyTakesTextsAndRuikeiButNotSelection();
     void moveLeavesAnEmptyStore();
     void behavesAsAPlainList();
+    void countedBalanceKeptWithTheEntry_data();
+    void countedBalanceKeptWithTheEntry();
 };
 
 void TestLedgerStore::keepsEveryFieldAsGiven()
@@ -449,4 +451,68 @@ void TestLedgerStore::behavesAsAPlainList()
 }
 
 QTEST_GUILESS_MAIN(TestLedgerStore)
+// The totals take each entry's balance from the store, which works it out from the texts when
+// the entry is stored, whichever way it comes in, and keeps it through copies and compaction.
+void TestLedgerStore::countedBalanceKeptWithTheEntry_data()
+{
+    QTest::addColumn<QString>("kokan");
+    QTest::addColumn<QString>("toshi");
+    QTest::addColumn<QVariant>("balance"); // invalid: none
+    QTest::newRow("win") << u"12000"_s << u"5000"_s << QVariant(7000);
+    QTest::newRow("loss") << u"0"_s << u"-5000"_s << QVariant(5000);
+    QTest::newRow("halves to even") << u"2.5"_s << u"0.5"_s << QVariant(2);
+    QTest::newRow("full-width and grouped") << u"５０００"_s << u"1,000"_s << QVariant(4000);
+    QTest::newRow("empty exchange") << QString() << u"0"_s << QVariant();
+    QTest::newRow("yen sign") << u"1000円"_s << u"0"_s << QVariant();
+    QTest::newRow("beyond 32 bits") << u"2147483647"_s << u"-1"_s << QVariant();
+}
+
+void TestLedgerStore::countedBalanceKeptWithTheEntry()
+{
+    QFETCH(QString, kokan);
+    QFETCH(QString, toshi);
+    QFETCH(QVariant, balance);
+    const std::optional<qint32> expected =
+        balance.isValid() ? std::optional<qint32>(balance.toInt()) : std::nullopt;
+    QCOMPARE(Money::countedBalance(kokan, toshi), expected);
+
+    PlayRecord r = entry(u"00/02/10"_s, u"memo"_s);
+    r.field(Kokan) = kokan;
+    r.field(Toshi) = toshi;
+    const QByteArray kokanUtf8 = kokan.toUtf8();
+    const QByteArray toshiUtf8 = toshi.toUtf8();
+
+    LedgerStore store;
+    const QString filler(4000, u'ﾊ');
+    for (int i = 0; i < 300; ++i) // enough to fill blocks of texts, removed below
+        store.append(entry(u"00/01/05"_s, filler));
+    store.append(r); // as a record
+    std::array<QByteArrayView, FieldCount> views;
+    views[Ymd] = "00/02/11";
+    views[Toshi] = toshiUtf8;
+    views[Kokan] = kokanUtf8;
+    store.appendUtf8(views); // as UTF-8 fields
+    const QByteArray written = "00/02/12\xFFshop\xFF" + toshiUtf8 + '\xFF' + kokanUtf8 +
+                               QByteArray(FieldCount - 4, LedgerStore::FieldSeparator);
+    std::memcpy(store.appendRoom(std::size_t(written.size())), written.constData(),
+                std::size_t(written.size()));
+    store.appendWritten(std::size_t(written.size())); // written into the store
+    r.field(Ymd) = u"00/01/20"_s;
+    QCOMPARE(store.insertSorted(r), 300); // inserted in date order
+    for (qsizetype row = 300; row < 304; ++row)
+        QCOMPARE(store.countedBalance(row), expected);
+    QCOMPARE(store.countedBalance(0), std::optional<qint32>(-5000));
+
+    LedgerStore february;
+    QCOMPARE(february.appendMonth(store, 2), store.size());
+    QCOMPARE(february.size(), 3);
+    store.removeRows(0, 300); // the texts are compacted
+    for (qsizetype row = 0; row < 4; ++row)
+        QCOMPARE(store.countedBalance(row), expected);
+    for (qsizetype row = 0; row < 3; ++row)
+        QCOMPARE(february.countedBalance(row), expected);
+    store.setRuikei(0, 42); // the running total does not touch it
+    QCOMPARE(store.countedBalance(0), expected);
+}
+
 #include "tst_ledgerstore.moc"

@@ -139,6 +139,11 @@ void TestMoney::balances_data()
     QTest::newRow("yen sign") << u"1000円"_s << u"0"_s << QVariant() << QVariant();
     QTest::newRow("empty exchange") << QString() << u"0"_s << QVariant() << QVariant();
     QTest::newRow("balance beyond int32") << u"2147483647"_s << u"-1"_s << QVariant() << QVariant();
+    QTest::newRow("nine digits each way")
+        << u"-999999999"_s << u"999999999"_s << QVariant(-1999999998) << QVariant(-1999999998);
+    QTest::newRow("ten digits") << u"1000000000"_s << u"1"_s << QVariant(999999999)
+                                << QVariant(999999999);
+    QTest::newRow("minus zero") << u"-0"_s << u"-0"_s << QVariant(0) << QVariant(0);
     QTest::newRow("large parts, small balance")
         << u"3000000000"_s << u"2999999000"_s << QVariant(1000) << QVariant();
 }

@@ -232,7 +232,8 @@ ReadResult readDevice(QIODevice& device, qint64 total, const Progress& progress,
                       qsizetype blockSize, bool quickRecords)
 {
     ReadResult r;
-    BlockReader reader(device, blockSize);
+    // A file smaller than a block is read into a buffer of its own size.
+    BlockReader reader(device, total >= 0 && total < blockSize ? qsizetype(total) + 16 : blockSize);
     std::array<QByteArrayView, FieldCount> items;
     int count = 0;
     RecordReader::Status status = RecordReader::Status::Item;

@@ -44,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QByteArray bytes = fuzz::bytesOf(data, size).toByteArray();
         QBuffer device(&bytes);
         FUZZ_CHECK(device.open(QIODevice::ReadOnly));
-        const qsizetype blockSize = 16 + (size ? data[size - 1] % 48 : 0);
+        // Blocks of 16 to 512 bytes: small ones end inside records, larger ones keep the
+        // fuzzer fast.
+        const qsizetype blockSize = qsizetype(16) << (size ? data[size - 1] % 6 : 0);
         const bool quick = size && data[0] % 2;
         const DataFile::ReadResult blocks =
             DataFile::readDevice(device, qint64(size), {}, blockSize, quick);

@@ -1,10 +1,9 @@
 #include "LedgerStore.h"
 
+#include "ByteScan.h"
 #include "DateText.h"
 #include "LedgerSlots.h"
 #include "Money.h"
-
-#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -19,29 +18,10 @@ constexpr std::size_t ChunkSize = std::size_t(1) << 20;
 using Slot = LedgerSlot;
 constexpr quint32 NoChunk = UINT32_MAX;
 
-// The first separator in [p, end), or end. Fields are mostly short: they are looked at eight
-// bytes at a time before memchr takes over for a long one.
+// The first separator in [p, end), or end.
 const char* nextSeparator(const char* p, const char* end)
 {
-    constexpr quint64 Ones = 0x0101010101010101ULL;
-    const char* const near = end - p > 32 ? p + 32 : end;
-    for (; near - p >= 8; p += 8) {
-        quint64 word;
-        std::memcpy(&word, p, 8);
-        // A zero byte of ~word where a separator (0xFF) is; the lowest flagged byte is the
-        // first one (bytes above it may be flagged wrongly), read in little-endian order.
-        const quint64 x = ~qFromLittleEndian(word);
-        if (const quint64 found = (x - Ones) & ~x & (Ones << 7))
-            return p + qCountTrailingZeroBits(found) / 8;
-    }
-    for (; p < near; ++p) {
-        if (*p == Separator)
-            return p;
-    }
-    if (p == end)
-        return end;
-    const void* found = std::memchr(p, Separator, std::size_t(end - p));
-    return found ? static_cast<const char*>(found) : end;
+    return ByteScan::find(p, end, Separator);
 }
 
 bool hasSeparator(QByteArrayView bytes)

@@ -1,6 +1,7 @@
 #include "Cp932.h"
 
 #include "Cp932Table.h"
+#include "ledger/ByteScan.h"
 
 #include <cstring>
 #include <utility>
@@ -63,23 +64,14 @@ namespace {
 template <bool StopAtQuote>
 qsizetype decodeRun(const uchar* p, qsizetype i, qsizetype size, char*& to, bool& ok)
 {
-    constexpr quint64 Ones = 0x0101010101010101ULL;
-    constexpr quint64 HighBits = Ones << 7;
-    constexpr quint64 Quotes = Ones * quint8('"');
     const Cp932Table* table = nullptr; // only looked up when a byte is not ASCII
     while (i < size) {
         // Runs of ASCII are the same bytes in UTF-8: eight at a time where they can be.
         if (p[i] < 0x80) {
-            quint64 word;
             while (i + 8 <= size) {
-                std::memcpy(&word, p + i, 8);
-                if (word & HighBits)
+                const quint64 word = ByteScan::word(p + i);
+                if (!ByteScan::isAscii(word) || (StopAtQuote && ByteScan::holds(word, '"')))
                     break;
-                if constexpr (StopAtQuote) {
-                    const quint64 x = word ^ Quotes; // a zero byte where a quote is
-                    if ((x - Ones) & ~x & HighBits)
-                        break;
-                }
                 std::memcpy(to, &word, 8);
                 to += 8;
                 i += 8;
@@ -194,19 +186,15 @@ bool appendStorable(QStringView text, QByteArray& out)
 
 char* encodeStorableUtf8(QByteArrayView utf8, char* to)
 {
-    constexpr quint64 Ones = 0x0101010101010101ULL;
-    constexpr quint64 HighBits = Ones << 7;
-    constexpr quint64 Quotes = Ones * quint8('"');
     const Cp932Table* table = nullptr; // only looked up when a character is not ASCII
     const auto* p = reinterpret_cast<const uchar*>(utf8.data());
     const qsizetype size = utf8.size();
     qsizetype i = 0;
     while (i < size) {
         // Runs of ASCII without a quote are the same bytes: eight at a time where they can be.
-        for (quint64 word; i + 8 <= size; i += 8) {
-            std::memcpy(&word, p + i, 8);
-            const quint64 x = word ^ Quotes; // a zero byte where a quote is
-            if ((word & HighBits) || ((x - Ones) & ~x & HighBits))
+        for (; i + 8 <= size; i += 8) {
+            const quint64 word = ByteScan::word(p + i);
+            if (!ByteScan::isAscii(word) || ByteScan::holds(word, '"'))
                 break;
             std::memcpy(to, &word, 8);
             to += 8;

@@ -1,6 +1,6 @@
 #include "TextRecords.h"
 
-#include <QtEndian>
+#include "ledger/ByteScan.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,29 +44,11 @@ inline void RecordReader::skipSeparator()
 
 namespace {
 
-// The position of the next quote from `from`, or -1. Most items are short: they are looked
-// at eight bytes at a time before memchr takes over for a long one.
+// The position of the next quote from `from`, or -1.
 qsizetype findQuote(const char* p, qsizetype from, qsizetype size)
 {
-    constexpr quint64 Ones = 0x0101010101010101ULL;
-    constexpr quint64 Quotes = Ones * quint8(Quote);
-    const qsizetype near = std::min(size, from + 32);
-    qsizetype i = from;
-    for (; i + 8 <= near; i += 8) {
-        // The first byte in memory is the lowest; a zero byte where the quote is. The lowest
-        // byte flagged is the first zero byte (bytes above it may be flagged wrongly).
-        const quint64 x = qFromLittleEndian<quint64>(p + i) ^ Quotes;
-        if (const quint64 zero = (x - Ones) & ~x & (Ones << 7))
-            return i + qsizetype(qCountTrailingZeroBits(zero) / 8);
-    }
-    for (; i < near; ++i) {
-        if (p[i] == Quote)
-            return i;
-    }
-    if (near == size)
-        return -1;
-    const void* found = std::memchr(p + near, Quote, std::size_t(size - near));
-    return found ? static_cast<const char*>(found) - p : -1;
+    const char* found = ByteScan::find(p + from, p + size, Quote);
+    return found == p + size ? -1 : found - p;
 }
 
 } // namespace

@@ -237,13 +237,13 @@ QByteArrayView LedgerStore::utf8Field(qsizetype row, int field) const
     return d->fieldBytes(row, field);
 }
 
-std::array<QByteArrayView, FieldCount> LedgerStore::utf8Fields(qsizetype row, int count) const
+std::array<QByteArrayView, FieldCount> LedgerStore::utf8Fields(qsizetype row) const
 {
     const Slot& s = d->rows.at(row);
     const char* p = d->bytes(s);
     const char* const end = p + s.length;
     std::array<QByteArrayView, FieldCount> fields;
-    for (std::size_t f = 0; f < std::size_t(count); ++f) {
+    for (std::size_t f = 0; f < FieldCount; ++f) {
         // Every entry holds all its separators; the last field runs to the end.
         const char* stop = nextSeparator(p, end);
         fields[f] = QByteArrayView(p, stop - p);

@@ -44,9 +44,8 @@ public:
     // these are the texts as added: once the totals rewrote it (isRuikeiRewritten), the
     // field's text is Money::grouped(ruikeiValue(row)); field() gives that.
     QByteArrayView utf8Field(qsizetype row, int field) const;
-    // All fourteen of utf8Field at once (or the first `count`; the others are left empty), in
-    // one pass over the entry.
-    std::array<QByteArrayView, FieldCount> utf8Fields(qsizetype row, int count = FieldCount) const;
+    // All fourteen of utf8Field at once, in one pass over the entry.
+    std::array<QByteArrayView, FieldCount> utf8Fields(qsizetype row) const;
     // Money::countedBalanceUtf8 of the entry's exchange and investment, as the totals count
     // it; worked out when the entry was stored.
     std::optional<qint32> countedBalance(qsizetype row) const;

@@ -25,6 +25,7 @@ DeleteResult deleteSelected(Ledger& ledger, DiaryState& state)
     result.nothingSelected = !result.removedAny && state.editFlg != 1;
     state.editFlg = 0;
     state.saveFlg = QStringLiteral("1");
+    ++state.changeCount;
     return result;
 }
 
@@ -63,6 +64,7 @@ RegistrationResult registerEntry(Ledger& ledger, QStringList& shops, QStringList
     result.shopLearned = learnName(shops, panel.tenmei);
     result.modelLearned = learnName(models, panel.kishu);
     state.saveFlg = QStringLiteral("1");
+    ++state.changeCount;
     result.registered = true;
     return result;
 }

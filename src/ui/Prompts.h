@@ -20,13 +20,19 @@ public:
         QString folder;        // where the dialog starts; empty for the default
     };
 
+    // What Esc and the box's close button do. Free: they answer as the toolkit decides (the
+    // Cancel button, else No). None: nothing; the box waits for one of its buttons, for a
+    // question whose every answer has a consequence that must be chosen on purpose.
+    enum class Escape { Free, None };
+
     virtual ~Prompts() = default;
 
     // Shows a modal message box and returns the button pressed.
     virtual QMessageBox::StandardButton message(QWidget* parent, const QString& text,
                                                 const QString& title, Icon icon,
                                                 QMessageBox::StandardButtons buttons,
-                                                QMessageBox::StandardButton defaultButton) = 0;
+                                                QMessageBox::StandardButton defaultButton,
+                                                Escape escape = Escape::Free) = 0;
     // The chosen path, or the empty text when the dialog was cancelled.
     virtual QString openFileName(QWidget* parent, const FileRequest& request) = 0;
     virtual QString saveFileName(QWidget* parent, const FileRequest& request) = 0;

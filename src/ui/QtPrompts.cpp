@@ -1,7 +1,9 @@
 #include "QtPrompts.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 
 namespace rokutama {
 
@@ -37,15 +39,58 @@ QString runFileDialog(QWidget* parent, const Prompts::FileRequest& request,
     return dialog.selectedFiles().constFirst();
 }
 
+// Keeps a message box open until one of its buttons is pressed: Esc and a request to close
+// the window (its close button, Alt+F4) are swallowed.
+class EscapeBlocker : public QObject {
+public:
+    explicit EscapeBlocker(QMessageBox& box) : QObject(&box), m_box(box)
+    {
+        box.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &m_box)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+            if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+                event->accept();
+                return true;
+            }
+            return false;
+        case QEvent::Close:
+            // Closing after a button was pressed is the box's own doing.
+            if (m_box.clickedButton())
+                return false;
+            event->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QMessageBox& m_box;
+};
+
 } // namespace
 
 QMessageBox::StandardButton QtPrompts::message(QWidget* parent, const QString& text,
                                                const QString& title, Icon icon,
                                                QMessageBox::StandardButtons buttons,
-                                               QMessageBox::StandardButton defaultButton)
+                                               QMessageBox::StandardButton defaultButton,
+                                               Escape escape)
 {
     QMessageBox box(toQt(icon), title, text, buttons, parent);
     box.setDefaultButton(defaultButton);
+    if (escape == Escape::None) {
+        box.setWindowFlags((box.windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
+                           ~Qt::WindowCloseButtonHint);
+        new EscapeBlocker(box);
+    }
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -7,10 +7,10 @@ namespace rokutama {
 // The real prompts: QMessageBox, QFileDialog and QApplication::beep.
 class QtPrompts : public Prompts {
 public:
-    QMessageBox::StandardButton message(QWidget* parent, const QString& text,
-                                        const QString& title, Icon icon,
-                                        QMessageBox::StandardButtons buttons,
-                                        QMessageBox::StandardButton defaultButton) override;
+    QMessageBox::StandardButton message(QWidget* parent, const QString& text, const QString& title,
+                                        Icon icon, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton,
+                                        Escape escape = Escape::Free) override;
     QString openFileName(QWidget* parent, const FileRequest& request) override;
     QString saveFileName(QWidget* parent, const FileRequest& request) override;
     void beep() override;

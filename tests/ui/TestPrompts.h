@@ -16,6 +16,7 @@ public:
         Icon icon = Icon::None;
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        Escape escape = Escape::Free;
     };
     struct FileDialog {
         bool save = false;
@@ -27,16 +28,36 @@ public:
     int beeps = 0;
 
     // Answers, taken in order; a message with no scripted answer gets its default button,
-    // a file dialog with none is cancelled.
+    // a file dialog with none is cancelled. The answer PressEsc stands for Esc or the close
+    // button: a box that allows it answers as QMessageBox would (Cancel, else No, else its
+    // only button); one that does not stays open, counts the attempt and takes the next answer.
+    static constexpr QMessageBox::StandardButton PressEsc = QMessageBox::Escape;
     QQueue<QMessageBox::StandardButton> answers;
     QQueue<QString> fileNames;
+    int escapesRefused = 0;
 
     QMessageBox::StandardButton message(QWidget*, const QString& text, const QString& title,
                                         Icon icon, QMessageBox::StandardButtons buttons,
-                                        QMessageBox::StandardButton defaultButton) override
+                                        QMessageBox::StandardButton defaultButton,
+                                        Escape escape = Escape::Free) override
     {
-        messages.append({text, title, icon, buttons, defaultButton});
-        return answers.isEmpty() ? defaultButton : answers.dequeue();
+        messages.append({text, title, icon, buttons, defaultButton, escape});
+        for (;;) {
+            if (answers.isEmpty())
+                return defaultButton;
+            const QMessageBox::StandardButton answer = answers.dequeue();
+            if (answer != PressEsc)
+                return answer;
+            if (escape == Escape::None) {
+                ++escapesRefused;
+                continue;
+            }
+            if (buttons.testFlag(QMessageBox::Cancel))
+                return QMessageBox::Cancel;
+            if (buttons.testFlag(QMessageBox::No))
+                return QMessageBox::No;
+            return defaultButton;
+        }
     }
     QString openFileName(QWidget*, const FileRequest& request) override
     {
@@ -62,6 +83,7 @@ public:
         messages.clear();
         fileDialogs.clear();
         beeps = 0;
+        escapesRefused = 0;
         answers.clear();
         fileNames.clear();
     }

@@ -116,9 +116,12 @@ private:
     void showDataFile();
     void updateClock();
 
+    // What the save question offers: Yes/No where No discards the diary on purpose (exit),
+    // Yes/No/Cancel where the command can still be called off (new, open).
+    enum class SaveOffer { YesNo, YesNoCancel };
+    bool maybeSave(SaveOffer offer);
     bool confirmEnd();
     void endProgram();
-    bool askSaveBeforeReplacing();
     bool reportWriteFailure(const WriteResult& result); // true: Retry
     // The panel's texts with the look-alikes that the files hold, or nothing when a text
     // cannot be held (the user has been told and the box has the focus).

@@ -1,6 +1,7 @@
 // The main window's diary procedures: registering, modifying, deleting, the totals, the
 // month list and the weekday displays.
 #include "EntryPanel.h"
+#include "FileProgress.h"
 #include "FrmMain.h"
 #include "TabStrip.h"
 #include "TotalsPanel.h"
@@ -30,6 +31,8 @@ const QString ErrorTitle = u"ｴﾗｰ確認"_s;
 
 void FrmMain::cmdadd_Click()
 {
+    if (FileProgress::active())
+        return; // a read or a save is under way
     const PanelTexts typed = m_panel->texts();
     QWidget* focus = nullptr;
     QString error;
@@ -112,6 +115,8 @@ void FrmMain::Deletesub()
 
 void FrmMain::wdel_Click()
 {
+    if (FileProgress::active())
+        return; // a read or a save is under way
     Deletesub();
     clrInputsub();
     fstClc();
@@ -119,6 +124,8 @@ void FrmMain::wdel_Click()
 
 void FrmMain::CmdCancel_Click()
 {
+    if (FileProgress::active())
+        return; // a read or a save is under way
     clrInputsub();
     m_panel->clearCombos();
     m_state.editFlg = 0;
@@ -126,6 +133,8 @@ void FrmMain::CmdCancel_Click()
 
 void FrmMain::lvdata_ItemClick(int row)
 {
+    if (FileProgress::active())
+        return; // a read or a save is under way
     if (row < 0 || row >= m_ledger->rowCount())
         return;
     m_state.editFlg = 1;
@@ -145,6 +154,8 @@ void FrmMain::mnthListsub()
 
 void FrmMain::TabStrip1_Click(int index)
 {
+    if (FileProgress::active())
+        return; // a read or a save is under way
     if (m_tabStrip->key(index) == u"tabALL"_s) {
         m_picture1->setVisible(true);
         m_picture2->setVisible(false);

@@ -101,8 +101,11 @@ void FrmMain::fstRead(int mode, const QString& chosenPath)
     const QString path = mode == 1 ? m_state.lastFile : chosenPath;
     if (path.isEmpty())
         return;
-    FileProgress progress(this, path);
-    DataFile::ReadResult result = DataFile::read(path, progress.callback());
+    DataFile::ReadResult result;
+    {
+        FileProgress progress(this, path, &m_prompts);
+        result = DataFile::read(path, progress.callback());
+    }
     switch (result.status) {
     case DataFile::ReadResult::Status::CannotOpen:
         return;
@@ -115,6 +118,7 @@ void FrmMain::fstRead(int mode, const QString& chosenPath)
     m_state.dataFile = path;
     m_ledger->replace(std::move(result.entries));
     m_monthList->clear();
+    ++m_state.changeCount;
     if (result.lastRuikei)
         m_state.ruikeiTotal = *result.lastRuikei;
     // A file read only in part is kept as it is when it is next saved over.
@@ -136,10 +140,15 @@ bool FrmMain::writesub()
     }
     const bool keepBackup =
         !m_state.partlyReadFile.isEmpty() && m_state.partlyReadFile == m_state.dataFile;
+    // The diary as it stands now is what the file will hold.
+    const quint64 savedChange = m_state.changeCount;
     for (;;) {
-        FileProgress progress(this, m_state.dataFile);
-        const WriteResult result = DataFile::write(m_state.dataFile, m_ledger->store(), keepBackup,
-                                                   m_fileOps, progress.callback());
+        WriteResult result;
+        {
+            FileProgress progress(this, m_state.dataFile, &m_prompts);
+            result = DataFile::write(m_state.dataFile, m_ledger->store(), keepBackup, m_fileOps,
+                                     progress.callback());
+        }
         if (result.ok())
             break;
         if (!reportWriteFailure(result))
@@ -148,7 +157,8 @@ bool FrmMain::writesub()
     if (keepBackup)
         m_state.partlyReadFile.clear();
     m_prompts.ok(this, u"保存しました。"_s, u"ﾛｸﾀﾏ"_s, Prompts::Icon::Information);
-    m_state.saveFlg = u"2"_s;
+    if (m_state.changeCount == savedChange)
+        m_state.saveFlg = u"2"_s;
     return true;
 }
 
@@ -186,19 +196,28 @@ bool FrmMain::reportWriteFailure(const WriteResult& result)
 
 void FrmMain::mwrite_Click()
 {
+    if (FileProgress::active())
+        return; // a read or a save is under way
     writesub();
     wrCmbsub();
 }
 
-// Before the diary is replaced by a new year or another file: while there are unsaved
-// changes, offer to save them. False when the command is not to go on.
-bool FrmMain::askSaveBeforeReplacing()
+// The one save question, before the diary is replaced (new, open) or the program ends. While
+// there are unsaved changes it asks "ﾃﾞｰﾀの保存を行いますか？" with what the caller offers:
+// Yes and No only, where No discards the diary and Esc or the close button therefore do
+// nothing; or Yes, No and Cancel, where Esc cancels. True when the caller is to go on: nothing
+// to save, the user chose No, or the save succeeded.
+bool FrmMain::maybeSave(SaveOffer offer)
 {
     if (m_state.saveFlg != u"1"_s)
         return true;
-    const auto answer = m_prompts.message(
-        this, u"ﾃﾞｰﾀの保存を行いますか？"_s, u"ﾃﾞｰﾀ保存確認"_s, Prompts::Icon::Question,
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (offer == SaveOffer::YesNoCancel)
+        buttons |= QMessageBox::Cancel;
+    const auto answer = m_prompts.message(this, u"ﾃﾞｰﾀの保存を行いますか？"_s, u"ﾃﾞｰﾀ保存確認"_s,
+                                          Prompts::Icon::Question, buttons, QMessageBox::Yes,
+                                          offer == SaveOffer::YesNo ? Prompts::Escape::None
+                                                                    : Prompts::Escape::Free);
     if (answer == QMessageBox::No)
         return true;
     if (answer != QMessageBox::Yes)
@@ -210,17 +229,22 @@ bool FrmMain::askSaveBeforeReplacing()
 
 void FrmMain::new_Click()
 {
-    if (!askSaveBeforeReplacing())
+    if (FileProgress::active())
+        return; // a read or a save is under way
+    if (!maybeSave(SaveOffer::YesNoCancel))
         return;
     m_ledger->clear();
     m_monthList->clear();
+    ++m_state.changeCount;
     m_state.dataFile.clear();
     showDataFile();
 }
 
 void FrmMain::Readsub()
 {
-    if (!askSaveBeforeReplacing())
+    if (FileProgress::active())
+        return; // a read or a save is under way
+    if (!maybeSave(SaveOffer::YesNoCancel))
         return;
     const QString path = m_prompts.openFileName(this, dataFileRequest());
     if (!path.isEmpty())
@@ -234,16 +258,10 @@ void FrmMain::Readsub()
 // confirms. A save that did not succeed keeps the program running with its entries.
 bool FrmMain::confirmEnd()
 {
-    if (m_state.saveFlg == u"1"_s) {
-        const auto answer = m_prompts.message(this, u"ﾃﾞｰﾀの保存を行いますか？"_s,
-                                              u"ﾃﾞｰﾀ保存確認"_s, Prompts::Icon::Question,
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer != QMessageBox::Yes)
-            return true;
-        const bool saved = writesub();
-        wrCmbsub();
-        return saved;
-    }
+    if (FileProgress::active())
+        return false; // a read or a save is under way
+    if (m_state.saveFlg == u"1"_s)
+        return maybeSave(SaveOffer::YesNo);
     return m_prompts.message(this, u"終了してもよろしいですか？"_s, u"終了確認"_s,
                              Prompts::Icon::Question, QMessageBox::Yes | QMessageBox::No,
                              QMessageBox::Yes) == QMessageBox::Yes;

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void saveDialogCancelled();
     void exitPrompts_data();
     void exitPrompts();
+    void escNeverDiscardsAtExit_data();
+    void escNeverDiscardsAtExit();
     void newAndOpenAskBeforeDroppingChanges_data();
     void newAndOpenAskBeforeDroppingChanges();
     void openFileThatIsNotADataFile();
@@ -175,6 +177,43 @@ void TestLifeCycle::exitPrompts()
         QCOMPARE(frm.ledger().rowCount(), before >= 1 ? 1 : 0);
 }
 
+// "ﾃﾞｰﾀの保存を行いますか？" at exit offers Yes and No only, and No throws the entries away:
+// Esc and the close button of the question do nothing, so only a deliberate answer counts.
+void TestLifeCycle::escNeverDiscardsAtExit_data()
+{
+    QTest::addColumn<bool>("viaClose");
+    QTest::addColumn<QMessageBox::StandardButton>("then");
+    QTest::addColumn<bool>("ends");
+    for (bool viaClose : {false, true}) {
+        const char* via = viaClose ? "close box" : "menu";
+        QTest::addRow("%s: Esc, then No ends unsaved", via) << viaClose << QMessageBox::No << true;
+        QTest::addRow("%s: Esc, then Yes saves", via) << viaClose << QMessageBox::Yes << true;
+    }
+}
+
+void TestLifeCycle::escNeverDiscardsAtExit()
+{
+    QFETCH(bool, viaClose);
+    QFETCH(QMessageBox::StandardButton, then);
+    QFETCH(bool, ends);
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    f.registerEntry(u"00/02/27"_s, u"5000"_s);
+    f.prompts.reset();
+    f.prompts.answers.enqueue(TestPrompts::PressEsc);
+    f.prompts.answers.enqueue(TestPrompts::PressEsc);
+    f.prompts.answers.enqueue(then);
+    f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
+    if (viaClose)
+        frm.close();
+    else
+        frm.syuryo_Click();
+    QCOMPARE(f.prompts.messages.constFirst().escape, Prompts::Escape::None);
+    QCOMPARE(f.prompts.escapesRefused, 2);
+    QCOMPARE(frm.isVisible(), !ends);
+    QCOMPARE(f.exists(u"year.dat"_s), then == QMessageBox::Yes);
+}
+
 void TestLifeCycle::newAndOpenAskBeforeDroppingChanges_data()
 {
     QTest::addColumn<bool>("open");
@@ -186,6 +225,8 @@ void TestLifeCycle::newAndOpenAskBeforeDroppingChanges_data()
         const char* command = open ? "open" : "new";
         QTest::addRow("%s: Cancel changes nothing", command)
             << open << QMessageBox::Cancel << QString() << false << u"1"_s;
+        QTest::addRow("%s: Esc cancels", command)
+            << open << TestPrompts::PressEsc << QString() << false << u"1"_s;
         QTest::addRow("%s: No goes on unsaved", command)
             << open << QMessageBox::No << QString() << true << u"1"_s;
         QTest::addRow("%s: Yes saves, then goes on", command)

@@ -1,0 +1,170 @@
+// While a large file is read or saved, nothing the user does reaches the program: the diary
+// that is written is the one shown, a read replaces exactly the diary the user agreed to
+// replace, and the progress window cannot be dismissed.
+#include "MainWindowFixture.h"
+#include "ui/main/FileProgress.h"
+
+#include <QProgressDialog>
+#include <QToolBar>
+#include <QtTest/qtestspontaneevent.h>
+
+using namespace rokutama;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A file of `count` plain entries, large enough for the progress window to come up.
+QByteArray bigDiary(int count)
+{
+    QByteArray out = '"' + Sjis::header + "\"\r\n";
+    const QByteArray record = "\"00/01/05\",\"ABC\",\"5000\",\"12000\",\"7000\",\"7000\",\"123\","
+                              "\"XYZ\",\"125\",\"131\",\"\",\"\",\"\",\"\"\r\n";
+    out.reserve(out.size() + record.size() * count);
+    for (int i = 0; i < count; ++i)
+        out += record;
+    return out;
+}
+constexpr int BigCount = 140000; // about 10 MB
+
+void closeAsTheWindowSystemWould(QWidget* w)
+{
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QApplication::instance()->notify(w, &close);
+}
+
+// Plays a slow disk: the first report waits until the progress window is due, the next one
+// tries everything a user might do while the window shows.
+class SlowDisk {
+public:
+    explicit SlowDisk(MainWindowFixture& f) : m_f(f)
+    {
+        FileProgress::setSlowDevice([this](FileProgress& progress) { step(progress); });
+    }
+    ~SlowDisk() { FileProgress::setSlowDevice({}); }
+
+    bool tried = false;
+    bool dialogStayed = false;
+
+private:
+    void step(FileProgress& progress)
+    {
+        QProgressDialog* dialog = progress.dialog();
+        if (tried || !dialog)
+            return;
+        if (!dialog->isVisible()) {
+            QTest::qWait(FileProgress::MinimumDurationMs + 100);
+            return;
+        }
+        tried = true;
+        FrmMain& frm = *m_f.frm;
+        EntryPanel& panel = m_f.panel();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        closeAsTheWindowSystemWould(dialog);
+        closeAsTheWindowSystemWould(&frm);
+        frm.close();
+        QTest::keyClicks(panel.txtymd, u"00/03/01"_s);
+        QTest::keyClicks(panel.txtgk, u"1000"_s);
+        QTest::mouseClick(panel.cmdadd, Qt::LeftButton);
+        QTest::keyClick(&frm, Qt::Key_F, Qt::AltModifier);
+        for (int index : {1, 2, 3, 5, 7})
+            QTest::mouseClick(frm.Toolbar1()->widgetForAction(frm.toolbarButton(index)),
+                              Qt::LeftButton);
+        // The commands themselves refuse to start, however they are reached.
+        frm.cmdadd_Click();
+        frm.mwrite_Click();
+        frm.Readsub();
+        frm.new_Click();
+        frm.Endsub();
+        frm.wdel_Click();
+        QCoreApplication::processEvents();
+        dialogStayed = dialog->isVisible();
+    }
+
+    MainWindowFixture& m_f;
+};
+
+} // namespace
+
+class TestBusyFiles : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void nothingReachesTheWindowDuringASave();
+    void nothingReachesTheWindowDuringARead();
+    void aSaveDoesNotCountForChangesMadeMeanwhile();
+};
+
+void TestBusyFiles::nothingReachesTheWindowDuringASave()
+{
+    MainWindowFixture f;
+    f.writeFile(u"year.dat"_s, bigDiary(BigCount));
+    f.writeFile(u"parafile"_s, parafileBytes(f.path(u"year.dat"_s), {"ABC"}, {"XYZ"}));
+    FrmMain& frm = f.start();
+    QCOMPARE(frm.ledger().rowCount(), BigCount);
+    f.registerEntry(u"00/02/27"_s, u"5000"_s, u"3000"_s);
+    QCOMPARE(frm.state().saveFlg, u"1"_s);
+    f.prompts.reset();
+
+    SlowDisk disk(f);
+    frm.mwrite_Click();
+    QVERIFY(disk.tried);
+    QVERIFY(disk.dialogStayed);
+    QCOMPARE(f.prompts.messageTexts(), QStringList{u"保存しました。"_s});
+    QVERIFY(f.prompts.fileDialogs.isEmpty());
+    QVERIFY(f.prompts.beeps > 0);
+    QVERIFY(frm.isVisible());
+    QCOMPARE(frm.ledger().rowCount(), BigCount + 1);
+    QCOMPARE(frm.state().saveFlg, u"2"_s);
+    // The file holds exactly the diary that was shown when the save began.
+    const DataFile::ReadResult back = DataFile::read(f.path(u"year.dat"_s));
+    QCOMPARE(back.entries.size(), BigCount + 1);
+    QVERIFY(back.complete);
+}
+
+void TestBusyFiles::nothingReachesTheWindowDuringARead()
+{
+    MainWindowFixture f;
+    f.writeFile(u"big.dat"_s, bigDiary(BigCount));
+    FrmMain& frm = f.start();
+    f.registerEntry(u"00/02/27"_s, u"5000"_s);
+    f.prompts.reset();
+    f.prompts.answers.enqueue(QMessageBox::No); // drop the entry registered above
+    f.prompts.fileNames.enqueue(f.path(u"big.dat"_s));
+
+    SlowDisk disk(f);
+    frm.mread_Click();
+    QVERIFY(disk.tried);
+    QVERIFY(disk.dialogStayed);
+    QCOMPARE(f.prompts.messageTexts(), QStringList{u"ﾃﾞｰﾀの保存を行いますか？"_s});
+    QCOMPARE(f.prompts.fileDialogs.size(), 1);
+    QVERIFY(frm.isVisible());
+    QCOMPARE(frm.ledger().rowCount(), BigCount);
+    QCOMPARE(frm.state().dataFile, f.path(u"big.dat"_s));
+    QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s);
+    QCOMPARE(f.panel().txtgk->text(), QString());
+}
+
+// However a change might slip in, the diary is marked saved only when the file holds it.
+void TestBusyFiles::aSaveDoesNotCountForChangesMadeMeanwhile()
+{
+    MainWindowFixture f;
+    f.writeFile(u"year.dat"_s, bigDiary(BigCount));
+    f.writeFile(u"parafile"_s, parafileBytes(f.path(u"year.dat"_s), {}, {}));
+    FrmMain& frm = f.start();
+    f.registerEntry(u"00/02/27"_s, u"5000"_s);
+    bool changed = false;
+    FileProgress::setSlowDevice([&](FileProgress&) {
+        if (changed)
+            return;
+        changed = true;
+        DiaryState& state = const_cast<DiaryState&>(frm.state());
+        ++state.changeCount;
+    });
+    frm.mwrite_Click();
+    FileProgress::setSlowDevice({});
+    QVERIFY(changed);
+    QCOMPARE(frm.state().saveFlg, u"1"_s);
+}
+
+QTEST_MAIN(TestBusyFiles)
+#include "tst_BusyFiles.moc"

@@ -1,0 +1,78 @@
+// The real message boxes: Esc and the close button answer a box that allows it and do nothing
+// to one that does not.
+#include "ui/QtPrompts.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QtTest/qtestspontaneevent.h>
+
+using namespace rokutama;
+using namespace Qt::StringLiterals;
+
+class TestPrompts : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void escapeAndCloseButton_data();
+    void escapeAndCloseButton();
+};
+
+void TestPrompts::escapeAndCloseButton_data()
+{
+    QTest::addColumn<Prompts::Escape>("escape");
+    QTest::addColumn<QMessageBox::StandardButtons>("buttons");
+    QTest::addColumn<bool>("byCloseButton");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    const auto yesNo = QMessageBox::Yes | QMessageBox::No;
+    const auto yesNoCancel = yesNo | QMessageBox::Cancel;
+    // NoButton: the box stayed open, and the test then pressed いいえ.
+    QTest::newRow("yes/no, Esc free")
+        << Prompts::Escape::Free << QMessageBox::StandardButtons(yesNo) << false << QMessageBox::No;
+    QTest::newRow("yes/no/cancel, Esc free")
+        << Prompts::Escape::Free << QMessageBox::StandardButtons(yesNoCancel) << false
+        << QMessageBox::Cancel;
+    QTest::newRow("yes/no/cancel, close button free")
+        << Prompts::Escape::Free << QMessageBox::StandardButtons(yesNoCancel) << true
+        << QMessageBox::Cancel;
+    QTest::newRow("yes/no, Esc refused")
+        << Prompts::Escape::None << QMessageBox::StandardButtons(yesNo) << false
+        << QMessageBox::NoButton;
+    QTest::newRow("yes/no, close button refused")
+        << Prompts::Escape::None << QMessageBox::StandardButtons(yesNo) << true
+        << QMessageBox::NoButton;
+}
+
+void TestPrompts::escapeAndCloseButton()
+{
+    QFETCH(Prompts::Escape, escape);
+    QFETCH(QMessageBox::StandardButtons, buttons);
+    QFETCH(bool, byCloseButton);
+    QFETCH(QMessageBox::StandardButton, answer);
+    bool stayedOpen = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        if (byCloseButton) {
+            QCloseEvent close; // as the window system sends it
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            QApplication::instance()->notify(box, &close);
+        } else {
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+        QCoreApplication::processEvents();
+        stayedOpen = box->isVisible();
+        if (stayedOpen)
+            box->button(QMessageBox::No)->click();
+    });
+    QtPrompts prompts;
+    const QMessageBox::StandardButton got =
+        prompts.message(nullptr, u"ﾃﾞｰﾀの保存を行いますか？"_s, u"ﾃﾞｰﾀ保存確認"_s,
+                        Prompts::Icon::Question, buttons, QMessageBox::Yes, escape);
+    QCOMPARE(stayedOpen, answer == QMessageBox::NoButton);
+    QCOMPARE(got, answer == QMessageBox::NoButton ? QMessageBox::No : answer);
+}
+
+QTEST_MAIN(TestPrompts)
+#include "tst_Prompts.moc"

@@ -9,37 +9,61 @@ namespace rokutama {
 
 using namespace Qt::StringLiterals;
 
-SingleInstance::SingleInstance(const QString& lockPath) : m_lock(lockPath)
-{
-    // A lock is stale only when the copy that took it is gone, never by its age: the first
-    // copy may run for days.
-    m_lock.setStaleLockTime(0);
-}
+SingleInstance::SingleInstance(const QString& lockPath) : SingleInstance(QStringList{lockPath}) {}
+
+SingleInstance::SingleInstance(const QStringList& lockPaths) : m_paths(lockPaths) {}
+
+SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::acquire(Prompts& prompts, QWidget* parent)
 {
-    if (m_lock.isLocked() || m_lock.tryLock(0))
+    if (isHeld())
         return true;
-    // A lock that cannot be written at all (no such folder, no permission) says nothing about
-    // another copy: run without it rather than refuse to run.
-    if (m_lock.error() != QLockFile::LockFailedError)
-        return true;
-    prompts.ok(parent, u"ロクタマは既に起動しています"_s, u"ロクタマ"_s, Prompts::Icon::Critical);
-    return false;
+    for (const QString& path : std::as_const(m_paths)) {
+        if (path.isEmpty())
+            continue;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        auto lock = std::make_unique<QLockFile>(path);
+        // A lock is stale only when the copy that took it is gone, never by its age: the
+        // first copy may run for days.
+        lock->setStaleLockTime(0);
+        if (lock->tryLock(0)) {
+            m_lock = std::move(lock);
+            m_heldPath = path;
+            return true;
+        }
+        if (lock->error() == QLockFile::LockFailedError) {
+            prompts.ok(parent, u"ロクタマは既に起動しています"_s, u"ロクタマ"_s,
+                       Prompts::Icon::Critical);
+            return false;
+        }
+        // This place cannot hold a lock at all (no such folder, no permission, a full disk):
+        // that says nothing about another copy, so the next place is tried.
+    }
+    // Refusing to run would lock the user out of their diary; running is the lesser harm, but
+    // they are told.
+    prompts.ok(parent,
+               u"ロクタマが二重に起動しないための目印のファイルを作れませんでした。\n"
+               u"このまま起動しますが、ロクタマをもう一つ起動しても止められません。"
+               u"二つを同時に使わないでください。"_s,
+               u"ロクタマ"_s, Prompts::Icon::Exclamation);
+    return true;
 }
 
-QString SingleInstance::defaultLockPath()
+QStringList SingleInstance::defaultLockPaths()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    QString name = u"rokutama.lock"_s;
-    if (folder.isEmpty() || !QDir(folder).exists()) {
-        folder = QDir::tempPath();
-        QString user = qEnvironmentVariable("USER");
-        if (user.isEmpty())
-            user = qEnvironmentVariable("LOGNAME");
-        name = u"rokutama-"_s + user + u".lock"_s;
-    }
-    return QDir(folder).filePath(name);
+    QStringList paths;
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty() && QDir(runtime).exists())
+        paths.append(QDir(runtime).filePath(u"rokutama.lock"_s));
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!cache.isEmpty())
+        paths.append(QDir(cache).filePath(u"rokutama/rokutama.lock"_s));
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = qEnvironmentVariable("LOGNAME");
+    paths.append(QDir(QDir::tempPath()).filePath(u"rokutama-"_s + user + u".lock"_s));
+    return paths;
 }
 
 } // namespace rokutama

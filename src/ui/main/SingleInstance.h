@@ -2,6 +2,9 @@
 
 #include <QLockFile>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 class QWidget;
 
@@ -13,17 +16,27 @@ class Prompts;
 // runs. A lock left behind by a copy that was killed does not block the next start.
 class SingleInstance {
 public:
-    explicit SingleInstance(const QString& lockPath = defaultLockPath());
+    explicit SingleInstance(const QString& lockPath);
+    // The places are tried in order until a lock can be made in one of them.
+    explicit SingleInstance(const QStringList& lockPaths = defaultLockPaths());
+    ~SingleInstance();
 
-    // Takes the lock; when another copy holds it, says so and returns false.
+    // Takes the lock; when another copy holds it, says so and returns false. When no place
+    // can hold a lock, says once that a second copy will not be stopped, and returns true.
     bool acquire(Prompts& prompts, QWidget* parent = nullptr);
-    bool isHeld() const { return m_lock.isLocked(); }
+    bool isHeld() const { return m_lock && m_lock->isLocked(); }
+    // Where the lock is held; empty when it is not.
+    QString heldPath() const { return isHeld() ? m_heldPath : QString(); }
 
-    // A per-user place: the runtime folder, or the temporary folder with the user's name.
-    static QString defaultLockPath();
+    // Per-user places, in order: the runtime folder, the user's cache folder, the temporary
+    // folder with the user's name.
+    static QStringList defaultLockPaths();
+    static QString defaultLockPath() { return defaultLockPaths().constFirst(); }
 
 private:
-    QLockFile m_lock;
+    QStringList m_paths;
+    std::unique_ptr<QLockFile> m_lock;
+    QString m_heldPath;
 };
 
 } // namespace rokutama

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void lockOfKilledCopyDoesNotBlock();
     void oldLockOfRunningCopyStillBlocks();
     void defaultLockIsPerUser();
+    void placesThatCannotHoldALock_data();
+    void placesThatCannotHoldALock();
 
 private:
     // Starts a child holding the lock; returns once it holds it.
@@ -110,6 +112,51 @@ void TestSingleInstance::defaultLockIsPerUser()
     QVERIFY2(path.contains(user) || path.startsWith(u"/run/user/"_s) ||
                  path.contains(u"runtime-"_s),
              qPrintable(path));
+}
+
+// A place where no lock file can be made (its folder missing, unwritable or full) is passed
+// over for the next one; a copy holding the lock in a later place still stops a second copy;
+// when no place works the program runs, and says once that a second copy will not be stopped.
+void TestSingleInstance::placesThatCannotHoldALock_data()
+{
+    QTest::addColumn<int>("unusable"); // how many of the places in front cannot hold a lock
+    QTest::addColumn<int>("usable");   // how many after them can
+    QTest::addRow("first place works") << 0 << 2;
+    QTest::addRow("first fails, second works") << 1 << 1;
+    QTest::addRow("two fail, third works") << 2 << 1;
+    QTest::addRow("none works") << 3 << 0;
+}
+
+void TestSingleInstance::placesThatCannotHoldALock()
+{
+    QFETCH(int, unusable);
+    QFETCH(int, usable);
+    QTemporaryDir dir;
+    // A regular file where a folder should be: no lock can be made under it, not even by root.
+    QFile blocker(dir.filePath(u"not-a-folder"_s));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QStringList paths;
+    for (int i = 0; i < unusable; ++i)
+        paths.append(dir.filePath(u"not-a-folder/%1/rokutama.lock"_s.arg(i)));
+    for (int i = 0; i < usable; ++i)
+        paths.append(dir.filePath(u"place%1/rokutama.lock"_s.arg(i)));
+
+    TestPrompts prompts;
+    SingleInstance first(paths);
+    QVERIFY(first.acquire(prompts));
+    if (usable == 0) {
+        QVERIFY(!first.isHeld());
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages[0].icon, Prompts::Icon::Exclamation);
+        QVERIFY(prompts.messages[0].text.contains(u"止められません"_s));
+        return;
+    }
+    QVERIFY(prompts.messages.isEmpty());
+    QCOMPARE(first.heldPath(), paths[unusable]);
+    SingleInstance second(paths);
+    QVERIFY(!second.acquire(prompts));
+    QCOMPARE(prompts.messageTexts(), QStringList{u"ロクタマは既に起動しています"_s});
 }
 
 int main(int argc, char* argv[])

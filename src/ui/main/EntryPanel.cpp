@@ -1,57 +1,54 @@
 #include "EntryPanel.h"
 
+#include "MemoBox.h"
+#include "ui/FilteredLineEdit.h"
 #include "ui/Prompts.h"
 #include "ui/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace rokutama {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-bool allowedInDate(QChar c)
-{
-    return (c >= u'0' && c <= u'9') || c == u'/';
-}
-
-bool allowedInAmount(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-} // namespace
-
 EntryPanel::EntryPanel(Prompts& prompts, QWidget* parent) : QWidget(parent), m_prompts(prompts)
 {
-    addLabel(u"年月日"_s, 0, 600, 855, 255);
-    txtymd = addBox(15, 840, 855, 300, true);
-    txtymd->setMaxLength(8);
+    QLabel* caption = addLabel(u"年月日"_s, 0, 600, 855, 255);
+    // The date is typed as digits and "/", the investment as digits: no input method there.
+    txtymd = addBox(u"年月日"_s, 15, 840, 855, 300, true, FilteredLineEdit::digitOrSlash);
+    txtymd->setTypedLimit(8);
+    caption->setBuddy(txtymd);
     LblYobi = new QLabel(this);
+    LblYobi->setAccessibleName(u"曜日"_s);
     LblYobi->move(twips(900), twips(900 - PanelTop));
     LblYobi->resize(twips(60), twips(180));
-    addLabel(u"投資"_s, 1200, 600, 975, 255);
-    txtgk = addBox(1200, 840, 975, 300, true);
-    addLabel(u"交換"_s, 2280, 600, 975, 255);
-    TxtKokan = addBox(2280, 840, 975, 300, true);
-    addLabel(u"店　　名"_s, 3360, 600, 1770, 255);
+    caption = addLabel(u"投資"_s, 1200, 600, 975, 255);
+    txtgk = addBox(u"投資"_s, 1200, 840, 975, 300, true, FilteredLineEdit::digit);
+    caption->setBuddy(txtgk);
+    caption = addLabel(u"交換"_s, 2280, 600, 975, 255);
+    TxtKokan = addBox(u"交換"_s, 2280, 840, 975, 300, true);
+    caption->setBuddy(TxtKokan);
+    caption = addLabel(u"店　　名"_s, 3360, 600, 1770, 255);
     CmbTenmei = addCombo(u"店名"_s, 3360, 840, 1815, 300);
-    addLabel(u"機　　種"_s, 5310, 615, 2115, 255);
+    caption->setBuddy(CmbTenmei);
+    caption = addLabel(u"機　　種"_s, 5310, 615, 2115, 255);
     CmbKishu = addCombo(u"機種"_s, 5280, 840, 2175, 300);
-    addLabel(u"台番号"_s, 15, 1200, 735, 255);
-    TxtNo = addBox(15, 1440, 700, 270, false);
-    addLabel(u"当日の優良台"_s, 840, 1200, 2895, 255);
+    caption->setBuddy(CmbKishu);
+    caption = addLabel(u"台番号"_s, 15, 1200, 735, 255);
+    TxtNo = addBox(u"台番号"_s, 15, 1440, 700, 270, false);
+    caption->setBuddy(TxtNo);
+    caption = addLabel(u"当日の優良台"_s, 840, 1200, 2895, 255);
     const int yuryoLeft[5] = {840, 1455, 2040, 2640, 3240};
     for (int i = 0; i < 5; ++i)
-        TxtNoN[static_cast<std::size_t>(i)] = addBox(yuryoLeft[i], 1440, 495, 270, false);
-    addLabel(u"メ　　モ"_s, 5040, 1200, 1095, 255);
-    TxtMemo = new QPlainTextEdit(this);
+        TxtNoN[static_cast<std::size_t>(i)] =
+            addBox(u"当日の優良台 %1"_s.arg(i + 1), yuryoLeft[i], 1440, 495, 270, false);
+    caption->setBuddy(TxtNoN[0]);
+    caption = addLabel(u"メ　　モ"_s, 5040, 1200, 1095, 255);
+    TxtMemo = new MemoBox(prompts, this);
+    TxtMemo->setAccessibleName(u"メモ"_s);
     TxtMemo->setTabChangesFocus(true);
     TxtMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     TxtMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -59,17 +56,18 @@ EntryPanel::EntryPanel(Prompts& prompts, QWidget* parent) : QWidget(parent), m_p
     TxtMemo->document()->setDocumentMargin(1);
     TxtMemo->installEventFilter(this);
     place(TxtMemo, 3840, 1440, 3615, 270);
+    caption->setBuddy(TxtMemo);
     cmdadd = new QPushButton(u"登録"_s, this);
+    cmdadd->setAccessibleName(u"登録"_s);
     cmdadd->setDefault(true);
     place(cmdadd, 7560, 855, 930, 375);
     CmdCancel = new QPushButton(u"ｷｬﾝｾﾙ"_s, this);
+    CmdCancel->setAccessibleName(u"ｷｬﾝｾﾙ"_s);
     place(CmdCancel, 7560, 1320, 930, 375);
 
-    // The date and the investment are typed as digits only: no input method there.
-    for (QLineEdit* box : {txtymd, txtgk}) {
+    for (FilteredLineEdit* box : {txtymd, txtgk}) {
         box->setAttribute(Qt::WA_InputMethodEnabled, false);
         box->setInputMethodHints(Qt::ImhDigitsOnly);
-        box->installEventFilter(this);
     }
 
     const QList<QWidget*> order = {txtymd,    txtgk,     TxtKokan,  CmbTenmei, CmbKishu,
@@ -79,8 +77,12 @@ EntryPanel::EntryPanel(Prompts& prompts, QWidget* parent) : QWidget(parent), m_p
         setTabOrder(order[i - 1], order[i]);
 
     // Enter in any box presses 登録, the panel's default button.
-    for (QLineEdit* box : {txtymd, txtgk, TxtKokan, TxtNo, TxtNoN[0], TxtNoN[1], TxtNoN[2],
-                           TxtNoN[3], TxtNoN[4], CmbTenmei->lineEdit(), CmbKishu->lineEdit()})
+    for (QLineEdit* box :
+         {static_cast<QLineEdit*>(txtymd), static_cast<QLineEdit*>(txtgk),
+          static_cast<QLineEdit*>(TxtKokan), static_cast<QLineEdit*>(TxtNo),
+          static_cast<QLineEdit*>(TxtNoN[0]), static_cast<QLineEdit*>(TxtNoN[1]),
+          static_cast<QLineEdit*>(TxtNoN[2]), static_cast<QLineEdit*>(TxtNoN[3]),
+          static_cast<QLineEdit*>(TxtNoN[4]), CmbTenmei->lineEdit(), CmbKishu->lineEdit()})
         connect(box, &QLineEdit::returnPressed, this, &EntryPanel::registerRequested);
     connect(cmdadd, &QPushButton::clicked, this, &EntryPanel::registerRequested);
     connect(CmdCancel, &QPushButton::clicked, this, &EntryPanel::cancelRequested);
@@ -100,14 +102,17 @@ void EntryPanel::place(QWidget* w, int left, int top, int width, int height)
 QLabel* EntryPanel::addLabel(const QString& text, int left, int top, int width, int height)
 {
     auto* label = new QLabel(text, this);
+    label->setAccessibleName(text);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     place(label, left, top, width, height);
     return label;
 }
 
-QLineEdit* EntryPanel::addBox(int left, int top, int width, int height, bool rightAligned)
+FilteredLineEdit* EntryPanel::addBox(const QString& name, int left, int top, int width, int height,
+                                     bool rightAligned, bool (*admits)(QChar))
 {
-    auto* box = new QLineEdit(this);
+    auto* box = new FilteredLineEdit(m_prompts, admits, this);
+    box->setAccessibleName(name);
     if (rightAligned)
         box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     box->setTextMargins(0, 0, 0, 0);
@@ -118,9 +123,11 @@ QLineEdit* EntryPanel::addBox(int left, int top, int width, int height, bool rig
 QComboBox* EntryPanel::addCombo(const QString& name, int left, int top, int width, int height)
 {
     auto* combo = new QComboBox(this);
+    combo->setAccessibleName(name);
     // Editable through its own line edit: setEditable() would also build the drop-down list,
     // which Qt otherwise builds when the list is first opened.
-    auto* box = new QLineEdit(combo);
+    auto* box = new FilteredLineEdit(m_prompts, nullptr, combo);
+    box->setAccessibleName(name);
     box->setPalette(combo->palette());
     combo->setLineEdit(box);
     combo->setInsertPolicy(QComboBox::NoInsert); // names are learned only by registration
@@ -133,19 +140,24 @@ QComboBox* EntryPanel::addCombo(const QString& name, int left, int top, int widt
     return combo;
 }
 
+FilteredLineEdit* EntryPanel::editOf(const QComboBox* combo)
+{
+    return static_cast<FilteredLineEdit*>(combo->lineEdit());
+}
+
 PanelTexts EntryPanel::texts() const
 {
     PanelTexts t;
-    t.ymd = txtymd->text();
-    t.tenmei = CmbTenmei->currentText();
-    t.toshi = txtgk->text();
-    t.kokan = TxtKokan->text();
-    t.daiban = TxtNo->text();
-    t.kishu = CmbKishu->currentText();
+    t.ymd = txtymd->wholeText();
+    t.tenmei = editOf(CmbTenmei)->wholeText();
+    t.toshi = txtgk->wholeText();
+    t.kokan = TxtKokan->wholeText();
+    t.daiban = TxtNo->wholeText();
+    t.kishu = editOf(CmbKishu)->wholeText();
     for (std::size_t i = 0; i < 5; ++i)
-        t.yuryo[i] = TxtNoN[i]->text();
+        t.yuryo[i] = TxtNoN[i]->wholeText();
     // A line break of the memo is stored as CR LF, as the data files have always held it.
-    t.memo = TxtMemo->toPlainText().replace(u'\n', u"\r\n"_s);
+    t.memo = TxtMemo->wholeText().replace(u'\n', u"\r\n"_s);
     return t;
 }
 
@@ -174,26 +186,27 @@ QWidget* EntryPanel::boxOf(int field) const
     return nullptr;
 }
 
+// The texts go in whole and unfiltered; a very long one is shown by its start only.
 void EntryPanel::showRecord(const PlayRecord& record)
 {
-    txtymd->setText(record.field(Ymd));
-    CmbTenmei->setEditText(record.field(Tenmei));
-    txtgk->setText(record.field(Toshi));
-    TxtKokan->setText(record.field(Kokan));
-    CmbKishu->setEditText(record.field(Kishu));
-    TxtNo->setText(record.field(Daiban));
+    txtymd->setWholeText(record.field(Ymd));
+    editOf(CmbTenmei)->setWholeText(record.field(Tenmei));
+    txtgk->setWholeText(record.field(Toshi));
+    TxtKokan->setWholeText(record.field(Kokan));
+    editOf(CmbKishu)->setWholeText(record.field(Kishu));
+    TxtNo->setWholeText(record.field(Daiban));
     for (int i = 0; i < 5; ++i)
-        TxtNoN[static_cast<std::size_t>(i)]->setText(record.field(Yuryo1 + i));
+        TxtNoN[static_cast<std::size_t>(i)]->setWholeText(record.field(Yuryo1 + i));
     QString memo = record.field(Memo);
-    TxtMemo->setPlainText(memo.replace(u"\r\n"_s, u"\n"_s));
+    TxtMemo->setWholeText(memo.replace(u"\r\n"_s, u"\n"_s));
 }
 
 void EntryPanel::clearBoxes()
 {
-    for (QLineEdit* box :
+    for (FilteredLineEdit* box :
          {txtymd, txtgk, TxtKokan, TxtNoN[0], TxtNoN[1], TxtNoN[2], TxtNoN[3], TxtNoN[4], TxtNo})
-        box->clear();
-    TxtMemo->clear();
+        box->setWholeText(QString());
+    TxtMemo->setWholeText(QString());
 }
 
 void EntryPanel::clearCombos()
@@ -210,6 +223,7 @@ void EntryPanel::showWeekday(const QString& kanji, const QColor& colour)
     datePalette.setColor(QPalette::Text, colour);
     txtymd->setPalette(datePalette);
     LblYobi->setText(kanji);
+    LblYobi->setAccessibleName(u"曜日 "_s + kanji);
     QPalette labelPalette = LblYobi->palette();
     labelPalette.setColor(QPalette::WindowText, colour);
     LblYobi->setPalette(labelPalette);
@@ -229,7 +243,7 @@ bool EntryPanel::eventFilter(QObject* watched, QEvent* event)
     if (watched == TxtMemo && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
         // Ctrl+Enter breaks the line; Enter alone presses 登録.
         if (key->modifiers() & Qt::ControlModifier)
-            TxtMemo->insertPlainText(u"\n"_s);
+            TxtMemo->insertAsTyped(u"\n"_s);
         else
             Q_EMIT registerRequested();
         return true;
@@ -239,25 +253,7 @@ bool EntryPanel::eventFilter(QObject* watched, QEvent* event)
         static_cast<QPushButton*>(watched)->click();
         return true;
     }
-    if (watched == txtymd || watched == txtgk)
-        return filterKey(watched, key->text());
     return QWidget::eventFilter(watched, event);
-}
-
-// Typed characters that the box does not take are discarded with a beep. Keys that type no
-// character (editing, moving, Enter, shortcuts) pass.
-bool EntryPanel::filterKey(QObject* watched, const QString& text)
-{
-    if (text.isEmpty() || !text.at(0).isPrint())
-        return false;
-    const auto allowed = watched == txtymd ? allowedInDate : allowedInAmount;
-    for (QChar c : text) {
-        if (!allowed(c)) {
-            m_prompts.beep();
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace rokutama

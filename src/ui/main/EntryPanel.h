@@ -1,7 +1,9 @@
 #pragma once
 
+#include "MemoBox.h"
 #include "ledger/Entry.h"
 #include "ledger/PlayRecord.h"
+#include "ui/FilteredLineEdit.h"
 
 #include <QWidget>
 
@@ -9,8 +11,6 @@
 
 class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace rokutama {
@@ -29,19 +29,20 @@ public:
 
     EntryPanel(Prompts& prompts, QWidget* parent = nullptr);
 
-    QLineEdit* txtymd;
+    FilteredLineEdit* txtymd;
     QLabel* LblYobi;
-    QLineEdit* txtgk;
-    QLineEdit* TxtKokan;
+    FilteredLineEdit* txtgk;
+    FilteredLineEdit* TxtKokan;
     QComboBox* CmbTenmei;
     QComboBox* CmbKishu;
-    QLineEdit* TxtNo;
-    std::array<QLineEdit*, 5> TxtNoN; // TxtNo1 ... TxtNo5
-    QPlainTextEdit* TxtMemo;
+    FilteredLineEdit* TxtNo;
+    std::array<FilteredLineEdit*, 5> TxtNoN; // TxtNo1 ... TxtNo5
+    MemoBox* TxtMemo;
     QPushButton* cmdadd;
     QPushButton* CmdCancel;
 
-    // What the panel holds, as registration takes it (line breaks of the memo as CR LF).
+    // What the panel holds, as registration takes it (line breaks of the memo as CR LF): the
+    // whole texts, also where a box shows only the start of a long one.
     PanelTexts texts() const;
     // The box that holds the text of a field of PanelTexts, in the order of texts().
     QWidget* boxOf(int field) const;
@@ -69,9 +70,10 @@ protected:
 private:
     void place(QWidget* w, int left, int top, int width, int height);
     QLabel* addLabel(const QString& text, int left, int top, int width, int height);
-    QLineEdit* addBox(int left, int top, int width, int height, bool rightAligned);
+    FilteredLineEdit* addBox(const QString& name, int left, int top, int width, int height,
+                             bool rightAligned, bool (*admits)(QChar) = nullptr);
     QComboBox* addCombo(const QString& name, int left, int top, int width, int height);
-    bool filterKey(QObject* watched, const QString& text);
+    static FilteredLineEdit* editOf(const QComboBox* combo);
 
     Prompts& m_prompts;
 };

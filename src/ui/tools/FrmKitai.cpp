@@ -1,8 +1,9 @@
 #include "FrmKitai.h"
 
 #include "JackpotChance.h"
-#include "RituKeyFilter.h"
 #include "RuledFrame.h"
+#include "ToolLabels.h"
+#include "ui/FilteredLineEdit.h"
 #include "ui/Fonts.h"
 #include "ui/Prompts.h"
 #include "ui/WindowPlacement.h"
@@ -44,13 +45,13 @@ FrmKitai::FrmKitai(Prompts& prompts, const QString& ritu, QWidget* parent)
     placeLabel(u"『各回転数ごとの大当たりの期待値を計算します...』"_s,
                twipsRect(360, 240, 3855, 255), this);
     placeLabel(u"大当たり確率："_s, twipsRect(360, 880, 1215, 255), this);
-    TxtRitu = new QLineEdit(this);
+    TxtRitu = new FilteredLineEdit(prompts, FilteredLineEdit::digitOrSlash, this);
     TxtRitu->setObjectName(u"TxtRitu"_s);
+    TxtRitu->setAccessibleName(u"大当たり確率"_s);
     TxtRitu->setGeometry(twipsRect(1680, 840, 735, 270));
     TxtRitu->setAlignment(right);
     // Characters composed by an input method would pass by the key filter.
     TxtRitu->setAttribute(Qt::WA_InputMethodEnabled, false);
-    TxtRitu->installEventFilter(new RituKeyFilter(prompts, TxtRitu));
     TxtRitu->setText(ritu);
     placeLabel(u"分の１"_s, twipsRect(2520, 885, 495, 255), this);
 
@@ -84,8 +85,11 @@ FrmKitai::FrmKitai(Prompts& prompts, const QString& ritu, QWidget* parent)
             value = placeLabel(QString(), twipsRect(3480, top, 615, 255), frame1, right);
         }
         value->setObjectName(names[i]);
+        value->setAccessibleName(spins[i] + u"回転の期待値"_s);
         m_chanceLabels[static_cast<std::size_t>(i)] = value;
     }
+
+    nameByCaptions(this);
 
     setTabOrder(TxtRitu, CmdOk);
     setTabOrder(CmdOk, CmdCancel);
@@ -106,7 +110,7 @@ void FrmKitai::CmdOK_Click()
     if (!chances)
         return;
     for (std::size_t i = 0; i < chances->size(); ++i)
-        m_chanceLabels[i]->setText(QString::number((*chances)[i]) + u'%');
+        showFitted(m_chanceLabels[i], QString::number((*chances)[i]) + u'%');
 }
 
 void FrmKitai::CmdCancel_Click()

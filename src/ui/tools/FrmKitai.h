@@ -5,11 +5,11 @@
 #include <array>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace rokutama {
 
+class FilteredLineEdit;
 class Prompts;
 class RuledFrame;
 
@@ -29,7 +29,7 @@ public Q_SLOTS:
 protected:
 private:
     Prompts& m_prompts;
-    QLineEdit* TxtRitu;
+    FilteredLineEdit* TxtRitu;
     std::array<QLabel*, 8> m_chanceLabels{}; // Lbl50 ... Lbl400
     QPushButton* CmdOk;
     QPushButton* CmdCancel;

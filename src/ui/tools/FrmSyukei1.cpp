@@ -1,5 +1,6 @@
 #include "FrmSyukei1.h"
 
+#include "ToolLabels.h"
 #include "ledger/BestTen.h"
 #include "ui/Fonts.h"
 #include "ui/WindowPlacement.h"
@@ -24,14 +25,6 @@ QLabel* balanceLabel(const QString& name, int left, int top, QWidget* parent)
                            Qt::AlignRight | Qt::AlignVCenter);
     l->setObjectName(name);
     return l;
-}
-
-void showBalance(QLabel* l, const QString& text)
-{
-    const int right = l->geometry().right();
-    l->setText(text);
-    const int width = qMax(l->sizeHint().width(), twips(60));
-    l->setGeometry(right - width + 1, l->y(), width, l->height());
 }
 
 } // namespace
@@ -65,18 +58,24 @@ FrmSyukei1::FrmSyukei1(const LedgerStore& entries, const QStringList& shops,
         placeLabel(rankText, twipsRect(360, top, 255, 255), this);
         LblTen[i] = placeLabel(QString(), twipsRect(720, top, 1575, 255), this);
         LblTen[i]->setObjectName(u"LblTen"_s + n);
+        LblTen[i]->setAccessibleName(u"店別 %1位 店名"_s.arg(r + 1));
         LblTen[i]->setFont(smallFont);
         LblSyusi[i] = balanceLabel(u"LblSyusi"_s + n, 3675, top, this);
+        LblSyusi[i]->setAccessibleName(u"店別 %1位 収支"_s.arg(r + 1));
 
         placeLabel(rankText, twipsRect(4320, top, 255, 255), this);
         LblKishu[i] = placeLabel(QString(), twipsRect(4680, top, 1695, 255), this);
         LblKishu[i]->setObjectName(u"LblKishu"_s + n);
+        LblKishu[i]->setAccessibleName(u"機種別 %1位 機種名"_s.arg(r + 1));
         LblKsyusi[i] = balanceLabel(u"LblKsyusi"_s + n, 7635, top, this);
+        LblKsyusi[i]->setAccessibleName(u"機種別 %1位 収支"_s.arg(r + 1));
     }
 
     CmdTenbetu = placeButton(u"CmdTenbetu"_s, u"店別集計"_s, twipsRect(240, 4920, 1335, 375), this);
     CmdKishu = placeButton(u"CmdKishu"_s, u"機種別集計"_s, twipsRect(4200, 4920, 1335, 375), this);
     CmdCancel = placeButton(u"CmdCancel"_s, u"閉じる"_s, twipsRect(6600, 4920, 1215, 375), this);
+
+    nameByCaptions(this);
 
     setTabOrder(CmdTenbetu, CmdKishu);
     setTabOrder(CmdKishu, CmdCancel);
@@ -131,8 +130,8 @@ void FrmSyukei1::rank(const QStringList& names, int field, const Column& nameLab
     const QList<RankRow> rows = bestTen(m_entries, names, field);
     for (qsizetype r = 0; r < rows.size() && r < 10; ++r) {
         const auto i = static_cast<std::size_t>(r);
-        showBalance(balanceLabels[i], rows[r].balance);
-        nameLabels[i]->setText(rows[r].name);
+        showFitted(balanceLabels[i], rows[r].balance);
+        showFitted(nameLabels[i], rows[r].name);
     }
 }
 

@@ -1,0 +1,229 @@
+#include "FilteredLineEdit.h"
+
+#include "Prompts.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+
+#include <limits>
+
+namespace rokutama {
+
+using namespace Qt::StringLiterals;
+
+bool FilteredLineEdit::digit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool FilteredLineEdit::digitOrSlash(QChar c)
+{
+    return digit(c) || c == u'/';
+}
+
+FilteredLineEdit::FilteredLineEdit(Prompts& prompts, Admits admits, QWidget* parent)
+    : QLineEdit(parent), m_prompts(prompts), m_admits(admits)
+{
+    // The toolkit's own limit (32,767) would cut a long text without a word.
+    setMaxLength(std::numeric_limits<int>::max());
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (m_long && !m_settingLong)
+            leaveLongText();
+    });
+}
+
+void FilteredLineEdit::setWholeText(const QString& text)
+{
+    if (text.size() <= ShownLength) {
+        setText(text);
+        if (m_long)
+            leaveLongText();
+        return;
+    }
+    m_settingLong = true;
+    setText(text.left(ShownLength));
+    m_settingLong = false;
+    m_whole = text;
+    m_long = true;
+    setReadOnly(true);
+    setCursorPosition(0);
+    setToolTip(u"%1 文字の長いテキストです。先頭の %2 文字だけを表示しています。"_s.arg(text.size())
+                   .arg(ShownLength));
+}
+
+QString FilteredLineEdit::wholeText() const
+{
+    return m_long ? m_whole : text();
+}
+
+void FilteredLineEdit::leaveLongText()
+{
+    m_long = false;
+    m_whole.clear();
+    setReadOnly(false);
+    setToolTip(QString());
+}
+
+bool FilteredLineEdit::releaseLongTextForEdit()
+{
+    if (!m_long)
+        return true;
+    if (hasSelectedText() && selectedText().size() == text().size()) {
+        setText(QString()); // leaves the long text
+        return true;
+    }
+    m_prompts.beep();
+    return false;
+}
+
+bool FilteredLineEdit::admitsAll(const QString& text) const
+{
+    if (!m_admits)
+        return true;
+    for (const QChar c : text) {
+        if (!m_admits(c))
+            return false;
+    }
+    return true;
+}
+
+void FilteredLineEdit::insertAsTyped(const QString& text)
+{
+    if (isReadOnly() && !m_long)
+        return;
+    if (!releaseLongTextForEdit())
+        return;
+    QString taken;
+    bool discarded = false;
+    if (m_admits) {
+        taken.reserve(text.size());
+        for (const QChar c : text) {
+            if (m_admits(c))
+                taken.append(c);
+            else
+                discarded = true;
+        }
+    } else {
+        taken = text;
+    }
+    const qsizetype kept = this->text().size() - selectedText().size();
+    if (m_typedLimit >= 0 && kept + taken.size() > m_typedLimit) {
+        taken.truncate(qMax<qsizetype>(0, m_typedLimit - kept));
+        discarded = true;
+    }
+    if (discarded)
+        m_prompts.beep();
+    if (taken.isEmpty())
+        return;
+    if (kept + taken.size() > ShownLength) {
+        QString whole = this->text();
+        const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+        whole.replace(start, selectedText().size(), taken);
+        setWholeText(whole);
+        return;
+    }
+    insert(taken); // one step of the undo history
+}
+
+void FilteredLineEdit::pasteFrom(QClipboard::Mode mode)
+{
+    const QString text = QGuiApplication::clipboard()->text(mode);
+    if (!text.isEmpty())
+        insertAsTyped(text);
+}
+
+void FilteredLineEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Paste)) {
+        // Ctrl+Shift+Insert pastes the selection, as the toolkit does on X11.
+        const bool selection = event->key() == Qt::Key_Insert &&
+                               event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+        pasteFrom(selection ? QClipboard::Selection : QClipboard::Clipboard);
+        event->accept();
+        return;
+    }
+    const QString text = event->text();
+    const bool types = !text.isEmpty() &&
+                       !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
+                       text.front().isPrint();
+    if (m_long) {
+        const bool allSelected = hasSelectedText() && selectedText().size() == this->text().size();
+        if ((event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) &&
+            allSelected) {
+            QGuiApplication::clipboard()->setText(m_whole);
+            if (event->matches(QKeySequence::Cut))
+                setText(QString());
+            event->accept();
+            return;
+        }
+        const bool edits = types || event->matches(QKeySequence::Cut) ||
+                           event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+        if (edits) {
+            event->accept();
+            if (!releaseLongTextForEdit() || !types)
+                return;
+        }
+    }
+    if (types) {
+        if (!admitsAll(text)) {
+            m_prompts.beep();
+            event->accept();
+            return;
+        }
+        if (m_typedLimit >= 0 &&
+            this->text().size() - selectedText().size() + text.size() > m_typedLimit) {
+            event->accept(); // no room: the key types nothing
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void FilteredLineEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton && (!isReadOnly() || m_long) &&
+        QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        pasteFrom(QClipboard::Selection);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void FilteredLineEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    // The menu's 貼り付け pastes through the filter like Ctrl+V.
+    const QString pasteText = QLineEdit::tr("&Paste");
+    for (QAction* action : menu->actions()) {
+        if (action->text().section(u'\t', 0, 0) != pasteText)
+            continue;
+        action->disconnect(this);
+        connect(action, &QAction::triggered, this, [this] { pasteFrom(QClipboard::Clipboard); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void FilteredLineEdit::dropEvent(QDropEvent* event)
+{
+    // Text moved within the box is already in it; anything else arrives through the filter.
+    if (event->source() == this || !event->mimeData()->hasText()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    if (isReadOnly() && !m_long) {
+        event->ignore();
+        return;
+    }
+    setCursorPosition(cursorPositionAt(event->position().toPoint()));
+    event->acceptProposedAction();
+    insertAsTyped(event->mimeData()->text());
+}
+
+} // namespace rokutama

@@ -40,12 +40,21 @@ public:
     static constexpr int StartHeight = 7050;
     static constexpr int ToolbarHeight = 420;
     static constexpr int StatusBarHeight = 375;
+    static constexpr int ButtonWidth = 360; // a toolbar button, for 16 x 16 pictures
+    static constexpr int ButtonHeight = 330;
+    static constexpr int PanelMinimumWidth = 3000; // status-bar panel 4
+    static constexpr int PanelTop = 2;             // pixels above the status-bar panels
 
     explicit FrmMain(Prompts& prompts, QWidget* parent = nullptr);
     ~FrmMain() override;
 
-    // Start-up: the name lists, the last data file, the totals, today's date, centring.
-    void formLoad();
+    // Start-up: the name lists, the last data file (or `startFile`, given on the command line,
+    // in its place), the totals, today's date, centring.
+    void formLoad(const QString& startFile = {});
+
+    // Opens a data file chosen outside the open dialog (handed over by a second start of the
+    // program, dropped on the window, a recent file): the save question first, then as 読込.
+    void openFile(const QString& path);
 
     // Files.
     void fstRead(int mode, const QString& chosenPath = {});
@@ -111,9 +120,13 @@ private:
     void buildMenus();
     void buildToolbar();
     void buildStatusBar();
+    static void placeStatusPanels(const std::array<QLabel*, 4>& panels, int barWidth,
+                                  int barHeight);
     void place(QWidget* w, int left, int top, int width, int height);
     void formResize();
     void showDataFile();
+    void readChosen(const QString& path);
+    void readNamed(const QString& path);
     void updateClock();
 
     // What the save question offers: Yes/No where No discards the diary on purpose (exit),

@@ -13,6 +13,7 @@
 #include "ui/WindowPlacement.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 
 namespace rokutama {
@@ -33,7 +34,7 @@ Prompts::FileRequest dataFileRequest()
 
 } // namespace
 
-void FrmMain::formLoad()
+void FrmMain::formLoad(const QString& startFile)
 {
     m_picture1->setVisible(true);
     m_picture2->setVisible(false);
@@ -45,7 +46,10 @@ void FrmMain::formLoad()
     m_state.dataFile.clear();
     m_state.lastFile.clear();
     rdCmbSub();
-    fstRead(1);
+    if (startFile.isEmpty())
+        fstRead(1);
+    else
+        readNamed(startFile);
     fstClc();
     m_panel->txtymd->setText(DateText::format(Clock::today()));
     stYobisub();
@@ -246,9 +250,42 @@ void FrmMain::Readsub()
         return; // a read or a save is under way
     if (!maybeSave(SaveOffer::YesNoCancel))
         return;
-    const QString path = m_prompts.openFileName(this, dataFileRequest());
+    readChosen(m_prompts.openFileName(this, dataFileRequest()));
+}
+
+// The end of 読込 once a path is known, or not (the dialog was cancelled).
+void FrmMain::readChosen(const QString& path)
+{
     if (!path.isEmpty())
         fstRead(2, path);
+    fstClc();
+    if (m_state.tabMonth != 0)
+        mnthListsub();
+}
+
+// A file named outside the open dialog may not exist: unlike the dialog's choice, that is
+// said.
+void FrmMain::readNamed(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        m_prompts.ok(this, u"ファイルが見つかりません。\n"_s + path, ErrorTitle,
+                     Prompts::Icon::Exclamation);
+        return;
+    }
+    fstRead(2, path);
+}
+
+void FrmMain::openFile(const QString& path)
+{
+    if (FileProgress::active())
+        return; // a read or a save is under way
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    if (!maybeSave(SaveOffer::YesNoCancel))
+        return;
+    readNamed(path);
     fstClc();
     if (m_state.tabMonth != 0)
         mnthListsub();

@@ -15,7 +15,7 @@ SingleInstance::SingleInstance(const QStringList& lockPaths) : m_paths(lockPaths
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::acquire(Prompts& prompts, QWidget* parent)
+bool SingleInstance::acquire(Prompts& prompts, QWidget* parent, const HandOver& handOver)
 {
     if (isHeld())
         return true;
@@ -33,6 +33,8 @@ bool SingleInstance::acquire(Prompts& prompts, QWidget* parent)
             return true;
         }
         if (lock->error() == QLockFile::LockFailedError) {
+            if (handOver && handOver(serverName(path)))
+                return false;
             prompts.ok(parent, u"ロクタマは既に起動しています"_s, u"ロクタマ"_s,
                        Prompts::Icon::Critical);
             return false;

@@ -49,10 +49,10 @@ public:
         ProgramFolder::overridePath({});
     }
 
-    FrmMain& start()
+    FrmMain& start(const QString& startFile = {})
     {
         frm = std::make_unique<FrmMain>(prompts);
-        frm->formLoad();
+        frm->formLoad(startFile);
         frm->show();
         if (!QTest::qWaitForWindowExposed(frm.get()))
             qWarning("the main window was not exposed");

@@ -22,6 +22,8 @@ private Q_SLOTS:
     void newAndOpenAskBeforeDroppingChanges_data();
     void newAndOpenAskBeforeDroppingChanges();
     void openFileThatIsNotADataFile();
+    void fileGivenAtStartOrHandedOver_data();
+    void fileGivenAtStartOrHandedOver();
 };
 
 void TestLifeCycle::firstStartWithoutParafile()
@@ -287,6 +289,59 @@ void TestLifeCycle::openFileThatIsNotADataFile()
     QCOMPARE(frm.state().dataFile, f.path(u"year.dat"_s));
     QCOMPARE(frm.statusPanel(4)->text(), f.path(u"year.dat"_s));
     QCOMPARE(f.prompts.fileDialogs[0].request.filter, u"ロクタマファイル(*.dat)"_s);
+}
+
+// A file named on the command line opens in place of the last one; one handed over by a
+// second start (or dropped, or chosen from the recent files) is opened as 読込 opens a file,
+// after the save question. A file that is not there is said to be missing.
+void TestLifeCycle::fileGivenAtStartOrHandedOver_data()
+{
+    QTest::addColumn<bool>("atStart");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("rows"); // handed over: the rows left after it
+    QTest::addColumn<QString>("message");
+    for (bool atStart : {true, false}) {
+        const char* how = atStart ? "at start" : "handed over";
+        QTest::addRow("%s: a data file", how) << atStart << u"other.dat"_s << 0 << QString();
+        QTest::addRow("%s: a missing file", how)
+            << atStart << u"missing.dat"_s << 2 << u"ファイルが見つかりません。"_s;
+        QTest::addRow("%s: not a data file", how)
+            << atStart << u"parafile"_s << 2 << u"ﾛｸﾀﾏのﾌｧｲﾙではありません"_s;
+    }
+}
+
+void TestLifeCycle::fileGivenAtStartOrHandedOver()
+{
+    QFETCH(bool, atStart);
+    QFETCH(QString, name);
+    QFETCH(int, rows);
+    QFETCH(QString, message);
+    MainWindowFixture f;
+    f.writeFile(u"year.dat"_s, exampleBytes());
+    f.writeFile(u"other.dat"_s, '"' + Sjis::header + "\"\r\n");
+    f.writeFile(u"parafile"_s, parafileBytes(f.path(u"year.dat"_s), {}, {}));
+    FrmMain& frm = f.start(atStart ? f.path(name) : QString());
+    if (!atStart) {
+        QCOMPARE(frm.ledger().rowCount(), 1);
+        f.registerEntry(u"00/02/27"_s, u"5000"_s);
+        f.prompts.reset();
+        f.prompts.answers.enqueue(QMessageBox::No);
+        frm.openFile(f.path(name));
+        QCOMPARE(f.prompts.messages.constFirst().text, u"ﾃﾞｰﾀの保存を行いますか？"_s);
+        QCOMPARE(f.prompts.messages.constFirst().buttons,
+                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        f.prompts.messages.removeFirst();
+    }
+    QCOMPARE(f.prompts.messageTexts().join(u'|').section(u'\n', 0, 0), message);
+    const bool opened = message.isEmpty();
+    if (atStart) {
+        // In place of the last file: when it cannot be opened, the program starts empty.
+        QCOMPARE(frm.ledger().rowCount(), 0);
+        QCOMPARE(frm.state().dataFile, opened ? f.path(name) : QString());
+        return;
+    }
+    QCOMPARE(frm.ledger().rowCount(), rows);
+    QCOMPARE(frm.state().dataFile, opened ? f.path(name) : f.path(u"year.dat"_s));
 }
 
 QTEST_MAIN(TestLifeCycle)

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+namespace rokutama {
+
+// Lets a second start of the program hand the file it was given to the copy that is already
+// running: the running copy listens on a local socket of the user's own, the second one sends
+// the file's absolute path and ends.
+class FileHandOff : public QObject {
+    Q_OBJECT
+public:
+    explicit FileHandOff(QObject* parent = nullptr);
+    ~FileHandOff() override;
+
+    // Starts listening under `name` (a path: the socket lives in the user's own folder). A
+    // socket left by a copy that was killed is removed first; only the copy that holds the
+    // single-instance lock calls this.
+    bool listen(const QString& name);
+
+    // Sends `path` to the copy listening under `name`; true once that copy has taken it.
+    static bool send(const QString& name, const QString& path, int timeoutMs = 3000);
+
+Q_SIGNALS:
+    void fileArrived(const QString& path);
+
+private:
+    void takeConnection();
+
+    QLocalServer* m_server;
+};
+
+} // namespace rokutama

@@ -1,0 +1,100 @@
+// The built program's command line: --help and --version answer without any window or
+// display, a wrong command line is refused, and a second start with a file hands the file to
+// the copy that is running and ends at once.
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int TimeoutMs = 30000;
+
+QProcessEnvironment environment(const QString& runtimeFolder, bool display)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"DISPLAY"_s);
+    env.remove(u"WAYLAND_DISPLAY"_s);
+    env.remove(u"QT_QPA_PLATFORM"_s);
+    if (display)
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"XDG_RUNTIME_DIR"_s, runtimeFolder);
+    env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+    return env;
+}
+
+} // namespace
+
+class TstCommandLine : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void answersWithoutAWindow_data();
+    void answersWithoutAWindow();
+    void secondStartHandsItsFileOver();
+};
+
+void TstCommandLine::answersWithoutAWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("--help") << QStringList{u"--help"_s} << 0 << u"使い方"_s << QString();
+    QTest::newRow("-h") << QStringList{u"-h"_s} << 0 << u"--version"_s << QString();
+    QTest::newRow("--version") << QStringList{u"--version"_s} << 0
+                               << u"ロクタマ version " ROKUTAMA_VERSION ""_s << QString();
+    QTest::newRow("unknown option")
+        << QStringList{u"--frobnicate"_s} << 2 << QString() << u"frobnicate"_s;
+    QTest::newRow("two files") << QStringList{u"a.dat"_s, u"b.dat"_s} << 2 << QString()
+                               << u"一つだけ"_s;
+}
+
+void TstCommandLine::answersWithoutAWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QTemporaryDir runtime;
+    QProcess program;
+    program.setProcessEnvironment(environment(runtime.path(), false));
+    program.start(QStringLiteral(ROKUTAMA_EXECUTABLE), arguments);
+    QVERIFY(program.waitForFinished(TimeoutMs));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), exitCode);
+    const QString stdOut = QString::fromUtf8(program.readAllStandardOutput());
+    const QString stdErr = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(stdOut.contains(out), qPrintable(stdOut));
+    QVERIFY2(stdErr.contains(err), qPrintable(stdErr));
+}
+
+// Without the hand-over the second copy would wait in its "already running" message box,
+// which nobody answers on the offscreen platform.
+void TstCommandLine::secondStartHandsItsFileOver()
+{
+    QTemporaryDir runtime;
+    QProcess first;
+    first.setProcessEnvironment(environment(runtime.path(), true));
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(QStringLiteral(ROKUTAMA_EXECUTABLE), {});
+    QVERIFY(first.waitForStarted(TimeoutMs));
+    const QString socket = runtime.filePath(u"rokutama.lock.socket"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), TimeoutMs);
+
+    QProcess second;
+    second.setProcessEnvironment(environment(runtime.path(), true));
+    second.start(QStringLiteral(ROKUTAMA_EXECUTABLE), {runtime.filePath(u"year.dat"_s)});
+    const bool ended = second.waitForFinished(TimeoutMs);
+    if (!ended)
+        second.kill();
+    QVERIFY(ended);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished(TimeoutMs);
+}
+
+QTEST_GUILESS_MAIN(TstCommandLine)
+#include "tst_commandline.moc"

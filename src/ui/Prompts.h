@@ -18,6 +18,7 @@ public:
         QString filter;        // e.g. "ロクタマファイル(*.dat)"
         QString defaultSuffix; // added to a name typed without one, e.g. "dat"
         QString folder;        // where the dialog starts; empty for the default
+        QString name;          // the file name the save dialog proposes
     };
 
     // What Esc and the box's close button do. Free: they answer as the toolkit decides (the

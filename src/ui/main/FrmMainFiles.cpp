@@ -13,8 +13,10 @@
 #include "ui/WindowPlacement.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QStandardPaths>
 
 namespace rokutama {
 
@@ -24,15 +26,40 @@ namespace {
 
 const QString ErrorTitle = u"ｴﾗｰ確認"_s;
 
-Prompts::FileRequest dataFileRequest()
+} // namespace
+
+// The open and save dialogs start in the folder of the open data file (or of the one used
+// last), else in the user's documents; the save dialog proposes the open file's name, or the
+// diary's year for a new one.
+Prompts::FileRequest FrmMain::dataFileRequest(bool save) const
 {
     Prompts::FileRequest request;
-    request.filter = u"ロクタマファイル(*.dat)"_s;
+    request.filter = u"ロクタマファイル(*.dat);;すべてのファイル (*)"_s;
     request.defaultSuffix = u"dat"_s;
+    QString folder =
+        m_state.dataFile.isEmpty() ? m_lastFolder : QFileInfo(m_state.dataFile).absolutePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    request.folder = folder;
+    if (save) {
+        request.name = m_state.dataFile.isEmpty() ? QString::number(diaryYear()) + u".dat"_s
+                                                  : QFileInfo(m_state.dataFile).fileName();
+    }
     return request;
 }
 
-} // namespace
+// The year of the diary: that of its last dated entry, else this year.
+int FrmMain::diaryYear() const
+{
+    const LedgerStore& entries = m_ledger->store();
+    for (qsizetype row = entries.size() - 1; row >= 0; --row) {
+        if (const auto date = DateText::read(entries.field(row, Ymd)))
+            return date->year();
+    }
+    return Clock::today().year();
+}
 
 void FrmMain::formLoad(const QString& startFile)
 {
@@ -120,6 +147,7 @@ void FrmMain::fstRead(int mode, const QString& chosenPath)
         break;
     }
     m_state.dataFile = path;
+    m_lastFolder = QFileInfo(path).absolutePath();
     m_ledger->replace(std::move(result.entries));
     m_monthList->clear();
     ++m_state.changeCount;
@@ -134,7 +162,7 @@ void FrmMain::fstRead(int mode, const QString& chosenPath)
 bool FrmMain::writesub()
 {
     if (m_state.dataFile.isEmpty()) {
-        const QString path = m_prompts.saveFileName(this, dataFileRequest());
+        const QString path = m_prompts.saveFileName(this, dataFileRequest(true));
         if (path.isEmpty()) {
             m_prompts.ok(this, u"保存するﾌｧｲﾙを指定してください。"_s, ErrorTitle,
                          Prompts::Icon::Exclamation);
@@ -160,6 +188,7 @@ bool FrmMain::writesub()
     }
     if (keepBackup)
         m_state.partlyReadFile.clear();
+    m_lastFolder = QFileInfo(m_state.dataFile).absolutePath();
     m_prompts.ok(this, u"保存しました。"_s, u"ﾛｸﾀﾏ"_s, Prompts::Icon::Information);
     if (m_state.changeCount == savedChange)
         m_state.saveFlg = u"2"_s;
@@ -250,7 +279,7 @@ void FrmMain::Readsub()
         return; // a read or a save is under way
     if (!maybeSave(SaveOffer::YesNoCancel))
         return;
-    readChosen(m_prompts.openFileName(this, dataFileRequest()));
+    readChosen(m_prompts.openFileName(this, dataFileRequest(false)));
 }
 
 // The end of 読込 once a path is known, or not (the dialog was cancelled).

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void newAndOpenAskBeforeDroppingChanges_data();
     void newAndOpenAskBeforeDroppingChanges();
     void openFileThatIsNotADataFile();
+    void fileDialogsStartWhereTheDiaryIs();
     void fileGivenAtStartOrHandedOver_data();
     void fileGivenAtStartOrHandedOver();
 };
@@ -42,7 +43,8 @@ void TestLifeCycle::firstStartWithoutParafile()
     frm.mwrite_Click();
     QCOMPARE(f.prompts.fileDialogs.size(), 1);
     QVERIFY(f.prompts.fileDialogs[0].save);
-    QCOMPARE(f.prompts.fileDialogs[0].request.filter, u"ロクタマファイル(*.dat)"_s);
+    QCOMPARE(f.prompts.fileDialogs[0].request.filter,
+             u"ロクタマファイル(*.dat);;すべてのファイル (*)"_s);
     QCOMPARE(f.prompts.fileDialogs[0].request.defaultSuffix, u"dat"_s);
 }
 
@@ -288,7 +290,36 @@ void TestLifeCycle::openFileThatIsNotADataFile()
     QCOMPARE(frm.ledger().rowCount(), 1);
     QCOMPARE(frm.state().dataFile, f.path(u"year.dat"_s));
     QCOMPARE(frm.statusPanel(4)->text(), f.path(u"year.dat"_s));
-    QCOMPARE(f.prompts.fileDialogs[0].request.filter, u"ロクタマファイル(*.dat)"_s);
+    QCOMPARE(f.prompts.fileDialogs[0].request.filter,
+             u"ロクタマファイル(*.dat);;すべてのファイル (*)"_s);
+}
+
+// The dialogs start in the folder of the open (or last used) data file, else in the user's
+// documents; the save dialog proposes the diary's year for a new file.
+void TestLifeCycle::fileDialogsStartWhereTheDiaryIs()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    f.registerEntry(u"99/05/01"_s, u"5000"_s);
+    frm.mwrite_Click(); // cancelled
+    const QList<TestPrompts::FileDialog> first = f.prompts.fileDialogs;
+    QCOMPARE(first.size(), 1);
+    QVERIFY(QFileInfo(first[0].request.folder).isDir());
+    QCOMPARE(first[0].request.name, u"1999.dat"_s);
+
+    f.writeFile(u"year.dat"_s, exampleBytes());
+    f.prompts.reset();
+    f.prompts.answers.enqueue(QMessageBox::No);
+    f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
+    frm.mread_Click();
+    QCOMPARE(f.prompts.fileDialogs[0].request.folder, first[0].request.folder);
+    f.prompts.answers.enqueue(QMessageBox::No); // new: drop the entry
+    frm.new_Click();
+    frm.mwrite_Click(); // cancelled
+    QCOMPARE(f.prompts.fileDialogs.size(), 2);
+    QCOMPARE(f.prompts.fileDialogs[1].request.folder, f.dir.path());
+    // An empty new diary is this year's.
+    QCOMPARE(f.prompts.fileDialogs[1].request.name, u"2000.dat"_s);
 }
 
 // A file named on the command line opens in place of the last one; one handed over by a

@@ -126,7 +126,29 @@ void FilteredLineEdit::insertAsTyped(const QString& text)
         setWholeText(whole);
         return;
     }
-    insert(taken); // one step of the undo history
+    endUndoStep();
+    insert(taken);
+    endUndoStep(); // the insertion is one step of the undo history, as the toolkit's paste is
+}
+
+// Moving the cursor ends a step of the undo history; it is moved away and back, keeping the
+// selection.
+void FilteredLineEdit::endUndoStep()
+{
+    const int length = int(text().size());
+    if (length == 0)
+        return;
+    const int cursor = cursorPosition();
+    const bool selected = hasSelectedText();
+    const int start = selectionStart();
+    const int n = int(selectedText().size());
+    setCursorPosition(cursor == 0 ? 1 : cursor - 1);
+    if (!selected)
+        setCursorPosition(cursor);
+    else if (cursor == start)
+        setSelection(start + n, -n);
+    else
+        setSelection(start, n);
 }
 
 void FilteredLineEdit::pasteFrom(QClipboard::Mode mode)

@@ -55,6 +55,7 @@ private:
     // returns true) or is refused with a beep.
     bool releaseLongTextForEdit();
     void leaveLongText();
+    void endUndoStep();
 
     Prompts& m_prompts;
     Admits m_admits;

@@ -1,12 +1,16 @@
 // The entry panel as the user meets it: key filters, the weekday indicator, the checks of 登録
 // with their messages and focus, loading an entry from the list, and cancel.
 #include "MainWindowFixture.h"
+#include "ui/PasteWays.h"
 
 #include <QLabel>
 #include <QPushButton>
 
 using namespace rokutama;
+using namespace rokutama::testing;
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(rokutama::testing::PasteWay)
 
 class TestEntryPanel : public QObject {
     Q_OBJECT
@@ -17,6 +21,17 @@ private Q_SLOTS:
     void keyFilters_data();
     void keyFilters();
     void dateBoxHoldsEightCharacters();
+    void pasteObeysKeyFilters_data();
+    void pasteObeysKeyFilters();
+    void pasteIntoDateBoxIsCutAtEight();
+    void editingKeysAndUndoAfterPaste();
+    void loadedTextsStayUnfiltered();
+    void longPastesAreTakenWhole_data();
+    void longPastesAreTakenWhole();
+    void veryLongTextsAreHeldWhole_data();
+    void veryLongTextsAreHeldWhole();
+    void accessibleNames_data();
+    void accessibleNames();
     void checksOfRegister_data();
     void checksOfRegister();
     void textsTheFileCannotHold_data();
@@ -120,6 +135,261 @@ void TestEntryPanel::dateBoxHoldsEightCharacters()
     f.start();
     f.typeInto(f.panel().txtymd, u"00/02/289"_s);
     QCOMPARE(f.panel().txtymd->text(), u"00/02/28"_s);
+}
+
+void TestEntryPanel::pasteObeysKeyFilters_data()
+{
+    QTest::addColumn<bool>("dateBox");
+    QTest::addColumn<PasteWay>("way");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("beeps");
+    struct Case {
+        const char* name;
+        QString pasted, date, amount;
+    };
+    const QList<Case> cases = {
+        {"letters", u"abc"_s, QString(), QString()},
+        {"grouped amount", u"1,000"_s, u"1000"_s, u"1000"_s},
+        {"full-width digits", u"１２３"_s, QString(), QString()},
+        {"decimal point", u"1.5"_s, u"15"_s, u"15"_s},
+        {"slash and letter", u"12/3a"_s, u"12/3"_s, u"123"_s},
+        {"line break", u"12\n3"_s, u"123"_s, u"123"_s},
+    };
+    for (const PasteWay way : allPasteWays()) {
+        for (const bool dateBox : {true, false}) {
+            const char* box = dateBox ? "date" : "investment";
+            for (const Case& c : cases) {
+                const QString shown = dateBox ? c.date : c.amount;
+                QTest::addRow("%s, %s: %s", box, pasteWayName(way), c.name)
+                    << dateBox << way << c.pasted << shown << 1;
+            }
+            const QString clean = dateBox ? u"12/34"_s : u"5000"_s;
+            QTest::addRow("%s, %s: what the box takes", box, pasteWayName(way))
+                << dateBox << way << clean << clean << 0;
+        }
+    }
+}
+
+void TestEntryPanel::pasteObeysKeyFilters()
+{
+    QFETCH(bool, dateBox);
+    QFETCH(PasteWay, way);
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    QFETCH(int, beeps);
+    if (!pasteWayAvailable(way))
+        QSKIP("this platform has no selection to paste");
+    MainWindowFixture f;
+    f.start();
+    FilteredLineEdit* box = dateBox ? f.panel().txtymd : f.panel().txtgk;
+    box->clear();
+    box->setFocus();
+    pasteInto(box, pasted, way);
+    QCOMPARE(box->text(), shown);
+    QCOMPARE(f.prompts.beeps, beeps);
+}
+
+// A paste beyond the eight characters is cut with the beep; what was there is kept, and one
+// undo takes the paste back.
+void TestEntryPanel::pasteIntoDateBoxIsCutAtEight()
+{
+    MainWindowFixture f;
+    f.start();
+    FilteredLineEdit* box = f.panel().txtymd;
+    box->clear();
+    QTest::keyClicks(box, u"00/"_s);
+    pasteInto(box, u"02/2799"_s, PasteWay::CtrlV);
+    QCOMPARE(box->text(), u"00/02/27"_s);
+    QCOMPARE(f.prompts.beeps, 1);
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box->text(), u"00/"_s);
+    // Pasting over the proposed date, all selected, replaces it.
+    box->setText(u"00/02/27"_s);
+    box->selectAll();
+    pasteInto(box, u"00/02/26"_s, PasteWay::CtrlV);
+    QCOMPARE(box->text(), u"00/02/26"_s);
+    QCOMPARE(f.prompts.beeps, 1);
+}
+
+void TestEntryPanel::editingKeysAndUndoAfterPaste()
+{
+    MainWindowFixture f;
+    f.start();
+    FilteredLineEdit* box = f.panel().txtgk;
+    QTest::keyClicks(box, u"12"_s);
+    pasteInto(box, u"3,4"_s, PasteWay::CtrlV);
+    QCOMPARE(box->text(), u"1234"_s);
+    QTest::keyClick(box, Qt::Key_Left);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(box->text(), u"124"_s);
+    QTest::keyClick(box, Qt::Key_Home);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QCOMPARE(box->text(), u"24"_s);
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box->text(), u"12"_s);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(box->text(), QString());
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"12"_s);
+    QCOMPARE(f.prompts.beeps, 1);
+}
+
+// What a row holds reaches the panel as it is: no filter, no length limit.
+void TestEntryPanel::loadedTextsStayUnfiltered()
+{
+    MainWindowFixture f;
+    f.start();
+    PlayRecord r;
+    r.field(Ymd) = u"2000/02/27"_s;
+    r.field(Toshi) = u"5,000円"_s;
+    r.field(Memo) = u"a\r\nb"_s;
+    f.panel().showRecord(r);
+    QCOMPARE(f.panel().txtymd->text(), u"2000/02/27"_s);
+    QCOMPARE(f.panel().txtgk->text(), u"5,000円"_s);
+    const PanelTexts t = f.panel().texts();
+    QCOMPARE(t.ymd, u"2000/02/27"_s);
+    QCOMPARE(t.toshi, u"5,000円"_s);
+    QCOMPARE(t.memo, u"a\r\nb"_s);
+    QCOMPARE(f.prompts.beeps, 0);
+}
+
+static QString digitsOfLength(qsizetype n)
+{
+    QString text(n, u'0');
+    for (qsizetype i = 0; i < n; ++i)
+        text[i] = QChar(u'0' + int(i % 10));
+    return text;
+}
+
+void TestEntryPanel::longPastesAreTakenWhole_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("length");
+    for (const int field : {int(Tenmei), int(Kishu), int(Daiban), int(Yuryo1), int(Yuryo5),
+                            int(Kokan), int(Toshi), int(Memo)}) {
+        // Beyond the toolkit's default limit of 32,767, and beyond what a box lays out.
+        QTest::addRow("field %d, 100,000 characters", field) << field << 100'000;
+        QTest::addRow("field %d, 1,000,000 characters", field) << field << 1'000'000;
+    }
+}
+
+// A long paste is taken whole, and registration stores all of it.
+void TestEntryPanel::longPastesAreTakenWhole()
+{
+    QFETCH(int, field);
+    QFETCH(int, length);
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    QWidget* box = f.panel().boxOf(field);
+    if (auto* combo = qobject_cast<QComboBox*>(box))
+        box = combo->lineEdit();
+    box->setFocus();
+    const QString text = digitsOfLength(length);
+    pasteInto(box, text, PasteWay::CtrlV);
+    QCOMPARE(f.prompts.beeps, 0);
+    if (field != Toshi)
+        f.typeInto(f.panel().txtgk, u"5000"_s);
+    if (field == Toshi || field == Kokan) { // too large an amount: refused, but kept whole
+        QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+        QCOMPARE(frm.ledger().rowCount(), 0);
+        const PanelTexts t = f.panel().texts();
+        QCOMPARE(field == Toshi ? t.toshi : t.kokan, text);
+        return;
+    }
+    QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    QVERIFY2(f.prompts.messages.isEmpty(), qPrintable(f.prompts.messageTexts().join(u'|')));
+    QCOMPARE(frm.ledger().rowCount(), 1);
+    QCOMPARE(f.field(0, field), text);
+}
+
+void TestEntryPanel::veryLongTextsAreHeldWhole_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::newRow("shop") << int(Tenmei);
+    QTest::newRow("machine number") << int(Daiban);
+    QTest::newRow("memo") << int(Memo);
+}
+
+// A row holding a text of millions of characters is shown by its start and registered whole;
+// it cannot be edited in part, and select all with Delete empties it.
+void TestEntryPanel::veryLongTextsAreHeldWhole()
+{
+    QFETCH(int, field);
+    MainWindowFixture f;
+    f.start();
+    PlayRecord r;
+    r.field(Ymd) = u"00/02/27"_s;
+    r.field(Toshi) = u"5000"_s;
+    const QString text = digitsOfLength(3'000'000);
+    r.field(field) = text;
+    f.panel().showRecord(r);
+    QWidget* box = f.panel().boxOf(field);
+    if (auto* combo = qobject_cast<QComboBox*>(box))
+        box = combo->lineEdit();
+    const auto shownLength = [&] {
+        if (auto* memo = qobject_cast<MemoBox*>(box))
+            return memo->toPlainText().size();
+        return qobject_cast<QLineEdit*>(box)->text().size();
+    };
+    QVERIFY(shownLength() < text.size());
+    QVERIFY(!box->toolTip().isEmpty());
+    QCOMPARE(f.panel().texts().toshi, u"5000"_s);
+    const PanelTexts before = f.panel().texts();
+    QCOMPARE(field == Memo ? before.memo : field == Tenmei ? before.tenmei : before.daiban, text);
+
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClicks(box, u"9"_s);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    pasteInto(box, u"9"_s, PasteWay::CtrlV);
+    QCOMPARE(f.prompts.beeps, 3);
+    const PanelTexts after = f.panel().texts();
+    QCOMPARE(field == Memo ? after.memo : field == Tenmei ? after.tenmei : after.daiban, text);
+
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QCOMPARE(shownLength(), 0);
+    QTest::keyClicks(box, u"12"_s);
+    const PanelTexts edited = f.panel().texts();
+    QCOMPARE(field == Memo     ? edited.memo
+             : field == Tenmei ? edited.tenmei
+                               : edited.daiban,
+             u"12"_s);
+    QVERIFY(box->toolTip().isEmpty());
+}
+
+void TestEntryPanel::accessibleNames_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    const QStringList names = {u"年月日"_s,         u"投資"_s,           u"交換"_s,
+                               u"店名"_s,           u"機種"_s,           u"台番号"_s,
+                               u"当日の優良台 1"_s, u"当日の優良台 2"_s, u"当日の優良台 3"_s,
+                               u"当日の優良台 4"_s, u"当日の優良台 5"_s, u"メモ"_s,
+                               u"登録"_s,           u"ｷｬﾝｾﾙ"_s,          u"曜日 日"_s};
+    for (int i = 0; i < names.size(); ++i)
+        QTest::newRow(qPrintable(names[i])) << i << names[i];
+}
+
+void TestEntryPanel::accessibleNames()
+{
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    MainWindowFixture f;
+    f.start();
+    EntryPanel& p = f.panel();
+    const QList<QWidget*> widgets = {p.txtymd,    p.txtgk,     p.TxtKokan,  p.CmbTenmei,
+                                     p.CmbKishu,  p.TxtNo,     p.TxtNoN[0], p.TxtNoN[1],
+                                     p.TxtNoN[2], p.TxtNoN[3], p.TxtNoN[4], p.TxtMemo,
+                                     p.cmdadd,    p.CmdCancel, p.LblYobi};
+    QWidget* w = widgets[index];
+    QCOMPARE(w->accessibleName(), name);
+    // The edit field of a combo box is what takes the focus: it carries the name too.
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        QCOMPARE(combo->lineEdit()->accessibleName(), name);
 }
 
 void TestEntryPanel::checksOfRegister_data()

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void requiredInputs_data();
     void requiredInputs();
     void enterPressesOkAndCancelCloses();
+    void namesAndWholeResult_data();
+    void namesAndWholeResult();
 
 private:
     QLineEdit* box(const char* name) { return w->findChild<QLineEdit*>(QLatin1StringView(name)); }
@@ -188,6 +190,32 @@ void TestFrmBorder::enterPressesOkAndCancelCloses()
     QVERIFY(!w->isVisible());
     QCOMPARE(w->result(), int(QDialog::Rejected));
     QCOMPARE(w->hitText(), u"315"_s);
+}
+
+void TestFrmBorder::namesAndWholeResult_data()
+{
+    QTest::addColumn<QString>("hit");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("two digits") << u"315"_s << u"52"_s;
+    QTest::newRow("the largest") << u"2147483647"_s << u"2147483647"_s;
+    QTest::newRow("negative") << u"-2147483648"_s << u"-2147483648"_s;
+}
+
+void TestFrmBorder::namesAndWholeResult()
+{
+    QFETCH(QString, hit);
+    QFETCH(QString, shown);
+    QCOMPARE(box("TxtHit")->accessibleName(), u"大当たり確率"_s);
+    QCOMPARE(box("TxtRyo")->accessibleName(), u"大当たり出玉"_s);
+    QCOMPARE(box("TxtMny")->accessibleName(), u"換金率"_s);
+    QCOMPARE(result()->accessibleName(), u"１０００円当たりの理想回転数"_s);
+    fill(hit, hit == u"315"_s ? u"2400"_s : u"1"_s, hit == u"315"_s ? u"2.5"_s : u"1000"_s);
+    pressOk();
+    QCOMPARE(result()->text(), shown);
+    QVERIFY(QFontMetrics(result()->font()).horizontalAdvance(shown) <=
+            result()->contentsRect().width());
+    // It keeps its right edge, next to "回転です。".
+    QCOMPARE(result()->geometry().right(), QRect(2760 / 15, 330 / 15, 495 / 15, 255 / 15).right());
 }
 
 QTEST_MAIN(TestFrmBorder)

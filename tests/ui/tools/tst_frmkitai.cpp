@@ -1,4 +1,5 @@
 #include "ui/DialogChecks.h"
+#include "ui/PasteWays.h"
 #include "ui/TestPrompts.h"
 #include "ui/tools/FrmKitai.h"
 
@@ -19,6 +20,8 @@ const QStringList chanceNames = {u"Lbl50"_s,  u"Lbl100"_s, u"Lbl150"_s, u"Lbl200
 
 } // namespace
 
+Q_DECLARE_METATYPE(rokutama::testing::PasteWay)
+
 class TestFrmKitai : public QObject {
     Q_OBJECT
 
@@ -35,6 +38,9 @@ private Q_SLOTS:
     void keyFilter();
     void startsWithTheGivenProbability();
     void shortcutsPass();
+    void pasteObeysKeyFilter_data();
+    void pasteObeysKeyFilter();
+    void namesAndWholeResults();
 
 private:
     QLineEdit* ritu() { return w->findChild<QLineEdit*>(u"TxtRitu"_s); }
@@ -225,6 +231,52 @@ void TestFrmKitai::shortcutsPass()
     QTest::keyClicks(ritu(), u"99"_s);
     QCOMPARE(ritu()->text(), u"99"_s);
     QCOMPARE(prompts.beeps, 0);
+}
+
+void TestFrmKitai::pasteObeysKeyFilter_data()
+{
+    QTest::addColumn<PasteWay>("way");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("beeps");
+    for (const PasteWay way : allPasteWays()) {
+        const char* name = pasteWayName(way);
+        QTest::addRow("%s: digits and slash", name) << way << u"1/315"_s << u"1/315"_s << 0;
+        QTest::addRow("%s: letters", name) << way << u"abc"_s << QString() << 1;
+        QTest::addRow("%s: grouped", name) << way << u"1,000"_s << u"1000"_s << 1;
+        QTest::addRow("%s: full-width", name) << way << u"３１５"_s << QString() << 1;
+        QTest::addRow("%s: point", name) << way << u"31.5"_s << u"315"_s << 1;
+    }
+}
+
+void TestFrmKitai::pasteObeysKeyFilter()
+{
+    QFETCH(PasteWay, way);
+    QFETCH(QString, pasted);
+    QFETCH(QString, text);
+    QFETCH(int, beeps);
+    if (!pasteWayAvailable(way))
+        QSKIP("this platform has no selection to paste");
+    pasteInto(ritu(), pasted, way);
+    QCOMPARE(ritu()->text(), text);
+    QCOMPARE(prompts.beeps, beeps);
+}
+
+// The box and the result labels carry names for a screen reader, and a result shows whole in
+// the font the window actually gets.
+void TestFrmKitai::namesAndWholeResults()
+{
+    QCOMPARE(ritu()->accessibleName(), u"大当たり確率"_s);
+    QCOMPARE(w->findChild<QLabel*>(u"Lbl50"_s)->accessibleName(), u"５０回転の期待値"_s);
+    QCOMPARE(w->findChild<QLabel*>(u"Lbl400"_s)->accessibleName(), u"４００回転の期待値"_s);
+    QCOMPARE(w->findChild<QPushButton*>(u"CmdOk"_s)->accessibleName(), u"OK"_s);
+    compute(u"1"_s);
+    for (const QString& name : chanceNames) {
+        const QLabel* l = w->findChild<QLabel*>(name);
+        QCOMPARE(l->text(), u"100%"_s);
+        QVERIFY2(QFontMetrics(l->font()).horizontalAdvance(l->text()) <= l->contentsRect().width(),
+                 qPrintable(name));
+    }
 }
 
 QTEST_MAIN(TestFrmKitai)

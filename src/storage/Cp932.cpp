@@ -58,16 +58,38 @@ char32_t nextUtf8(const uchar* p, qsizetype size, qsizetype& i)
 
 namespace {
 
+// Counts the places that did not decode: a run of kept bytes in a row is one place.
+struct Tally {
+    qsizetype places = 0;
+    bool inRun = false;
+};
+
+// Writes the UTF-8 form of the kept byte `b` (U+F700 + b, b >= 0x40: three bytes).
+inline void putKept(char*& to, uchar b, Tally& tally)
+{
+    const char16_t u = char16_t(KeptByteBase + b);
+    to[0] = char(0xE0 | (u >> 12));
+    to[1] = char(0x80 | ((u >> 6) & 0x3F));
+    to[2] = char(0x80 | (u & 0x3F));
+    to += 3;
+    if (!tally.inRun)
+        ++tally.places;
+    tally.inRun = true;
+}
+
 // Decodes p[i..size) into `to`; with StopAtQuote it stops at the first '"' instead, and returns
 // where it stopped. A quote is never the trail byte of a pair, so a lead byte right before it
 // decodes as it would at the end of the bytes.
 template <bool StopAtQuote>
-qsizetype decodeRun(const uchar* p, qsizetype i, qsizetype size, char*& to, bool& ok)
+qsizetype decodeRun(const uchar* p, qsizetype i, qsizetype size, char*& to, Tally& tally)
 {
     const Cp932Table* table = nullptr; // only looked up when a byte is not ASCII
     while (i < size) {
         // Runs of ASCII are the same bytes in UTF-8: eight at a time where they can be.
         if (p[i] < 0x80) {
+            if (StopAtQuote && p[i] == '"')
+                return i;
+            tally.inRun = false;
             while (i + 8 <= size) {
                 const quint64 word = ByteScan::word(p + i);
                 if (!ByteScan::isAscii(word) || (StopAtQuote && ByteScan::holds(word, '"')))
@@ -91,47 +113,37 @@ qsizetype decodeRun(const uchar* p, qsizetype i, qsizetype size, char*& to, bool
         if (single.length != 0) {
             std::memcpy(to, single.bytes, 3);
             to += single.length;
+            tally.inRun = false;
             ++i;
             continue;
         }
         if (Cp932Table::isLead(b) && i + 1 < size && Cp932Table::isTrail(p[i + 1])) {
             const Cp932Table::Utf8& pair = t.pair(b, p[i + 1]);
-            i += 2;
             if (pair.length != 0) {
                 std::memcpy(to, pair.bytes, 3);
                 to += pair.length;
-                continue;
+                tally.inRun = false;
+            } else {
+                // A pair that stands for no character: both bytes are kept.
+                putKept(to, b, tally);
+                putKept(to, p[i + 1], tally);
             }
-        } else {
-            // A byte that begins no character, or a lead byte without its trail byte: the
-            // byte after it starts afresh.
-            ++i;
+            i += 2;
+            continue;
         }
-        std::memcpy(to, "\xEF\xBF\xBD", 3); // U+FFFD
-        to += 3;
-        ok = false;
+        // A byte that begins no character, or a lead byte without its trail byte: it is kept,
+        // and the byte after it starts afresh.
+        putKept(to, b, tally);
+        ++i;
     }
     return i;
 }
 
-} // namespace
-
-char* decodeToUtf8(QByteArrayView bytes, char* to, bool& ok)
-{
-    decodeRun<false>(reinterpret_cast<const uchar*>(bytes.data()), 0, bytes.size(), to, ok);
-    return to;
-}
-
-qsizetype decodeToUtf8UntilQuote(QByteArrayView bytes, char*& to, bool& ok)
-{
-    return decodeRun<true>(reinterpret_cast<const uchar*>(bytes.data()), 0, bytes.size(), to, ok);
-}
-
-bool decodeToUtf8(QByteArrayView bytes, QByteArray& out)
+// appendUtf8 with the tally carried across its blocks.
+void appendUtf8(QByteArrayView bytes, QByteArray& out, Tally& tally)
 {
     // In blocks, so that a large input does not ask for three times its size at once.
     constexpr qsizetype Block = 1 << 16;
-    bool ok = true;
     for (qsizetype i = 0; i < bytes.size();) {
         qsizetype n = std::min(Block, bytes.size() - i);
         // A block does not end between a lead byte and its trail byte.
@@ -144,20 +156,46 @@ bool decodeToUtf8(QByteArrayView bytes, QByteArray& out)
         }
         const qsizetype base = out.size();
         out.resize(base + decodedRoom(n));
-        char* const end = decodeToUtf8(bytes.sliced(i, n), out.data() + base, ok);
-        out.resize(end - out.constData());
+        char* to = out.data() + base;
+        decodeRun<false>(reinterpret_cast<const uchar*>(bytes.data() + i), 0, n, to, tally);
+        out.resize(to - out.constData());
         i += n;
     }
-    return ok;
 }
 
-QString decode(QByteArrayView bytes, bool* ok)
+} // namespace
+
+char* decodeToUtf8(QByteArrayView bytes, char* to, qsizetype& undecodable)
+{
+    Tally tally;
+    decodeRun<false>(reinterpret_cast<const uchar*>(bytes.data()), 0, bytes.size(), to, tally);
+    undecodable += tally.places;
+    return to;
+}
+
+qsizetype decodeToUtf8UntilQuote(QByteArrayView bytes, char*& to, qsizetype& undecodable)
+{
+    Tally tally;
+    const qsizetype at =
+        decodeRun<true>(reinterpret_cast<const uchar*>(bytes.data()), 0, bytes.size(), to, tally);
+    undecodable += tally.places;
+    return at;
+}
+
+qsizetype appendUtf8(QByteArrayView bytes, QByteArray& out)
+{
+    Tally tally;
+    appendUtf8(bytes, out, tally);
+    return tally.places;
+}
+
+QString decode(QByteArrayView bytes, qsizetype* undecodable)
 {
     QByteArray utf8;
     utf8.reserve(bytes.size() * 3 / 2);
-    const bool decoded = decodeToUtf8(bytes, utf8);
-    if (ok)
-        *ok = decoded;
+    const qsizetype places = appendUtf8(bytes, utf8);
+    if (undecodable)
+        *undecodable += places;
     return QString::fromUtf8(utf8);
 }
 
@@ -168,7 +206,9 @@ bool appendStorable(QStringView text, QByteArray& out)
     out.resize(base + text.size() * 2);
     char* d = out.data() + base;
     for (QChar c : text) {
-        const quint16 code = t.reverse[c.unicode()];
+        quint16 code = t.reverse[c.unicode()];
+        if (code == Cp932Table::NoCode && isKeptByte(c))
+            code = keptByte(c);
         if (code == Cp932Table::NoCode || c.isSurrogate() || c == u'"') {
             out.resize(base);
             return false;
@@ -213,9 +253,12 @@ char* encodeStorableUtf8(QByteArrayView utf8, char* to)
             table = &Cp932Table::instance();
         const char32_t u = nextUtf8(p, size, i);
         // U+FFFD has no code either, so a broken sequence is refused here as well.
-        const quint16 code = u > 0xFFFF ? Cp932Table::NoCode : table->reverse[u];
-        if (code == Cp932Table::NoCode)
-            return nullptr;
+        quint16 code = u > 0xFFFF ? Cp932Table::NoCode : table->reverse[u];
+        if (code == Cp932Table::NoCode) {
+            if (u > 0xFFFF || !isKeptByte(QChar(char16_t(u))))
+                return nullptr;
+            code = keptByte(QChar(char16_t(u)));
+        }
         if (code < 0x100) {
             *to++ = char(code);
         } else {
@@ -241,7 +284,7 @@ std::optional<QByteArray> encode(QStringView text)
     QByteArray out;
     out.reserve(text.size() * 2);
     for (QChar c : text) {
-        const quint16 code = t.reverse[c.unicode()];
+        const quint16 code = isKeptByte(c) ? keptByte(c) : t.reverse[c.unicode()];
         if (code == Cp932Table::NoCode || c.isSurrogate())
             return std::nullopt;
         appendCode(out, code);
@@ -255,6 +298,18 @@ qsizetype firstUnstorable(QStringView text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == u'"' || c.isSurrogate() || t.reverse[c.unicode()] == Cp932Table::NoCode)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype firstUnwritable(QStringView text)
+{
+    const Cp932Table& t = Cp932Table::instance();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'"' || c.isSurrogate() ||
+            (t.reverse[c.unicode()] == Cp932Table::NoCode && !isKeptByte(c)))
             return i;
     }
     return -1;

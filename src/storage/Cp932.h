@@ -12,40 +12,67 @@ namespace rokutama::Cp932 {
 // bytes 0x1A, 0x1C and 0x7F standing for themselves as on Windows (ICU swaps them), and only
 // codes that read back as the same character used for writing.
 
-// Decodes bytes. `ok` becomes false when any byte sequence does not stand for a character
-// (the result then holds U+FFFD in its place).
-QString decode(QByteArrayView bytes, bool* ok = nullptr);
+// Bytes that do not decode are kept, never replaced: each such byte b becomes the one
+// character U+F700 + b, from a stretch of the private use area that no code of code page 932
+// stands for (its user-defined area ends at U+E757), and every writer writes that character
+// back as the byte b. So a file opened and saved unchanged keeps its bytes. A byte that begins
+// no character, and a lead byte without its trail byte, is kept alone; a lead and a trail byte
+// that stand for no character are kept both. Only bytes 0x40 to 0xFF are ever kept (every byte
+// below 0x40 decodes), so a kept byte is never a quote, a comma or a line end.
+constexpr char16_t KeptByteBase = 0xF700;
+constexpr bool isKeptByte(QChar c)
+{
+    return c.unicode() >= KeptByteBase + 0x40 && c.unicode() <= KeptByteBase + 0xFF;
+}
+constexpr uchar keptByte(QChar c) // the byte that a kept-byte character stands for
+{
+    return uchar(c.unicode() - KeptByteBase);
+}
+constexpr QChar keptByteChar(uchar b) // b >= 0x40
+{
+    return QChar(char16_t(KeptByteBase + b));
+}
 
-// Appends the UTF-8 form of the decoded bytes to `out`; false when any sequence does not
-// decode (U+FFFD is appended in its place). The fast path of the data-file reader.
-bool decodeToUtf8(QByteArrayView bytes, QByteArray& out);
+// Decodes bytes. `undecodable`, when given, grows by the number of places that did not
+// decode: each run of kept bytes in a row counts once.
+QString decode(QByteArrayView bytes, qsizetype* undecodable = nullptr);
+
+// Appends the UTF-8 form of the decoded bytes to `out`; the number of places that did not
+// decode (0 when all did). The reader's path for long texts.
+qsizetype appendUtf8(QByteArrayView bytes, QByteArray& out);
 // The same into memory with room for decodedRoom(bytes.size()) bytes; the end of what was
-// written. `ok` becomes false when a sequence does not decode and is left alone otherwise.
-char* decodeToUtf8(QByteArrayView bytes, char* to, bool& ok);
+// written. `undecodable` grows by the places that did not decode.
+char* decodeToUtf8(QByteArrayView bytes, char* to, qsizetype& undecodable);
 // The same up to the first double quote: decodes the bytes before it (all of them when there
 // is none) and returns its position (or bytes.size()); `to` moves to the end of what was
 // written.
-qsizetype decodeToUtf8UntilQuote(QByteArrayView bytes, char*& to, bool& ok);
+qsizetype decodeToUtf8UntilQuote(QByteArrayView bytes, char*& to, qsizetype& undecodable);
 constexpr qsizetype decodedRoom(qsizetype bytes)
 {
-    return 3 * bytes + 3; // a half-width katakana and U+FFFD take three bytes for one
+    return 3 * bytes + 3; // a half-width katakana and a kept byte take three bytes for one
 }
 
-// Appends the code page 932 bytes of a text that a file of the program can hold; false when
-// it cannot (see firstUnstorable), and then `out` may hold part of the text. The writers'
-// fast paths, from UTF-16 and from UTF-8 (a broken UTF-8 sequence is refused too).
+// Appends the code page 932 bytes of a text that a file of the program can hold, kept bytes
+// written back as the bytes they stand for; false when it cannot (see firstUnwritable), and
+// then `out` may hold part of the text. The writers' fast paths, from UTF-16 and from UTF-8 (a
+// broken UTF-8 sequence is refused too).
 bool appendStorable(QStringView text, QByteArray& out);
 bool appendStorableUtf8(QByteArrayView utf8, QByteArray& out);
 // The same into memory with room for utf8.size() bytes (the code page 932 form is never
 // longer); the end of what was written, or nullptr when the text cannot be held.
 char* encodeStorableUtf8(QByteArrayView utf8, char* to);
 
-// Encodes text; nothing when a character has no code in code page 932.
+// Encodes text, kept bytes as the bytes they stand for; nothing when a character has no code
+// in code page 932.
 std::optional<QByteArray> encode(QStringView text);
 
-// The position of the first character that a file of the program cannot hold (no code in
-// code page 932, or a double quote, which the records cannot carry), or -1.
+// The position of the first character that a text typed by the user may not hold: one without
+// a code in code page 932, a double quote (which the records cannot carry), or a kept byte
+// (which only a file that did not decode can bring); or -1.
 qsizetype firstUnstorable(QStringView text);
+// The position of the first character that the writers refuse: as firstUnstorable, but kept
+// bytes are written back; or -1.
+qsizetype firstUnwritable(QStringView text);
 
 // Input methods on Linux type some characters under code points that code page 932 holds
 // only as their look-alikes: 〜 − — ‖ ¢ £ ¬ ¥ ‾ become ～ － ― ∥ ￠ ￡ ￢ ￥ ￣.

@@ -1,13 +1,16 @@
 #include "DataFile.h"
 
 #include "Cp932.h"
+#include "RegularFile.h"
 #include "TextRecords.h"
 #include "ledger/Money.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +37,7 @@ QString fieldName(int field)
 WriteResult unstorable(const LedgerStore& entries, qsizetype row, int field)
 {
     const QString text = entries.field(row, field);
-    const qsizetype at = Cp932::firstUnstorable(text);
+    const qsizetype at = Cp932::firstUnwritable(text);
     WriteResult r;
     r.status = WriteResult::Status::Unstorable;
     r.row = row;
@@ -56,48 +59,57 @@ ReadResult read(const QString& path, const Progress& progress)
 {
     // Only a regular file: a folder cannot be read, and a named pipe or a device would
     // block the program or never end.
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (RegularFile::open(path, file) != RegularFile::Status::Opened)
         return {};
     return readDevice(file, file.size(), progress);
 }
 
 namespace {
 
-// The 1-based physical line on which byte `pos` of the device stands (CR LF, a lone CR, a lone
-// LF: one line end each), read again from the start. Only asked for when something is wrong,
-// so one more pass is fine; the device is left where it was.
-qsizetype lineAt(QIODevice& device, qint64 pos)
+// The 1-based physical lines (CR LF, a lone CR, a lone LF: one line end each) on which the
+// bytes at `positions` (ascending) of the device stand, in one pass from the start. Only asked
+// for when something is wrong; the device is left where it was.
+std::vector<qsizetype> linesAt(QIODevice& device, const std::vector<qint64>& positions)
 {
+    std::vector<qsizetype> lines;
+    lines.reserve(positions.size());
+    if (positions.empty())
+        return lines;
     const qint64 was = device.pos();
     qsizetype line = 1;
+    std::size_t k = 0;
     if (device.seek(0)) {
         bool lastWasCR = false;
-        // The byte at `pos` itself is looked at only to tell a lone CR before it from CR LF.
-        for (qint64 i = 0; i <= pos;) {
-            const QByteArray block = device.read(std::min<qint64>(1 << 16, pos + 1 - i));
+        // The byte at the last position itself is looked at only to tell a lone CR before it
+        // from CR LF.
+        const qint64 last = positions.back();
+        for (qint64 i = 0; i <= last;) {
+            const QByteArray block = device.read(std::min<qint64>(1 << 16, last + 1 - i));
             if (block.isEmpty())
                 break;
             for (const char c : block) {
                 if (lastWasCR && c != '\n')
                     ++line;
                 lastWasCR = false;
-                if (i < pos) {
-                    if (c == '\n')
-                        ++line;
-                    else if (c == '\r')
-                        lastWasCR = true;
+                while (k < positions.size() && positions[k] == i) {
+                    lines.push_back(line);
+                    ++k;
                 }
+                if (c == '\n')
+                    ++line;
+                else if (c == '\r')
+                    lastWasCR = true;
                 ++i;
             }
         }
         if (lastWasCR)
             ++line;
     }
+    for (; k < positions.size(); ++k)
+        lines.push_back(line);
     device.seek(was);
-    return line;
+    return lines;
 }
 
 // The bytes of a device, a block at a time, with the items of the current block handed out
@@ -112,26 +124,120 @@ public:
         refill(0);
     }
 
-    enum class Group {
-        Whole, // `items` holds all the items asked for
-        Cut,   // the bytes ended first; `count` items were read, the last status is `status`
-    };
-
-    // Reads the next `wanted` items (at most FieldCount) into `items`.
-    Group next(int wanted, std::array<QByteArrayView, FieldCount>& items, int& count,
-               RecordReader::Status& status)
+    // Reads the first item into `item`; false when there is none (`status` says why).
+    bool first(QByteArrayView& item, RecordReader::Status& status)
     {
         for (;;) {
+            status = m_reader.next(item);
+            if (m_atEnd || m_reader.position() < m_filled)
+                return status == RecordReader::Status::Item;
+            refill(0);
+        }
+    }
+
+    // After the header: when the rest of its line holds nothing but empty items (a spreadsheet
+    // writes the header row as wide as the others), passes over them; otherwise the read
+    // position stays where it is and the rest of the line is read as items of the first entry.
+    void passOverEmptyRestOfLine()
+    {
+        if (m_reader.endedLine())
+            return;
+        for (;;) {
             const qsizetype start = m_reader.position();
-            for (count = 0; count < wanted; ++count) {
+            bool again = false;
+            bool empty = true;
+            for (;;) {
+                QByteArrayView item;
+                const RecordReader::Status status = m_reader.next(item);
+                if (!m_atEnd && m_reader.position() >= m_filled) {
+                    again = true;
+                    break;
+                }
+                if (status != RecordReader::Status::Item || !item.isEmpty()) {
+                    empty = status == RecordReader::Status::End;
+                    break;
+                }
+                if (m_reader.endedLine())
+                    break;
+            }
+            if (again) {
+                refill(start);
+                continue;
+            }
+            if (!empty)
+                m_reader.setPosition(start);
+            return;
+        }
+    }
+
+    enum class Group {
+        Entry, // `items` holds the fourteen items of an entry
+        Stray, // lines that make no entry, passed over: see nextGroup
+        Cut,   // the bytes ended first: `count` items were read (`items` holds at most
+               // FieldCount of them, then the unterminated one if that was the last status)
+    };
+
+    // Reads whole lines from the read position until their items come to fourteen or more: a
+    // line of fourteen items, or several lines of fewer that together hold fourteen, is an
+    // entry, and a line of twice, three times... fourteen items is as many entries. Any other
+    // line of more than fourteen items is a stray line and passed over. When lines of fewer
+    // items are followed by a line that takes their count past fourteen, those lines are the
+    // stray group and the last line is read again as the start of the next group. So one broken
+    // line never shifts the items of the lines after it. groupStart() tells where the group
+    // began.
+    Group nextGroup(std::array<QByteArrayView, FieldCount>& items, int& count,
+                    RecordReader::Status& status)
+    {
+        if (m_entriesLeftOnLine > 0) {
+            // The next entry of a line that holds several: the line is in the block whole.
+            --m_entriesLeftOnLine;
+            m_groupStart = filePosition();
+            for (count = 0; count < FieldCount; ++count) {
                 status = m_reader.next(items[std::size_t(count)]);
-                if (!m_atEnd && m_reader.position() >= m_filled)
-                    break; // this item, or the group, may go on in the next block
                 if (status != RecordReader::Status::Item)
                     return Group::Cut;
             }
-            if (count == wanted)
-                return Group::Whole;
+            return Group::Entry;
+        }
+        for (;;) {
+            const qsizetype start = m_reader.position();
+            m_groupStart = m_base + start;
+            qsizetype lineStart = start;
+            qsizetype total = 0;
+            for (;;) {
+                QByteArrayView item;
+                status = m_reader.next(item);
+                if (!m_atEnd && m_reader.position() >= m_filled)
+                    break; // this item, or the group, may go on in the next block
+                if (status != RecordReader::Status::Item) {
+                    if (total < FieldCount)
+                        items[std::size_t(total)] = item;
+                    count = int(std::min<qsizetype>(total, FieldCount));
+                    return Group::Cut;
+                }
+                if (total < FieldCount)
+                    items[std::size_t(total)] = item;
+                ++total;
+                if (!m_reader.endedLine())
+                    continue;
+                if (total == FieldCount) {
+                    count = FieldCount;
+                    return Group::Entry;
+                }
+                if (total < FieldCount) {
+                    lineStart = m_reader.position();
+                    continue;
+                }
+                if (lineStart == start && total % FieldCount == 0) {
+                    m_reader.setPosition(start);
+                    m_entriesLeftOnLine = total / FieldCount;
+                    return nextGroup(items, count, status);
+                }
+                if (lineStart != start)
+                    m_reader.setPosition(lineStart);
+                count = FieldCount;
+                return Group::Stray;
+            }
             refill(start);
         }
     }
@@ -140,27 +246,31 @@ public:
     // in quotes, then a comma, thirteen times, then the fourteenth item in quotes and CR LF,
     // no longer than LargestWrittenRecord bytes. Its fields are decoded into `to` (room for
     // WrittenRecordRoom bytes), separated by LedgerStore::FieldSeparator, and the end of what
-    // was written is returned; `undecodable` is the first item holding bytes that do not
-    // decode, or nullptr. For a record in any other form nothing is read and nullptr is
-    // returned: next() reads it. Either way the items come out the same.
-    char* nextWritten(char* to, const char*& undecodable)
+    // was written is returned; `undecodable` grows by the places that did not decode, and
+    // `firstUndecodable` is the first item holding such bytes, or nullptr. For a record in any
+    // other form nothing is read and nullptr is returned: nextGroup() reads it. Either way the
+    // items come out the same, since such a record is one whole line of fourteen items.
+    char* nextWritten(char* to, qsizetype& undecodable, const char*& firstUndecodable)
     {
+        if (m_entriesLeftOnLine > 0)
+            return nullptr;
         const QByteArrayView bytes = m_reader.bytes();
         const char* const p = bytes.data();
         qsizetype i = m_reader.position();
         const qsizetype end = std::min(bytes.size(), i + LargestWrittenRecord);
-        undecodable = nullptr;
+        qsizetype places = 0;
+        const char* first = nullptr;
         for (int f = 0; f < FieldCount; ++f) {
             if (i >= end || p[i] != '"')
                 return nullptr;
             ++i;
-            bool ok = true;
+            const qsizetype before = places;
             const qsizetype close =
-                i + Cp932::decodeToUtf8UntilQuote(QByteArrayView(p + i, end - i), to, ok);
+                i + Cp932::decodeToUtf8UntilQuote(QByteArrayView(p + i, end - i), to, places);
             if (close >= end)
                 return nullptr;
-            if (!ok && !undecodable)
-                undecodable = p + i;
+            if (places != before && !first)
+                first = p + i;
             i = close + 1;
             if (f + 1 < FieldCount) {
                 if (i >= end || p[i] != ',')
@@ -172,6 +282,8 @@ public:
         if (i + 1 >= end || p[i] != '\r' || p[i + 1] != '\n')
             return nullptr;
         m_reader.setPosition(i + 2);
+        undecodable += places;
+        firstUndecodable = first;
         return to;
     }
     static constexpr qsizetype LargestWrittenRecord = 1 << 14;
@@ -181,10 +293,10 @@ public:
     // The position in the file of a byte of the current block, or of the read position.
     qint64 filePosition(const char* p) const { return m_base + (p - m_buffer.constData()); }
     qint64 filePosition() const { return m_base + m_reader.position(); }
+    qint64 groupStart() const { return m_groupStart; }
 
     bool failed() const { return m_failed; }
     const QString& error() const { return m_error; }
-    QIODevice& device() const { return m_device; }
 
 private:
     // Keeps the bytes from `from` on, moved to the front, and reads as many more as fit.
@@ -216,6 +328,8 @@ private:
     QByteArray m_buffer;
     qsizetype m_filled = 0;
     qint64 m_base = 0; // the position in the file of m_buffer[0]
+    qint64 m_groupStart = 0;
+    qsizetype m_entriesLeftOnLine = 0; // of a line that holds several entries
     bool m_atEnd = false;
     bool m_failed = false;
     QString m_error;
@@ -226,6 +340,64 @@ private:
 // the store is never asked for far more room than a text takes.
 constexpr qsizetype LargestDirectRecord = 1 << 16;
 
+// At most this many stray lines are named in the text for the user; the rest are counted.
+constexpr std::size_t StrayLinesNamed = 10;
+
+// What went wrong while reading, gathered so that the lines are counted once at the end.
+struct Findings {
+    QString readError;            // the device failed
+    std::vector<qint64> strays;   // where each stray group began
+    qint64 cutAt = -1;            // where the last record that was cut short began
+    qint64 firstUndecodable = -1; // the first item that held bytes that did not decode
+    qsizetype undecodable = 0;
+};
+
+void describe(ReadResult& r, QIODevice& device, const Findings& found)
+{
+    std::vector<qint64> positions = found.strays;
+    if (found.cutAt >= 0)
+        positions.push_back(found.cutAt);
+    if (found.firstUndecodable >= 0)
+        positions.push_back(found.firstUndecodable);
+    r.undecodable = found.undecodable;
+    r.complete = found.readError.isEmpty() && positions.empty();
+    if (r.complete)
+        return;
+    std::vector<qint64> sorted = positions;
+    std::sort(sorted.begin(), sorted.end());
+    const std::vector<qsizetype> lines = linesAt(device, sorted);
+    auto lineOf = [&](qint64 pos) {
+        return lines[std::size_t(std::lower_bound(sorted.begin(), sorted.end(), pos) -
+                                 sorted.begin())];
+    };
+
+    QStringList said;
+    if (!found.readError.isEmpty())
+        said += u"ファイルを最後まで読み込めませんでした（%1）。"_s.arg(found.readError);
+    if (!found.strays.empty()) {
+        QStringList named;
+        for (const qint64 pos : found.strays) {
+            r.strayLines.append(lineOf(pos));
+            if (std::size_t(named.size()) < StrayLinesNamed)
+                named += u"%1行目"_s.arg(r.strayLines.back());
+        }
+        QString text = named.join(u'、');
+        if (found.strays.size() > StrayLinesNamed)
+            text += u"ほか%1か所"_s.arg(found.strays.size() - StrayLinesNamed);
+        said += u"項目の数が記録に合わない行があったため、その行を読み込みませんでした"
+                u"（%1）。"_s.arg(text);
+    }
+    if (found.cutAt >= 0)
+        said += u"%1行目からの最後の記録が途中で終わっているため、読み込みませんでした。"_s.arg(
+            lineOf(found.cutAt));
+    if (found.firstUndecodable >= 0)
+        said += u"文字として読めないバイトが%1か所にありました（最初は%2行目）。"
+                u"読み込んだときのまま残してあり、保存するとそのまま書き戻されます。"_s.arg(
+                    QString::number(found.undecodable),
+                    QString::number(lineOf(found.firstUndecodable)));
+    r.problem = said.join(u'\n');
+}
+
 } // namespace
 
 ReadResult readDevice(QIODevice& device, qint64 total, const Progress& progress,
@@ -234,36 +406,30 @@ ReadResult readDevice(QIODevice& device, qint64 total, const Progress& progress,
     ReadResult r;
     // A file smaller than a block is read into a buffer of its own size.
     BlockReader reader(device, total >= 0 && total < blockSize ? qsizetype(total) + 16 : blockSize);
-    std::array<QByteArrayView, FieldCount> items;
-    int count = 0;
+    QByteArrayView header;
     RecordReader::Status status = RecordReader::Status::Item;
-    const BlockReader::Group first = reader.next(1, items, count, status);
-    if (first == BlockReader::Group::Cut && reader.failed() && reader.filePosition() == 0)
-        return r; // nothing could be read at all
-    if (first == BlockReader::Group::Cut && status == RecordReader::Status::End) {
-        // No item at all (a file of zero bytes): a year without entries.
-        r.status = ReadResult::Status::Read;
-        r.lastRuikei = 0;
-        return r;
+    if (!reader.first(header, status)) {
+        if (reader.failed() && reader.filePosition() == 0)
+            return r; // nothing could be read at all
+        if (status == RecordReader::Status::End) {
+            // No item at all (a file of zero bytes): a year without entries.
+            r.status = ReadResult::Status::Read;
+            r.lastRuikei = 0;
+            return r;
+        }
     }
-    if (first != BlockReader::Group::Whole || items[0] != headerBytes()) {
+    if (status != RecordReader::Status::Item || header != headerBytes()) {
         r.status = ReadResult::Status::NotADataFile;
         return r;
     }
     r.status = ReadResult::Status::Read;
+    reader.passOverEmptyRestOfLine();
 
-    // Only the first problem is told, so its line is counted once: a file with a broken byte in
-    // every line costs no more than one pass for it.
-    auto note = [&](auto problem) {
-        if (r.complete)
-            r.problem = problem();
-        r.complete = false;
-    };
-    auto noteUndecodable = [&](const char* at) {
-        note([&] {
-            return u"%1行目に文字として読めないバイトがありました（「\uFFFD」に置き換えました）。"_s
-                .arg(lineAt(device, reader.filePosition(at)));
-        });
+    Findings found;
+    auto noteUndecodable = [&](qsizetype places, const char* at) {
+        found.undecodable += places;
+        if (places != 0 && found.firstUndecodable < 0)
+            found.firstUndecodable = reader.filePosition(at);
     };
 
     LedgerStore& entries = r.entries;
@@ -276,21 +442,30 @@ ReadResult readDevice(QIODevice& device, qint64 total, const Progress& progress,
             nextReport = reader.filePosition() + ProgressStep;
         }
     };
+    std::array<QByteArrayView, FieldCount> items;
+    int count = 0;
     for (;;) {
         // Most records stand as the program wrote them and are decoded as they are split.
+        qsizetype places = 0;
         const char* undecodable = nullptr;
         if (char* const end =
-                quickRecords ? reader.nextWritten(written.data(), undecodable) : nullptr) {
+                quickRecords ? reader.nextWritten(written.data(), places, undecodable) : nullptr) {
             const auto length = std::size_t(end - written.constData());
             std::memcpy(entries.appendRoom(length), written.constData(), length);
             entries.appendWritten(length);
             if (undecodable)
-                noteUndecodable(undecodable);
+                noteUndecodable(places, undecodable);
             reportProgress();
             continue;
         }
-        if (reader.next(FieldCount, items, count, status) != BlockReader::Group::Whole)
+        const BlockReader::Group group = reader.nextGroup(items, count, status);
+        if (group == BlockReader::Group::Cut)
             break;
+        if (group == BlockReader::Group::Stray) {
+            found.strays.push_back(reader.groupStart());
+            reportProgress();
+            continue;
+        }
         qsizetype room = FieldCount - 1;
         for (const QByteArrayView item : items)
             room += Cp932::decodedRoom(item.size());
@@ -300,18 +475,16 @@ ReadResult readDevice(QIODevice& device, qint64 total, const Progress& progress,
             for (std::size_t f = 0; f < FieldCount; ++f) {
                 if (f != 0)
                     *to++ = LedgerStore::FieldSeparator;
-                bool ok = true;
-                to = Cp932::decodeToUtf8(items[f], to, ok);
-                if (!ok)
-                    noteUndecodable(items[f].data());
+                qsizetype bad = 0;
+                to = Cp932::decodeToUtf8(items[f], to, bad);
+                noteUndecodable(bad, items[f].data());
             }
             entries.appendWritten(std::size_t(to - begin));
         } else {
             std::array<qsizetype, FieldCount + 1> ends{};
             large.clear();
             for (std::size_t f = 0; f < FieldCount; ++f) {
-                if (!Cp932::decodeToUtf8(items[f], large))
-                    noteUndecodable(items[f].data());
+                noteUndecodable(Cp932::appendUtf8(items[f], large), items[f].data());
                 ends[f + 1] = large.size();
             }
             std::array<QByteArrayView, FieldCount> fields;
@@ -322,19 +495,12 @@ ReadResult readDevice(QIODevice& device, qint64 total, const Progress& progress,
         reportProgress();
     }
     if (reader.failed())
-        note([&] {
-            return u"ファイルを最後まで読み込めませんでした（%1）。"_s.arg(reader.error());
-        });
-    if (count > 0 || status == RecordReader::Status::Unterminated) {
-        // The record's first item, or the unterminated item that is all there is of it.
-        const qint64 at = reader.filePosition(items[0].data());
-        note([&] {
-            return u"%1行目からの最後の記録が途中で終わっているため、読み込みませんでした。"_s.arg(
-                lineAt(device, at));
-        });
-    }
+        found.readError = reader.error();
+    if (count > 0 || status == RecordReader::Status::Unterminated)
+        found.cutAt = reader.groupStart();
     if (progress)
         progress(total, total);
+    describe(r, device, found);
 
     if (entries.isEmpty())
         r.lastRuikei = 0;

@@ -2,9 +2,12 @@
 
 #include "Cp932.h"
 #include "ProgramFolder.h"
+#include "RegularFile.h"
 #include "TextRecords.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -26,7 +29,7 @@ QString modelMarker()
 
 QString path()
 {
-    QString folder = ProgramFolder::path();
+    QString folder = ProgramFolder::settingsPath();
     if (!folder.endsWith(u'/'))
         folder += u'/';
     return folder + u"parafile"_s;
@@ -34,22 +37,50 @@ QString path()
 
 Contents read(const QString& path)
 {
+    using Status = Contents::Status;
     Contents contents;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    switch (RegularFile::open(path, file, MaxBytes)) {
+    case RegularFile::Status::Opened:
+        break;
+    case RegularFile::Status::Missing:
         return contents;
-    const QByteArray bytes = file.readAll();
+    case RegularFile::Status::NotAFile:
+        contents.status = Status::NotAFile;
+        return contents;
+    case RegularFile::Status::TooLarge:
+        contents.status = Status::TooLarge;
+        return contents;
+    case RegularFile::Status::CannotOpen:
+        contents.status = Status::CannotRead;
+        return contents;
+    }
+    // Never more than the limit, even from a file that grows while it is read.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::min(file.size(), MaxBytes)));
+    while (bytes.size() <= MaxBytes) {
+        const QByteArray more = file.read(qint64(1) << 20);
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
+    const bool failed = file.error() != QFileDevice::NoError;
     file.close();
+    contents.status = failed                    ? Status::CannotRead
+                      : bytes.size() > MaxBytes ? Status::TooLarge
+                                                : Status::Read;
+    if (contents.status != Status::Read)
+        return contents;
 
     RecordReader reader(bytes);
     QByteArrayView item;
     if (reader.next(item) != RecordReader::Status::Item)
         return contents;
-    contents.lastFile = Cp932::decode(item);
+    contents.lastFile = Cp932::decode(item, &contents.undecodable);
 
     QStringList* section = nullptr;
     while (reader.next(item) == RecordReader::Status::Item) {
-        QString name = Cp932::decode(item);
+        QString name = Cp932::decode(item, &contents.undecodable);
         if (name == shopMarker())
             section = &contents.shops;
         else if (name == modelMarker())
@@ -77,7 +108,7 @@ WriteResult write(const QString& path, const QString& dataFile, const QStringLis
         r.status = WriteResult::Status::Unstorable;
         r.row = line - 1;
         r.field = 0;
-        const qsizetype at = Cp932::firstUnstorable(text);
+        const qsizetype at = Cp932::firstUnwritable(text);
         r.error = u"%1行目の「%2」には保存できない文字（%3）があります。"_s.arg(
             QString::number(line), text, text.mid(at, text[at].isHighSurrogate() ? 2 : 1));
         return r;

@@ -35,9 +35,11 @@ RecordReader::RecordReader(QByteArrayView bytes, bool endsText) : m_bytes(bytes)
 inline void RecordReader::skipSeparator()
 {
     const qsizetype size = m_bytes.size();
+    m_endedLine = true;
     if (m_pos >= size)
         return;
     const char c = m_bytes[m_pos++];
+    m_endedLine = c != ',';
     if (c == '\r' && m_pos < size && m_bytes[m_pos] == '\n')
         ++m_pos;
 }
@@ -61,6 +63,7 @@ RecordReader::Status RecordReader::next(QByteArrayView& item)
         ++m_pos;
     if (m_pos >= size) {
         item = {};
+        m_endedLine = true;
         return Status::End;
     }
     if (p[m_pos] == Quote) {
@@ -69,6 +72,7 @@ RecordReader::Status RecordReader::next(QByteArrayView& item)
         if (close < 0) {
             item = m_bytes.sliced(start);
             m_pos = size;
+            m_endedLine = true;
             return Status::Unterminated;
         }
         item = m_bytes.sliced(start, close - start);

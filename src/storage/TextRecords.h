@@ -30,6 +30,9 @@ public:
     // ending in "a",CR LF holds one item). A 0x1A byte (the DOS end-of-file mark) that is the
     // very last byte is no part of the text; anywhere else it is an ordinary byte.
     Status next(QByteArrayView& item);
+    // Whether the item that next() read last was ended by a line end, or by the end of the
+    // bytes, rather than by a comma.
+    bool endedLine() const { return m_endedLine; }
 
     qsizetype position() const { return m_pos; }
     // The bytes read (without a last end-of-file byte), and moving on in them: for a caller
@@ -42,6 +45,7 @@ private:
 
     QByteArrayView m_bytes;
     qsizetype m_pos = 0;
+    bool m_endedLine = true;
 };
 
 // Appends one line holding `items`, each in double quotes, separated by commas, ending

@@ -1,10 +1,14 @@
-// The data-file reader on arbitrary bytes. Besides not crashing: what it reads whole, the
-// writer writes back to a file that reads the same, and the last running total it reports is
-// the one the last entry holds; and reading it a small block at a time, or without the quick
-// way for records as the program writes them, gives the same.
+// The data-file reader on arbitrary bytes. Besides not crashing: what it reads, the writer
+// writes back to a file that reads the same, and the last running total it reports is the one
+// the last entry holds; reading it a small block at a time, or without the quick way for
+// records as the program writes them, gives the same. And a file in the program's own form
+// made of the input's bytes, whatever they are, opened and saved gives the same bytes (bytes
+// that do not decode are kept; only a character with several codes gets the one Windows
+// writes), wherever the blocks end.
 
 #include "FuzzSupport.h"
 #include "ledger/Money.h"
+#include "storage/Cp932.h"
 #include "storage/DataFile.h"
 
 #include <QBuffer>
@@ -26,6 +30,65 @@ bool sameEntries(const LedgerStore& a, const LedgerStore& b)
     return true;
 }
 
+// The places in the entries' texts that hold kept bytes, as the reader counts them.
+qsizetype keptPlaces(const LedgerStore& entries)
+{
+    qsizetype places = 0;
+    for (qsizetype row = 0; row < entries.size(); ++row) {
+        for (int f = 0; f < FieldCount; ++f) {
+            bool inRun = false;
+            for (const QChar c : entries.field(row, f)) {
+                const bool kept = Cp932::isKeptByte(c);
+                places += kept && !inRun ? 1 : 0;
+                inRun = kept;
+            }
+        }
+    }
+    return places;
+}
+
+DataFile::ReadResult readInBlocks(QByteArray bytes, qsizetype blockSize, bool quick)
+{
+    QBuffer device(&bytes);
+    FUZZ_CHECK(device.open(QIODevice::ReadOnly));
+    return DataFile::readDevice(device, bytes.size(), {}, blockSize, quick);
+}
+
+// The input's bytes, cut at every quote, as the fields of records in the program's own form;
+// `asWritten` gets each field as the writer writes its decoded text.
+void ownFormFile(QByteArrayView input, QByteArray& bytes, QByteArray& asWritten, qsizetype& entries,
+                 qsizetype& places)
+{
+    static const QByteArray header = "\"" + *Cp932::encode(DataFile::headerText()) + "\"\r\n";
+    QList<QByteArrayView> fields = input.isEmpty() ? QList<QByteArrayView>() : [&] {
+        QList<QByteArrayView> out;
+        qsizetype from = 0;
+        for (qsizetype i = 0; i <= input.size(); ++i) {
+            if (i == input.size() || input[i] == '"') {
+                out.append(input.sliced(from, i - from));
+                from = i + 1;
+            }
+        }
+        return out;
+    }();
+    while (fields.size() % FieldCount != 0)
+        fields.append(QByteArrayView());
+    bytes = header;
+    asWritten = header;
+    places = 0;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const int f = int(i % FieldCount);
+        const QString text = Cp932::decode(fields[i], &places);
+        bytes += (f ? ",\"" : "\"") + fields[i].toByteArray() + "\"";
+        asWritten += (f ? ",\"" : "\"") + *Cp932::encode(text) + "\"";
+        if (f == FieldCount - 1) {
+            bytes += "\r\n";
+            asWritten += "\r\n";
+        }
+    }
+    entries = fields.size() / FieldCount;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -39,22 +102,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(done >= lastDone && done <= total);
         lastDone = done;
     });
+    // Blocks of 16 to 512 bytes: small ones end inside records, larger ones keep the fuzzer
+    // fast.
+    const qsizetype blockSize = qsizetype(16) << (size ? data[size - 1] % 6 : 0);
+    const bool quick = size && data[0] % 2;
     // Read in small blocks, and every record the general way, the same comes out.
     {
-        QByteArray bytes = fuzz::bytesOf(data, size).toByteArray();
-        QBuffer device(&bytes);
-        FUZZ_CHECK(device.open(QIODevice::ReadOnly));
-        // Blocks of 16 to 512 bytes: small ones end inside records, larger ones keep the
-        // fuzzer fast.
-        const qsizetype blockSize = qsizetype(16) << (size ? data[size - 1] % 6 : 0);
-        const bool quick = size && data[0] % 2;
         const DataFile::ReadResult blocks =
-            DataFile::readDevice(device, qint64(size), {}, blockSize, quick);
+            readInBlocks(fuzz::bytesOf(data, size).toByteArray(), blockSize, quick);
         FUZZ_CHECK(blocks.status == result.status);
         FUZZ_CHECK(sameEntries(blocks.entries, result.entries));
         FUZZ_CHECK(blocks.complete == result.complete);
         FUZZ_CHECK(blocks.problem == result.problem);
         FUZZ_CHECK(blocks.lastRuikei == result.lastRuikei);
+        FUZZ_CHECK(blocks.undecodable == result.undecodable);
+        FUZZ_CHECK(blocks.strayLines == result.strayLines);
+    }
+    // Any bytes in the program's own form: opened and saved, the same bytes.
+    {
+        QByteArray bytes, asWritten;
+        qsizetype entries = 0, places = 0;
+        ownFormFile(fuzz::bytesOf(data, size), bytes, asWritten, entries, places);
+        const DataFile::ReadResult own = readInBlocks(bytes, blockSize, !quick);
+        FUZZ_CHECK(own.status == DataFile::ReadResult::Status::Read);
+        FUZZ_CHECK(own.entries.size() == entries);
+        FUZZ_CHECK(own.undecodable == places);
+        FUZZ_CHECK(own.complete == (places == 0));
+        FUZZ_CHECK(own.strayLines.isEmpty());
+        QByteArray saved;
+        FUZZ_CHECK(DataFile::encode(own.entries, saved).ok());
+        FUZZ_CHECK(saved == asWritten);
     }
     if (result.status != DataFile::ReadResult::Status::Read) {
         FUZZ_CHECK(result.entries.isEmpty());
@@ -68,10 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QString ruikei = result.entries.field(result.entries.size() - 1, Ruikei);
         FUZZ_CHECK(result.lastRuikei == Money::toInt32(ruikei));
     }
-    if (!result.complete) {
-        FUZZ_CHECK(!result.problem.isEmpty());
-        return 0;
-    }
+    FUZZ_CHECK(result.complete == result.problem.isEmpty());
+    FUZZ_CHECK(result.complete || result.undecodable > 0 || !result.strayLines.isEmpty() ||
+               result.problem.contains(u"途中で終わって"));
 
     QByteArray encoded;
     if (!DataFile::encode(result.entries, encoded).ok())
@@ -81,7 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::writeScratch(input.path, encoded);
     const DataFile::ReadResult back = DataFile::read(input.path);
     FUZZ_CHECK(back.status == DataFile::ReadResult::Status::Read);
-    FUZZ_CHECK(back.complete);
+    FUZZ_CHECK(back.undecodable == keptPlaces(result.entries));
+    FUZZ_CHECK(back.complete == (back.undecodable == 0));
+    FUZZ_CHECK(back.strayLines.isEmpty());
     FUZZ_CHECK(sameEntries(back.entries, result.entries));
     QByteArray again;
     FUZZ_CHECK(DataFile::encode(back.entries, again).ok());

@@ -47,14 +47,22 @@ void tst_Cp932::decodeAgreesWithQtOnEveryCode()
         const QString expected = qt.decode(bytes);
         const bool qtOk = !qt.hasError() && !expected.contains(QChar::ReplacementCharacter);
         QByteArray utf8;
-        const bool ok = Cp932::decodeToUtf8(bytes, utf8);
+        const bool ok = Cp932::appendUtf8(bytes, utf8) == 0;
+        const QString text = QString::fromUtf8(utf8);
         const QByteArray hex = bytes.toByteArray().toHex();
         QVERIFY2(ok == qtOk, hex.constData());
-        if (ok)
-            QVERIFY2(QString::fromUtf8(utf8) == expected, hex.constData());
-        else
-            QVERIFY2(QString::fromUtf8(utf8).contains(QChar::ReplacementCharacter),
+        if (ok) {
+            QVERIFY2(text == expected, hex.constData());
+            // No code stands for a character of the stretch that kept bytes use.
+            for (const QChar c : text)
+                QVERIFY2(c.unicode() < 0xF700 || c.unicode() > 0xF7FF, hex.constData());
+        } else {
+            // Kept: a byte that begins nothing alone (what follows it starts afresh: 81 7F is a
+            // kept byte and U+007F), a pair that stands for nothing whole.
+            QVERIFY2(Cp932::isKeptByte(text[0]) && Cp932::keptByte(text[0]) == uchar(bytes[0]),
                      hex.constData());
+            QVERIFY2(Cp932::encode(text) == bytes.toByteArray(), hex.constData());
+        }
     };
     for (int b = 0; b < 0x100; ++b) {
         if (isSwappedControl(b) || isLead(b))
@@ -74,7 +82,7 @@ void tst_Cp932::decodeAgreesWithQtOnEveryCode()
             if (QTest::currentTestFailed())
                 return;
             QByteArray utf8;
-            valid += Cp932::decodeToUtf8(QByteArrayView(bytes, 2), utf8) ? 1 : 0;
+            valid += Cp932::appendUtf8(QByteArrayView(bytes, 2), utf8) == 0 ? 1 : 0;
         }
     }
     // Microsoft's table: 7,915 codes, 191 of them single bytes, and 1,880 user-defined codes.
@@ -106,6 +114,10 @@ void tst_Cp932::encodeAgreesWithQtOnEveryCharacter()
             QVERIFY2(mine && *mine == QByteArray(1, char(u)), name.constData());
             continue;
         }
+        if (Cp932::isKeptByte(QChar(char16_t(u)))) {
+            QVERIFY2(!qtOk && mine == QByteArray(1, char(u - 0xF700)), name.constData());
+            continue;
+        }
         QVERIFY2(mine.has_value() == qtOk, name.constData());
         if (mine) {
             QVERIFY2(*mine == expected, name.constData());
@@ -119,82 +131,100 @@ void tst_Cp932::decodeBytes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("undecodable"); // places
 
     // Characters on which code page 932 and strict Shift_JIS differ, and half-width katakana.
     QTest::newRow("wave dash, circled one, backslash")
-        << QByteArray("\x81\x60\x87\x40\x81\x5F\x5C") << u"～①＼\\"_s << true;
-    QTest::newRow("half-width katakana")
-        << QByteArray("\xCA\xDF\xC1\xDD\xBA") << u"ﾊﾟﾁﾝｺ"_s << true;
-    QTest::newRow("IBM extension") << QByteArray("\xFB\xFC\xFA\x40") << u"髙ⅰ"_s << true;
-    QTest::newRow("user-defined area") << QByteArray("\xF0\x40") << u"\uE000"_s << true;
+        << QByteArray("\x81\x60\x87\x40\x81\x5F\x5C") << u"～①＼\\"_s << 0;
+    QTest::newRow("half-width katakana") << QByteArray("\xCA\xDF\xC1\xDD\xBA") << u"ﾊﾟﾁﾝｺ"_s << 0;
+    QTest::newRow("IBM extension") << QByteArray("\xFB\xFC\xFA\x40") << u"髙ⅰ"_s << 0;
+    QTest::newRow("user-defined area") << QByteArray("\xF0\x40") << u"\uE000"_s << 0;
     // Long texts are decoded in blocks; 亜 (88 9F) is made of two bytes that can both lead, so
     // a block that ended between them would split it.
     QTest::newRow("long text, blocks between characters")
-        << QByteArray("\x88\x9F").repeated(70000) << u"亜"_s.repeated(70000) << true;
+        << QByteArray("\x88\x9F").repeated(70000) << u"亜"_s.repeated(70000) << 0;
     QTest::newRow("long text, blocks inside characters")
-        << "a" + QByteArray("\x88\x9F").repeated(70000) << u"a"_s + u"亜"_s.repeated(70000) << true;
-    QTest::newRow("lone lead byte at the end") << QByteArray("A\x82") << u"A\uFFFD"_s << false;
+        << "a" + QByteArray("\x88\x9F").repeated(70000) << u"a"_s + u"亜"_s.repeated(70000) << 0;
+    // Bytes that do not decode are kept as U+F700 + the byte.
+    QTest::newRow("lone lead byte at the end") << QByteArray("A\x82") << u"A\uF782"_s << 1;
     // The byte after a lead byte that cannot be a trail byte starts afresh: a comma or a
     // quote is never swallowed.
-    QTest::newRow("lead byte before a comma") << QByteArray("\x82,b") << u"\uFFFD,b"_s << false;
-    QTest::newRow("unassigned pair") << QByteArray("\x85\x40z") << u"\uFFFDz"_s << false;
-    QTest::newRow("bytes that begin nothing")
-        << QByteArray("\x80\xA0\xFD\xFE\xFF") << u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"_s << false;
+    QTest::newRow("lead byte before a comma") << QByteArray("\x82,b") << u"\uF782,b"_s << 1;
+    QTest::newRow("unassigned pair: both bytes kept, one place")
+        << QByteArray("\x85\x40z") << u"\uF785\uF740z"_s << 1;
+    QTest::newRow("bytes that begin nothing, in a row: one place")
+        << QByteArray("\x80\xA0\xFD\xFE\xFF") << u"\uF780\uF7A0\uF7FD\uF7FE\uF7FF"_s << 1;
+    QTest::newRow("two places") << QByteArray("\x80\x82\xA0\x80") << u"\uF780あ\uF780"_s << 2;
+    QTest::newRow("a run of kept bytes across blocks is one place")
+        << "a" + QByteArray(70000, '\x80') << u"a"_s + QString(70000, QChar(0xF780)) << 1;
 }
 
 void tst_Cp932::decodeBytes()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
-    QFETCH(bool, ok);
-    bool decoded = !ok;
-    QCOMPARE(Cp932::decode(bytes, &decoded), text);
-    QCOMPARE(decoded, ok);
+    QFETCH(int, undecodable);
+    qsizetype places = 0;
+    QCOMPARE(Cp932::decode(bytes, &places), text);
+    QCOMPARE(places, undecodable);
     QByteArray utf8 = "x";
-    QCOMPARE(Cp932::decodeToUtf8(bytes, utf8), ok);
+    QCOMPARE(Cp932::appendUtf8(bytes, utf8), undecodable);
     QCOMPARE(utf8, "x" + text.toUtf8());
-    if (ok) {
-        QCOMPARE(Cp932::encode(text), std::optional<QByteArray>(bytes));
-        QByteArray out;
-        QVERIFY(Cp932::appendStorableUtf8(text.toUtf8(), out));
-        QCOMPARE(out, bytes);
-    }
+    // Written back, kept bytes or not, the text is the same bytes again.
+    QCOMPARE(Cp932::encode(text), std::optional<QByteArray>(bytes));
+    QByteArray out;
+    QVERIFY(Cp932::appendStorableUtf8(text.toUtf8(), out));
+    QCOMPARE(out, bytes);
+    out.clear();
+    QVERIFY(Cp932::appendStorable(text, out));
+    QCOMPARE(out, bytes);
+    QCOMPARE(Cp932::firstUnwritable(text), -1);
+    // But nobody may type a kept byte.
+    QCOMPARE(Cp932::firstUnstorable(text) >= 0, undecodable > 0);
 }
 
 void tst_Cp932::firstUnstorable_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("position");   // of the first character that may not be typed
+    QTest::addColumn<int>("unwritable"); // of the first that the writers refuse
 
-    QTest::newRow("storable") << u"駅前 ﾊﾟﾁﾝｺ, ～①\r\n"_s << -1;
-    QTest::newRow("empty") << QString() << -1;
-    QTest::newRow("double quote") << u"ab\"c"_s << 2;
-    QTest::newRow("double quote after a long ASCII run") << u"#!#!#!#!#!#\"#!#!#!#!"_s << 11;
+    QTest::newRow("storable") << u"駅前 ﾊﾟﾁﾝｺ, ～①\r\n"_s << -1 << -1;
+    QTest::newRow("empty") << QString() << -1 << -1;
+    QTest::newRow("double quote") << u"ab\"c"_s << 2 << 2;
+    QTest::newRow("double quote after a long ASCII run") << u"#!#!#!#!#!#\"#!#!#!#!"_s << 11 << 11;
     QTest::newRow("long ASCII runs around other characters")
-        << u"0123456789駅前0123456789ﾊﾟﾁﾝｺ!#$%&'()*+,-./"_s << -1;
-    QTest::newRow("emoji") << u"大当り😀"_s << 3;
-    QTest::newRow("replacement character") << u"a\uFFFD"_s << 1;
-    QTest::newRow("accented letter") << u"café"_s << 3;
-    QTest::newRow("wave dash as input methods type it") << u"1〜2"_s << 1;
-    QTest::newRow("lone surrogate") << QString(QChar(char16_t(0xD800))) << 0;
+        << u"0123456789駅前0123456789ﾊﾟﾁﾝｺ!#$%&'()*+,-./"_s << -1 << -1;
+    QTest::newRow("emoji") << u"大当り😀"_s << 3 << 3;
+    QTest::newRow("replacement character") << u"a\uFFFD"_s << 1 << 1;
+    QTest::newRow("accented letter") << u"café"_s << 3 << 3;
+    QTest::newRow("wave dash as input methods type it") << u"1〜2"_s << 1 << 1;
+    QTest::newRow("lone surrogate") << QString(QChar(char16_t(0xD800))) << 0 << 0;
+    QTest::newRow("kept byte, then an emoji") << u"ab\uF780c😀"_s << 2 << 4;
+    QTest::newRow("kept byte of a trail byte") << u"\uF740"_s << 0 << -1;
+    // Only bytes 0x40 and above are ever kept: U+F722 is no quote in disguise.
+    QTest::newRow("below the kept bytes") << u"\uF722\uF73F"_s << 0 << 0;
 }
 
 void tst_Cp932::firstUnstorable()
 {
     QFETCH(QString, text);
     QFETCH(int, position);
+    QFETCH(int, unwritable);
     QCOMPARE(Cp932::firstUnstorable(text), position);
+    QCOMPARE(Cp932::firstUnwritable(text), unwritable);
     QByteArray out;
-    QCOMPARE(Cp932::appendStorable(text, out), position < 0);
+    QCOMPARE(Cp932::appendStorable(text, out), unwritable < 0);
+    QCOMPARE(Cp932::encode(text).has_value(), unwritable < 0 || text[unwritable] == u'"');
     if (!text.isValidUtf16())
         return; // no UTF-8 form
     QByteArray outUtf8;
-    QCOMPARE(Cp932::appendStorableUtf8(text.toUtf8(), outUtf8), position < 0);
-    if (position < 0) {
-        QCOMPARE(Cp932::decode(out), text);
+    QCOMPARE(Cp932::appendStorableUtf8(text.toUtf8(), outUtf8), unwritable < 0);
+    if (unwritable < 0)
         QCOMPARE(outUtf8, out);
-    }
+    // A kept trail byte written on its own reads back as the character it is.
+    if (position < 0)
+        QCOMPARE(Cp932::decode(out), text);
 }
 
 void tst_Cp932::withLookalikesGivesStorableCharacters_data()

@@ -61,6 +61,9 @@ private Q_SLOTS:
     void writesGoldenFiles_data();
     void writesGoldenFiles();
     void readsAndRewritesCharacters();
+    void keepsUndecodableBytes();
+    void readsSpreadsheetFile();
+    void reportsStrayLines();
     void reads_data();
     void reads();
     void cannotOpen_data();
@@ -153,6 +156,103 @@ void tst_DataFile::readsAndRewritesCharacters()
     QCOMPARE(out, golden);
 }
 
+void tst_DataFile::keepsUndecodableBytes()
+{
+    // 0x80 in the shop, 0xA0 in the model, 0xFD at the end of the memo, a lone lead byte 0x82
+    // before a blank in the machine number, an unassigned pair 85 40 in the first good machine.
+    const QByteArray golden = testDataBytes("data-undecodable.dat");
+    QVERIFY(!golden.isEmpty());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"kept.dat"_s);
+    QVERIFY(putFile(path, golden));
+
+    const DataFile::ReadResult r = DataFile::read(path);
+    QCOMPARE(r.status, Status::Read);
+    QCOMPARE(r.entries.size(), 2);
+    QCOMPARE(r.undecodable, 5);
+    QVERIFY(!r.complete);
+    QVERIFY2(r.problem.contains(u"5か所") && r.problem.contains(u"2行目"), qPrintable(r.problem));
+    QCOMPARE(r.entries.field(0, Tenmei), u"駅前\uF780店"_s);
+    QCOMPARE(r.entries.field(0, Kishu), u"\uF7A0海"_s);
+    QCOMPARE(r.entries.field(0, Daiban), u"\uF782 12"_s);
+    QCOMPARE(r.entries.field(0, Yuryo1), u"\uF785\uF740"_s);
+    QCOMPARE(r.entries.field(0, Memo), u"a\r\nb\uF7FD"_s);
+    QCOMPARE(r.entries.record(1).field(Tenmei), u"ABC"_s);
+    QCOMPARE(r.lastRuikei, std::optional<qint32>(6000));
+    // The general way and small blocks keep them the same.
+    for (const qsizetype blockSize : {16, 40, 1 << 20}) {
+        QByteArray bytes = golden;
+        QBuffer device(&bytes);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        const DataFile::ReadResult b =
+            DataFile::readDevice(device, bytes.size(), {}, blockSize, false);
+        QCOMPARE(b.undecodable, r.undecodable);
+        QCOMPARE(b.entries.record(0), r.entries.record(0));
+    }
+
+    // Saved unedited, the file is the same bytes; nothing differs, so there is nothing to back up.
+    QByteArray out;
+    QVERIFY(DataFile::encode(r.entries, out).ok());
+    QCOMPARE(out, golden);
+    QVERIFY(DataFile::write(path, r.entries, true).ok());
+    QCOMPARE(fileBytesOrMissing(path), golden);
+    QVERIFY(!QFile::exists(path + u".bak"_s));
+}
+
+void tst_DataFile::readsSpreadsheetFile()
+{
+    // As LibreOffice Calc saves it: the header row as wide as the others, numbers unquoted,
+    // empty cells as nothing between the commas, a memo with a line break in quotes, CR LF.
+    const QByteArray bytes = testDataBytes("data-spreadsheet.dat");
+    QVERIFY(!bytes.isEmpty());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"calc.dat"_s);
+    QVERIFY(putFile(path, bytes));
+    const DataFile::ReadResult r = DataFile::read(path);
+    QCOMPARE(r.status, Status::Read);
+    QVERIFY2(r.complete, qPrintable(r.problem));
+    QCOMPARE(r.entries.size(), 3);
+    QCOMPARE(r.entries.record(0), record({u"00/02/27"_s,
+                                          u"駅前店"_s,
+                                          u"5000"_s,
+                                          u"12000"_s,
+                                          u"7000"_s,
+                                          u"7,000"_s,
+                                          u"123"_s,
+                                          u"海物語"_s,
+                                          u"125"_s,
+                                          u"131"_s,
+                                          {},
+                                          {},
+                                          {},
+                                          u"a, b\r\nc"_s}));
+    QCOMPARE(r.entries.record(1), record({u"00/03/01"_s, u"ABC"_s, u"1000"_s, u"0"_s, u"-1000"_s,
+                                          u"6000"_s, u"7"_s, u"XYZ"_s}));
+    QCOMPARE(r.entries.field(2, Ymd), u"00/03/02"_s);
+    QCOMPARE(r.lastRuikei, std::optional<qint32>(5500));
+}
+
+void tst_DataFile::reportsStrayLines()
+{
+    // The second entry's line has one item too many (an extra empty cell after the shop).
+    const QByteArray bytes = testDataBytes("data-stray-item.dat");
+    QVERIFY(!bytes.isEmpty());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"stray.dat"_s);
+    QVERIFY(putFile(path, bytes));
+    const DataFile::ReadResult r = DataFile::read(path);
+    QCOMPARE(r.status, Status::Read);
+    QVERIFY(!r.complete);
+    QCOMPARE(r.strayLines, QList<qsizetype>{4});
+    QVERIFY2(r.problem.contains(u"4行目"), qPrintable(r.problem));
+    // The line before it, a memo over two lines, and the one after are entries as they stand.
+    QCOMPARE(r.entries.size(), 2);
+    QCOMPARE(r.entries.field(0, Memo), u"a\r\nb"_s);
+    QCOMPARE(r.entries.field(1, Ymd), u"00/03/02"_s);
+    QCOMPARE(r.entries.field(1, Tenmei), u"C"_s);
+    QCOMPARE(r.lastRuikei, std::optional<qint32>(5500));
+}
+
 void tst_DataFile::reads_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -207,14 +307,32 @@ void tst_DataFile::reads_data()
     QTest::newRow("two records on one line")
         << Header + QByteArray(Example).replace("\r\n", ",") + secondLine << Status::Read << 2
         << true << none << 1 << second << QString();
-    QTest::newRow("bytes that do not decode: kept as U+FFFD")
+    QTest::newRow("bytes that do not decode: kept")
         << Header + Example + "\"00/03/01\",\"B\x85\x40\",,,,,,,,,,,,\r\n"
-        << Status::Read << 2 << false << none << 1 << record({u"00/03/01"_s, u"B\uFFFD"_s})
+        << Status::Read << 2 << false << none << 1 << record({u"00/03/01"_s, u"B\uF785\uF740"_s})
         << u"3行目"_s;
     QTest::newRow("a lead byte right before a closing quote")
         << Header + Example + "\"00/03/01\",\"B\x83\"" + QByteArray(",\"\"").repeated(12) + "\r\n"
-        << Status::Read << 2 << false << none << 1 << record({u"00/03/01"_s, u"B\uFFFD"_s})
+        << Status::Read << 2 << false << none << 1 << record({u"00/03/01"_s, u"B\uF783"_s})
         << u"3行目"_s;
+    QTest::newRow("header row as wide as the entries, as a spreadsheet writes it")
+        << QByteArray(Header).replace("\"\r\n", "\",,,,,,,,,,,,,\r\n") + Example << Status::Read
+        << 1 << true << std::optional<qint32>(7000) << 0 << example << QString();
+    QTest::newRow("an entry on the header's line")
+        << QByteArray(Header).replace("\r\n", ",") + Example << Status::Read << 1 << true
+        << std::optional<qint32>(7000) << 0 << example << QString();
+    QTest::newRow("a line with an extra item is passed over, the next read as it stands")
+        << Header + QByteArray(Example).replace("\"ABC\",", "\"ABC\",\"\",") + Example
+        << Status::Read << 1 << false << std::optional<qint32>(7000) << 0 << example << u"2行目"_s;
+    QTest::newRow("a line with an item missing is passed over")
+        << Header + QByteArray(Example).replace("\"ABC\",", "") + Example << Status::Read << 1
+        << false << std::optional<qint32>(7000) << 0 << example << u"2行目"_s;
+    QTest::newRow("a blank line between entries is passed over")
+        << Header + Example + "\r\n" + secondLine << Status::Read << 2 << false << none << 1
+        << second << u"3行目"_s;
+    QTest::newRow("three entries on one line")
+        << Header + QByteArray(Example).replace("\r\n", ",").repeated(2) + secondLine
+        << Status::Read << 3 << true << none << 2 << second << QString();
     QTest::newRow("a blank after a closing quote, a record as written after it")
         << Header + QByteArray(Example).replace("\"ABC\",", "\"ABC\" ,") + Example << Status::Read
         << 2 << true << std::optional<qint32>(7000) << 1 << example << QString();
@@ -292,6 +410,8 @@ void tst_DataFile::reads()
             QVERIFY2(b.complete == r.complete, context);
             QVERIFY2(b.problem == r.problem, context);
             QVERIFY2(b.lastRuikei == r.lastRuikei, context);
+            QVERIFY2(b.undecodable == r.undecodable, context);
+            QVERIFY2(b.strayLines == r.strayLines, context);
         }
     }
 }
@@ -321,7 +441,8 @@ void tst_DataFile::refusesUnstorableText_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("double quote in the memo") << int(Memo) << u"say \"hi\""_s;
     QTest::newRow("emoji in the shop") << int(Tenmei) << u"駅前😀"_s;
-    QTest::newRow("replacement character from a broken file") << int(Kishu) << u"B\uFFFD"_s;
+    QTest::newRow("replacement character") << int(Kishu) << u"B\uFFFD"_s;
+    QTest::newRow("private use next to the kept bytes") << int(Kishu) << u"B\uF722"_s;
     QTest::newRow("wave dash as input methods type it") << int(Yuryo1) << u"1〜2"_s;
 }
 

@@ -65,9 +65,9 @@ void tst_NameListFile::reads_data()
         << QByteArray("/home/a/2024.dat\n\x93\x58\x96\xBC\x83\x74\x83\x40\x83\x43\x83\x8B\n"
                       "  \x89\x77\x91\x4F\x93\x58\n")
         << u"/home/a/2024.dat"_s << QStringList{u"駅前店"_s} << none;
-    QTest::newRow("bytes that do not decode are kept as U+FFFD")
-        << "\"D\"\r\n" + Shops + "\"A\x85\x40\"\r\n\"B\"\r\n"
-        << u"D"_s << QStringList{u"A\uFFFD"_s, u"B"_s} << none;
+    QTest::newRow("bytes that do not decode are kept")
+        << "\"D\"\r\n" + Shops + "\"A\x85\x40\"\r\n\"B\x80\"\r\n"
+        << u"D"_s << QStringList{u"A\uF785\uF740"_s, u"B\uF780"_s} << none;
     QTest::newRow("an item cut off by the end is not taken")
         << "\"D\"\r\n" + Shops + "\"A\"\r\n\"B" << u"D"_s << QStringList{u"A"_s} << none;
 }
@@ -93,6 +93,9 @@ void tst_NameListFile::writes_data()
         << testDataBytes("parafile-example");
     QTest::newRow("both lists empty: three lines, two quotes first")
         << QString() << QStringList() << QStringList() << testDataBytes("parafile-empty");
+    QTest::newRow("kept bytes written back as they were read")
+        << u"D"_s << QStringList{u"A\uF785\uF740"_s} << QStringList{u"\uF780"_s}
+        << "\"D\"\r\n" + Shops + "\"A\x85\x40\"\r\n" + Models + "\"\x80\"\r\n";
     QTest::newRow("commas, leading blanks and empty names kept")
         << u"/home/a/2024.dat"_s << QStringList{u" A,B"_s, QString()} << QStringList{u"ﾊﾟﾁﾝｺ"_s}
         << "\"/home/a/2024.dat\"\r\n" + Shops + "\" A,B\"\r\n\"\"\r\n" + Models +

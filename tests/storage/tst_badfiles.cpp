@@ -70,6 +70,7 @@ int saveInChild(const char* path)
 
 Q_DECLARE_METATYPE(rokutama::DataFile::ReadResult::Status)
 Q_DECLARE_METATYPE(rokutama::WriteResult::Status)
+Q_DECLARE_METATYPE(rokutama::NameListFile::Contents::Status)
 
 class TstBadFiles : public QObject {
     Q_OBJECT
@@ -78,6 +79,8 @@ private Q_SLOTS:
     void dataFile();
     void nameList_data();
     void nameList();
+    void nameListThatIsNoPlainFile_data();
+    void nameListThatIsNoPlainFile();
     void lastFileNames_data();
     void lastFileNames();
     void partlyReadFileKeepsBackup_data();
@@ -114,7 +117,7 @@ void TstBadFiles::dataFile_data()
         << fixture("lone-lead-byte-at-end.dat") << Status::Read << qsizetype(1) << false << empty;
     QTest::newRow("lone lead byte ending the last field")
         << fixture("lone-lead-byte-in-last-field.dat") << Status::Read << qsizetype(2) << false
-        << u"memo\uFFFD"_s;
+        << u"memo\uF782"_s;
     QTest::newRow("unterminated quote")
         << fixture("unterminated-quote.dat") << Status::Read << qsizetype(1) << false << empty;
     QTest::newRow("DOS end-of-file byte")
@@ -195,6 +198,57 @@ void TstBadFiles::nameList()
     compareNameListRead(bytes, lastFile, shops, models);
 }
 
+void TstBadFiles::nameListThatIsNoPlainFile_data()
+{
+    using NameStatus = NameListFile::Contents::Status;
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<NameStatus>("status");
+    QTest::newRow("a plain file") << u"file"_s << NameStatus::Read;
+    QTest::newRow("missing") << u"missing"_s << NameStatus::Missing;
+    // A named pipe blocked the start-up in open() for ever.
+    QTest::newRow("a named pipe") << u"fifo"_s << NameStatus::NotAFile;
+    // A link to /dev/zero grew the program without end.
+    QTest::newRow("a link to /dev/zero") << u"zero"_s << NameStatus::NotAFile;
+    QTest::newRow("a folder") << u"folder"_s << NameStatus::NotAFile;
+    QTest::newRow("larger than any list") << u"large"_s << NameStatus::TooLarge;
+    QTest::newRow("unreadable") << u"unreadable"_s << NameStatus::CannotRead;
+}
+
+void TstBadFiles::nameListThatIsNoPlainFile()
+{
+    using NameStatus = NameListFile::Contents::Status;
+    QFETCH(QString, kind);
+    QFETCH(NameStatus, status);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"parafile"_s);
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == u"file"_s || kind == u"unreadable"_s)
+        QVERIFY(NameListFile::write(path, u"/d.dat"_s, {u"A"_s}, {u"X"_s}).ok());
+    else if (kind == u"fifo"_s)
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else if (kind == u"zero"_s)
+        QCOMPARE(::symlink("/dev/zero", name.constData()), 0);
+    else if (kind == u"folder"_s)
+        QVERIFY(QDir(dir.path()).mkdir(u"parafile"_s));
+    else if (kind == u"large"_s) // sparse: it takes no room on the disk
+        QVERIFY(putFile(path, "\"/d.dat\"\r\n") &&
+                ::truncate(name.constData(), off_t(NameListFile::MaxBytes + 1)) == 0);
+    if (kind == u"unreadable"_s) {
+        QVERIFY(::chmod(name.constData(), 0) == 0);
+        if (QFile(path).open(QIODevice::ReadOnly))
+            QSKIP("running as root: a file without permissions can still be read");
+    }
+
+    const NameListFile::Contents c = NameListFile::read(path);
+    QCOMPARE(c.status, status);
+    if (status == NameStatus::Read) {
+        QCOMPARE(c.lastFile, u"/d.dat"_s);
+        QCOMPARE(c.shops, QStringList{u"A"_s});
+        return;
+    }
+    QVERIFY(c.lastFile.isEmpty() && c.shops.isEmpty() && c.models.isEmpty());
+}
+
 void TstBadFiles::lastFileNames_data()
 {
     QTest::addColumn<QString>("named"); // relative to the program's folder; "" is the folder
@@ -203,8 +257,11 @@ void TstBadFiles::lastFileNames_data()
     QTest::newRow("a missing file") << u"gone/2000.dat"_s << Status::CannotOpen;
     QTest::newRow("the name-list file itself") << u"parafile"_s << Status::NotADataFile;
     QTest::newRow("nothing") << u"<empty>"_s << Status::CannotOpen;
-    // A named pipe would block the start-up until something writes into it.
+    // A named pipe would block the start-up until something writes into it, a device would
+    // never end.
     QTest::newRow("a named pipe") << u"<fifo>"_s << Status::CannotOpen;
+    QTest::newRow("a link to /dev/zero") << u"<zero>"_s << Status::CannotOpen;
+    QTest::newRow("a device") << u"/dev/null"_s << Status::CannotOpen;
 }
 
 void TstBadFiles::lastFileNames()
@@ -215,10 +272,13 @@ void TstBadFiles::lastFileNames()
     const QString paraPath = dir.filePath(u"parafile"_s);
     const QString lastFile = named == u"<empty>"_s  ? QString()
                              : named == u"<fifo>"_s ? dir.filePath(u"pipe.dat"_s)
+                             : named == u"<zero>"_s ? dir.filePath(u"zero.dat"_s)
                              : named.isEmpty()      ? dir.path()
-                                                    : dir.filePath(named);
+                                                    : QDir(dir.path()).absoluteFilePath(named);
     if (named == u"<fifo>"_s)
         QCOMPARE(::mkfifo(QFile::encodeName(lastFile).constData(), 0600), 0);
+    if (named == u"<zero>"_s)
+        QCOMPARE(::symlink("/dev/zero", QFile::encodeName(lastFile).constData()), 0);
     QVERIFY(NameListFile::write(paraPath, lastFile, {u"A"_s}, {u"X"_s}).ok());
     const NameListFile::Contents c = NameListFile::read(paraPath);
     QCOMPARE(c.lastFile, lastFile);
@@ -237,9 +297,11 @@ void TstBadFiles::partlyReadFileKeepsBackup_data()
         << badFile("unterminated-quote.dat") << WriteResult::Status::Written;
     QTest::newRow("lone lead byte at the end")
         << badFile("lone-lead-byte-at-end.dat") << WriteResult::Status::Written;
-    // The undecodable byte came back as U+FFFD, which the file cannot hold: nothing is written.
+    // The undecodable byte is kept and written back: the file is saved unchanged.
     QTest::newRow("lone lead byte ending a field")
-        << badFile("lone-lead-byte-in-last-field.dat") << WriteResult::Status::Unstorable;
+        << badFile("lone-lead-byte-in-last-field.dat") << WriteResult::Status::Written;
+    QTest::newRow("a line of fifteen items")
+        << testDataPath(u"data-stray-item.dat"_s) << WriteResult::Status::Written;
 }
 
 void TstBadFiles::partlyReadFileKeepsBackup()
@@ -261,10 +323,12 @@ void TstBadFiles::partlyReadFileKeepsBackup()
         QCOMPARE(fileBytes(path), original);
         return;
     }
-    QCOMPARE(fileBytes(path + u".bak"_s), original);
     QByteArray expected;
     QVERIFY(DataFile::encode(read.entries, expected).ok());
     QCOMPARE(fileBytes(path), expected);
+    // Saved back unchanged there is nothing to keep: the older backup stays.
+    QCOMPARE(fileBytes(path + u".bak"_s),
+             expected == original ? QByteArray("an older backup") : original);
     QCOMPARE(folderEntries(dir.path()), (QStringList{u"2000.dat"_s, u"2000.dat.bak"_s}));
 }
 

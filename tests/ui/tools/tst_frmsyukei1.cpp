@@ -1,5 +1,5 @@
-#include "ui/DialogChecks.h"
 #include "ledger/LedgerStore.h"
+#include "ui/DialogChecks.h"
 #include "ui/tools/FrmSyukei1.h"
 
 #include <QLabel>
@@ -36,6 +36,7 @@ private Q_SLOTS:
     void cleanup();
 
     void windowAndControls();
+    void accessibleNames();
     void gridRules();
     void shopRanking();
     void rowsBelowKeepTheirText();
@@ -192,6 +193,29 @@ void TestFrmSyukei1::balanceKeepsItsRightEdge()
     QCOMPARE(window.findChild<QLabel*>(u"LblSyusi0"_s)->text(), u"7"_s);
     QCOMPARE(window.findChild<QLabel*>(u"LblSyusi1"_s)->text(), u"-2,147,483,648"_s);
     QCOMPARE(window.findChild<QLabel*>(u"LblKsyusi0"_s)->text(), u"-2,147,483,641"_s);
+}
+
+// Every result label is named by its side, rank and column; the fixed texts by their captions.
+void TestFrmSyukei1::accessibleNames()
+{
+    for (int r = 0; r < 10; ++r) {
+        const QString n = QString::number(r);
+        const QString rank = QString::number(r + 1);
+        QCOMPARE(w->findChild<QLabel*>(u"LblTen"_s + n)->accessibleName(),
+                 u"店別 "_s + rank + u"位 店名"_s);
+        QCOMPARE(w->findChild<QLabel*>(u"LblSyusi"_s + n)->accessibleName(),
+                 u"店別 "_s + rank + u"位 収支"_s);
+        QCOMPARE(w->findChild<QLabel*>(u"LblKishu"_s + n)->accessibleName(),
+                 u"機種別 "_s + rank + u"位 機種名"_s);
+        QCOMPARE(w->findChild<QLabel*>(u"LblKsyusi"_s + n)->accessibleName(),
+                 u"機種別 "_s + rank + u"位 収支"_s);
+    }
+    for (const QLabel* l : w->findChildren<QLabel*>()) {
+        if (!l->text().isEmpty())
+            QVERIFY2(!l->accessibleName().isEmpty(), qPrintable(l->text()));
+    }
+    QCOMPARE(w->findChild<QPushButton*>(u"CmdTenbetu"_s)->accessibleName(), u"店別集計"_s);
+    QCOMPARE(w->findChild<QPushButton*>(u"CmdCancel"_s)->accessibleName(), u"閉じる"_s);
 }
 
 QTEST_MAIN(TestFrmSyukei1)

@@ -6,6 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-translations-l10n libgl-dev
   fonts-noto-cjk
+  fonts-vlgothic   # a second Japanese font: the window tests run again under it (tests/fonts)
   clang-14 libclang-rt-14-dev
   xvfb xauth
   libbenchmark-dev

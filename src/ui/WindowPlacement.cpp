@@ -1,12 +1,17 @@
 #include "WindowPlacement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace rokutama {
 
-void centreOnScreen(QWidget* window)
+namespace {
+
+void centreOuterFrame(QWidget* window)
 {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
@@ -16,6 +21,78 @@ void centreOnScreen(QWidget* window)
     const int top = area.height() / 2 - outer.height() / 2;
     const int left = area.width() / 2 - outer.width() / 2;
     window->move(area.left() + left, area.top() + top);
+}
+
+bool frameKnown(const QWidget* window)
+{
+    return window->frameGeometry().size() != window->size();
+}
+
+// Until a window is shown, and for a moment after on a desktop, its title bar and borders are
+// not known: the window system adds them when it first shows the window. This watches a window
+// placed without them and centres it once more, by its outer frame, as soon as that is known.
+class CentreOnceFramed : public QObject {
+public:
+    static constexpr const char* Name = "rokutamaCentreOnceFramed";
+
+    explicit CentreOnceFramed(QWidget* window) : QObject(window), m_window(window)
+    {
+        setObjectName(QLatin1String(Name));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+            // A window system that gives no frame at all leaves the window as it was placed.
+            QTimer::singleShot(GiveUpMs, this, [this] { deleteLater(); });
+            m_shown = true;
+            check();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Expose:
+        case QEvent::WindowActivate:
+        case QEvent::UpdateRequest:
+            if (m_shown)
+                check();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static constexpr int GiveUpMs = 2000;
+
+    void check()
+    {
+        if (m_done || !m_window || !frameKnown(m_window))
+            return;
+        m_done = true;
+        m_window->removeEventFilter(this);
+        centreOuterFrame(m_window);
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_window;
+    bool m_shown = false;
+    bool m_done = false;
+};
+
+} // namespace
+
+void centreOnScreen(QWidget* window)
+{
+    centreOuterFrame(window);
+    if (!window->isVisible() || !frameKnown(window)) {
+        if (!window->findChild<QObject*>(QLatin1String(CentreOnceFramed::Name),
+                                         Qt::FindDirectChildrenOnly))
+            new CentreOnceFramed(window);
+    }
 }
 
 } // namespace rokutama

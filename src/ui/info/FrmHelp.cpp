@@ -46,8 +46,12 @@ QString FrmHelp::helpText()
     return text;
 }
 
-FrmHelp::FrmHelp(QWidget* parent) : ProgramDialog(parent)
+FrmHelp::FrmHelp(QWidget* owner) : ProgramDialog(nullptr)
 {
+    // A window of its own, not one kept in front of the owner: the user may bring the main
+    // window in front of it. It goes when its owner goes.
+    if (owner)
+        connect(owner, &QObject::destroyed, this, [this] { delete this; });
     setObjectName(u"FrmHelp"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -66,6 +70,7 @@ FrmHelp::FrmHelp(QWidget* parent) : ProgramDialog(parent)
     face.setColor(QPalette::Base, face.color(QPalette::Button));
     Text1->setPalette(face);
     Text1->setPlainText(helpText());
+    Text1->setAccessibleName(u"使用方法の説明"_s);
     Text1->installEventFilter(this);
 
     CmdOK = placeButton(u"CmdOK"_s, u"OK"_s, twipsRect(3120, 3720, 1095, 375), this);

@@ -9,12 +9,13 @@ class QPushButton;
 
 namespace rokutama {
 
-// The usage help. Not modal: the main window stays usable while it is open; it deletes
-// itself when it closes and, as a child of the main window, closes with it.
+// The usage help. Not modal, and a window of its own: the main window stays usable while it
+// is open and can be brought in front of it. It deletes itself when it closes, and when its
+// owner (the main window) is destroyed.
 class FrmHelp : public ProgramDialog {
     Q_OBJECT
 public:
-    explicit FrmHelp(QWidget* parent = nullptr);
+    explicit FrmHelp(QWidget* owner = nullptr);
 
     // The lines of the help text, without their line ends.
     static QStringList helpLines();

@@ -41,6 +41,7 @@ FrmVer::FrmVer(QWidget* parent) : ProgramDialog(parent)
     QLabel* picture1 =
         placeLabel(QString(), twipsRect(360, 840, 495, 495), this, Qt::AlignLeft | Qt::AlignTop);
     picture1->setObjectName(u"Picture1"_s);
+    picture1->setAccessibleName(u"ロクタマのアイコン"_s);
     picture1->setPixmap(programIcon().pixmap(32, 32));
 
     auto* label1 = new QLabel(u"ロクタマ  version 1.10"_s, this);

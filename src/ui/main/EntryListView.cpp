@@ -5,9 +5,13 @@
 #include "ui/Fonts.h"
 #include "ui/WindowPlacement.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QProxyStyle>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+
+#include <cmath>
 
 namespace rokutama {
 
@@ -58,6 +62,47 @@ private:
     }
 };
 
+// A cell shows a long text shortened to what it can hold. Only the beginning of such a text is
+// laid out: a cell a few hundred pixels wide never shows more than its first few thousand
+// characters, and laying out a text of millions of characters takes minutes and draws it
+// garbled.
+class ShortenedCells : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = EntryListView::shownPart(option->text);
+    }
+};
+
+// The widest value a column usually shows, beside its header; empty for the columns of names
+// and memos, which are cut where they are long.
+QString usualWidest(int column)
+{
+    switch (column) {
+    case Ymd:
+        return QStringLiteral("00/02/27");
+    case Toshi:
+    case Kokan:
+    case Syusi:
+        return QStringLiteral("88,888");
+    case Ruikei:
+        return QStringLiteral("-35,500");
+    case Daiban:
+    case Yuryo1:
+    case Yuryo2:
+    case Yuryo3:
+    case Yuryo4:
+    case Yuryo5:
+        return QStringLiteral("8888");
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 EntryListView::EntryListView(QWidget* parent) : QTableView(parent)
@@ -67,6 +112,7 @@ EntryListView::EntryListView(QWidget* parent) : QTableView(parent)
     auto* cellStyle = new NarrowCells;
     cellStyle->setParent(this);
     setStyle(cellStyle);
+    setItemDelegate(new ShortenedCells(this));
     setFrameShape(QFrame::NoFrame);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -89,11 +135,35 @@ int EntryListView::columnTwips(int column)
     return column >= 0 && column < FieldCount ? widths[column] : 0;
 }
 
+QString EntryListView::shownPart(const QString& text)
+{
+    if (text.size() <= LongText)
+        return text;
+    qsizetype end = LongText;
+    if (text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end);
+}
+
+int EntryListView::neededWidth(int column) const
+{
+    // The header's caption with the header's margins, and the widest usual value with the
+    // cell's margin of one pixel on either side.
+    int needed = horizontalHeader()->sectionSizeHint(column);
+    const QString widest = usualWidest(column);
+    if (!widest.isEmpty()) {
+        const qreal text = QFontMetricsF(font()).horizontalAdvance(widest);
+        needed = std::max(needed, int(std::ceil(text)) + 2 * CellMargin);
+    }
+    return needed;
+}
+
 void EntryListView::setModel(QAbstractItemModel* model)
 {
     QTableView::setModel(model);
+    ensurePolished();
     for (int column = 0; column < FieldCount; ++column)
-        setColumnWidth(column, twips(columnTwips(column)));
+        setColumnWidth(column, std::max(twips(columnTwips(column)), neededWidth(column)));
 }
 
 } // namespace rokutama

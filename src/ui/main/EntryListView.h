@@ -6,6 +6,9 @@ namespace rokutama {
 
 // A report-style list of entries (LvData, LvData2): a header row, the fourteen columns at
 // their widths, whole rows selected with the usual Ctrl and Shift clicks, nothing edited.
+// A column is as wide as its width in twips, or wider where the font the list was given
+// needs more for its header or for the widest value it usually shows (a date, an amount of
+// five digits with its comma, a machine number of four digits).
 class EntryListView : public QTableView {
     Q_OBJECT
 public:
@@ -14,8 +17,20 @@ public:
     // Sets the model and then the column widths.
     void setModel(QAbstractItemModel* model) override;
 
-    // Column widths in twips.
+    // Column widths in twips, as wide as a column is where its texts fit.
     static int columnTwips(int column);
+
+    // The part of a cell's text that is laid out: the first LongText characters, so that a
+    // text of millions of characters costs no more to draw than one a cell can show.
+    static constexpr qsizetype LongText = 4096;
+    static QString shownPart(const QString& text);
+
+    // The pixels of margin a cell keeps on either side of its text.
+    static constexpr int CellMargin = 1;
+
+private:
+    // The width a column needs for its header and its widest usual value, in pixels.
+    int neededWidth(int column) const;
 };
 
 } // namespace rokutama

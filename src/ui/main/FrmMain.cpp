@@ -12,18 +12,72 @@
 #include "ui/Prompts.h"
 #include "ui/WindowPlacement.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+
+#include <functional>
 
 namespace rokutama {
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs a function on the events of one widget; true from it swallows the event.
+class EventHook : public QObject {
+public:
+    EventHook(QWidget* watched, std::function<bool(QEvent*)> onEvent)
+        : QObject(watched), m_onEvent(std::move(onEvent))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return m_onEvent(event); }
+
+private:
+    std::function<bool(QEvent*)> m_onEvent;
+};
+
+// A status-bar panel is named for assistive technology by what it is and what it shows
+// ("時刻 9:30"), whoever writes its text.
+const char* const PanelCaption = "rokutamaPanelCaption";
+
+class StatusPanelAccessible : public QAccessibleWidget {
+public:
+    explicit StatusPanelAccessible(QLabel* panel)
+        : QAccessibleWidget(panel, QAccessible::StaticText)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        const auto* panel = static_cast<const QLabel*>(widget());
+        const QString caption = panel->property(PanelCaption).toString();
+        if (t == QAccessible::Name)
+            return panel->text().isEmpty() ? caption : caption + u' ' + panel->text();
+        if (t == QAccessible::Description)
+            return caption;
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* statusPanelAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("QLabel") && object->property(PanelCaption).isValid())
+        return new StatusPanelAccessible(static_cast<QLabel*>(object));
+    return nullptr;
+}
+
+} // namespace
 
 FrmMain::FrmMain(Prompts& prompts, QWidget* parent)
     : QMainWindow(parent), m_prompts(prompts), m_ledger(new Ledger(this)),
@@ -40,6 +94,7 @@ FrmMain::FrmMain(Prompts& prompts, QWidget* parent)
     m_picture1 = new QWidget(client);
     m_picture2 = new QWidget(client);
     m_lvData = new EntryListView(m_picture1);
+    m_lvData->setAccessibleName(u"データ一覧"_s);
     m_lvData->setModel(m_ledger);
     m_picture2->hide(); // LvData2 is made in it when a month is first chosen
     m_totals = new TotalsPanel(client);
@@ -132,9 +187,19 @@ void FrmMain::buildToolbar()
         QAction* action = nullptr;
         if (b.picture.isNull()) {
             action = m_toolbar->addSeparator();
+            // A click on a gap between the buttons beeps.
+            new EventHook(m_toolbar->widgetForAction(action), [this, index](QEvent* event) {
+                if (event->type() != QEvent::MouseButtonPress)
+                    return false;
+                Toolbar1_ButtonClick(index);
+                return true;
+            });
         } else {
             action = m_toolbar->addAction(QIcon(b.picture), b.tooltip);
             action->setToolTip(b.tooltip);
+            QWidget* button = m_toolbar->widgetForAction(action);
+            button->setFixedSize(twips(ButtonWidth), twips(ButtonHeight));
+            button->setAccessibleName(b.tooltip.trimmed());
             connect(action, &QAction::triggered, this,
                     [this, index] { Toolbar1_ButtonClick(index); });
         }
@@ -146,6 +211,7 @@ EntryListView* FrmMain::LvData2()
 {
     if (!m_lvData2) {
         m_lvData2 = new EntryListView(m_picture2);
+        m_lvData2->setAccessibleName(u"月別データ一覧"_s);
         m_lvData2->setModel(m_monthList);
         m_lvData2->setGeometry(0, 0, m_picture2->width(), m_picture2->height());
         setTabOrder(m_lvData, m_lvData2);
@@ -161,30 +227,52 @@ QAction* FrmMain::toolbarButton(int index) const
 
 void FrmMain::buildStatusBar()
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(statusPanelAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     QStatusBar* bar = statusBar();
     bar->setFixedHeight(twips(StatusBarHeight));
     bar->setSizeGripEnabled(true);
-    const int widths[3] = {1440, 1000, 400};
+    const QString captions[4] = {u"日付"_s, u"時刻"_s, u"曜日"_s, u"データファイル"_s};
     for (std::size_t i = 0; i < 4; ++i) {
         auto* panel = new QLabel(bar);
+        panel->setObjectName(u"StatusPanel"_s + QString::number(i + 1));
+        panel->setProperty(PanelCaption, captions[i]);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         panel->setAlignment(i == 3 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-        if (i < 3) {
-            panel->setFixedWidth(twips(widths[i]));
-            bar->addPermanentWidget(panel);
-        } else {
-            panel->setMinimumWidth(twips(3000));
-            bar->addPermanentWidget(panel, 1);
-        }
         m_statusPanels[i] = panel;
     }
+    // The panels stand side by side from the bar's left edge, panel 4 taking what is left;
+    // the size grip lies over its right end.
+    new EventHook(bar, [this, bar](QEvent* event) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            placeStatusPanels(m_statusPanels, bar->width(), bar->height());
+        return false;
+    });
+    placeStatusPanels(m_statusPanels, bar->width(), bar->height());
+    if (QWidget* grip = bar->findChild<QSizeGrip*>())
+        grip->raise();
     // Panels 1 and 2 follow the clock.
     m_clockTimer = new QTimer(this);
     m_clockTimer->setInterval(1000);
     connect(m_clockTimer, &QTimer::timeout, this, &FrmMain::updateClock);
     m_clockTimer->start();
     updateClock();
+}
+
+void FrmMain::placeStatusPanels(const std::array<QLabel*, 4>& panels, int barWidth, int barHeight)
+{
+    const int widths[3] = {1440, 1000, 400};
+    int left = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const int width =
+            i < 3 ? twips(widths[i]) : std::max(twips(PanelMinimumWidth), barWidth - left);
+        panels[i]->setGeometry(left, PanelTop, width, barHeight - PanelTop);
+        left += width;
+    }
 }
 
 void FrmMain::updateClock()

@@ -2,6 +2,7 @@
 
 #include "ledger/DiaryState.h"
 #include "ledger/Entry.h"
+#include "storage/NameListFile.h"
 #include "ui/Prompts.h"
 
 #include <QMainWindow>
@@ -128,6 +129,7 @@ private:
     void showDataFile();
     Prompts::FileRequest dataFileRequest(bool save) const;
     int diaryYear() const;
+    void reportNameListProblem(const NameListFile::Contents& contents, const QString& path);
     void readChosen(const QString& path);
     void readNamed(const QString& path);
     void updateClock();
@@ -165,7 +167,7 @@ private:
     QString m_ritu;           // the probability last entered in the border line window
     QPointer<QDialog> m_help; // the one usage help window
     FileOps* m_fileOps = nullptr;
-    QString m_lastFolder; // where the last data file was read or saved
+    QString m_lastFolder;      // where the last data file was read or saved
     bool m_ending = false;     // the program is ending: no more closing prompts
     bool m_paraWarned = false; // the user was told that parafile could not be written
     bool m_pathWarned = false; // the user was told that parafile cannot name the data file

@@ -35,11 +35,14 @@ TabStrip::TabStrip(QWidget* parent) : QWidget(parent), m_bar(new QTabBar(this))
     m_bar->setDrawBase(false);
     m_bar->setExpanding(false);
     m_bar->setUsesScrollButtons(true);
+    m_bar->setAccessibleName(u"一覧の切り替え"_s);
     m_bar->addTab(u"ALL"_s);
     m_bar->setTabData(0, u"tabALL"_s);
+    m_bar->setAccessibleTabName(0, u"ALL（全件）"_s);
     for (int month = 1; month <= 12; ++month) {
         const int index = m_bar->addTab(QString::number(month) + u"月 "_s);
         m_bar->setTabData(index, QString(u"Tab"_s + QString::number(month)));
+        m_bar->setAccessibleTabName(index, QString::number(month) + u"月"_s);
     }
     m_bar->setCurrentIndex(0);
     // A click on the tab already selected selects it again; a click on another tab and the

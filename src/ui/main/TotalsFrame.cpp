@@ -1,17 +1,38 @@
 #include "TotalsFrame.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
 namespace rokutama {
 
+namespace {
+
+// To assistive technology a totals frame is a group named by its caption, as a group box is.
+QAccessibleInterface* frameAsGroup(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(TotalsFrame::staticMetaObject.className()) &&
+        object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
+    return nullptr;
+}
+
+} // namespace
+
 TotalsFrame::TotalsFrame(const QString& caption, QWidget* parent)
     : QWidget(parent), m_caption(caption)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(frameAsGroup);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    setAccessibleName(caption);
 }
 
 void TotalsFrame::setCaption(const QString& caption)
 {
     m_caption = caption;
+    setAccessibleName(caption);
     update();
 }
 

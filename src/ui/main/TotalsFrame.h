@@ -4,7 +4,8 @@
 
 namespace rokutama {
 
-// A group frame: an etched border with its caption set into the top line.
+// A group frame: an etched border with its caption set into the top line. To assistive
+// technology it is a group named by that caption.
 class TotalsFrame : public QWidget {
     Q_OBJECT
 public:

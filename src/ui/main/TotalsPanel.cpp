@@ -22,6 +22,34 @@ QLabel* totalLabel(QWidget* frame, const QRect& place)
     return label;
 }
 
+// A total label keeps its right edge; where its text needs more than its place, it grows to
+// the left, and it is back at its place when the text fits again.
+void showTotal(QLabel* label, const QRect& place, const QString& text)
+{
+    label->setText(text);
+    QRect r = place;
+    const int needed = label->sizeHint().width();
+    if (needed > r.width())
+        r.setLeft(r.right() + 1 - needed);
+    if (r != label->geometry())
+        label->setGeometry(r);
+}
+
+// What a screen reader says for a total: its caption, then the amount when there is one.
+QString spoken(const QString& caption, const QString& total)
+{
+    return total.isEmpty() ? caption : caption + u' ' + total;
+}
+
+// "【2026年計】" -> "2026年計"
+QString withoutBrackets(const QString& caption)
+{
+    QString text = caption;
+    text.remove(u'【');
+    text.remove(u'】');
+    return text;
+}
+
 } // namespace
 
 TotalsPanel::TotalsPanel(QWidget* parent)
@@ -33,12 +61,16 @@ TotalsPanel::TotalsPanel(QWidget* parent)
         caption->setFont(Fonts::msPGothic(9.75));
         caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         caption->setGeometry(twipsRect(n < 10 ? 240 : 150, 360 * n, 480, 255));
-        LblTkei[static_cast<std::size_t>(n - 1)] =
-            totalLabel(Frame1, twipsRect(720, 360 * n, 1095, 255));
+        const auto m = static_cast<std::size_t>(n - 1);
+        monthPlaces[m] = twipsRect(720, 360 * n, 1095, 255);
+        LblTkei[m] = totalLabel(Frame1, monthPlaces[m]);
+        LblTkei[m]->setAccessibleName(caption->text());
     }
     Frame2 = new TotalsFrame(u"年計"_s, parent);
     Frame2->resize(twips(2055), twips(735));
-    LblNenkei = totalLabel(Frame2, twipsRect(240, 360, 1575, 255));
+    yearPlace = twipsRect(240, 360, 1575, 255);
+    LblNenkei = totalLabel(Frame2, yearPlace);
+    LblNenkei->setAccessibleName(withoutBrackets(Frame2->caption()));
 }
 
 void TotalsPanel::apply(const TotalsResult& result)
@@ -48,11 +80,16 @@ void TotalsPanel::apply(const TotalsResult& result)
     if (result.yearFrameCaption)
         Frame2->setCaption(*result.yearFrameCaption);
     if (result.monthTexts) {
-        for (std::size_t m = 0; m < 12; ++m)
-            LblTkei[m]->setText((*result.monthTexts)[m]);
+        for (std::size_t m = 0; m < 12; ++m) {
+            const QString& text = (*result.monthTexts)[m];
+            showTotal(LblTkei[m], monthPlaces[m], text);
+            LblTkei[m]->setAccessibleName(spoken(QString::number(m + 1) + u"月"_s, text));
+        }
     }
     if (result.yearText)
-        LblNenkei->setText(*result.yearText);
+        showTotal(LblNenkei, yearPlace, *result.yearText);
+    if (result.yearText || result.yearFrameCaption)
+        LblNenkei->setAccessibleName(spoken(withoutBrackets(Frame2->caption()), LblNenkei->text()));
 }
 
 } // namespace rokutama

@@ -1,11 +1,12 @@
-#include "ui/info/FrmHelp.h"
 #include "ui/DialogChecks.h"
+#include "ui/info/FrmHelp.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 
 using namespace Qt::StringLiterals;
 using namespace rokutama;
@@ -123,8 +124,17 @@ void TestFrmHelp::readOnlyScrollableSelectable()
     QScrollBar* bar = text()->verticalScrollBar();
     QCOMPARE(bar->value(), 0);
     QVERIFY(bar->maximum() > 0);
+    // Ctrl+End brings the end of the text into view: the last line of text and the empty
+    // line after its line end, where the cursor stands. How far the scroll bar has to go for
+    // that depends on the heights of the lines in the font the system gave.
     QTest::keyClick(text(), Qt::Key_End, Qt::ControlModifier);
-    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(bar->value() > 0);
+    const QRect view = text()->viewport()->rect();
+    QTextCursor endOfLastLine(text()->document()->lastBlock().previous());
+    endOfLastLine.movePosition(QTextCursor::EndOfBlock);
+    QVERIFY2(view.contains(text()->cursorRect(endOfLastLine)),
+             qPrintable(QString::number(bar->value())));
+    QVERIFY(view.contains(text()->cursorRect()));
 
     QTest::keyClick(text(), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(text()->textCursor().selectedText().size(), before.size());

@@ -36,8 +36,9 @@ PlayRecord record(std::initializer_list<QString> texts)
     return r;
 }
 
-// A table view with Qt's own header and cell drawing, set up as the entry lists are.
-void setUpReference(QTableView& view, QAbstractItemModel* model)
+// A table view with Qt's own header and cell drawing, set up as the entry lists are, with the
+// columns as wide as `list` has them.
+void setUpReference(QTableView& view, QAbstractItemModel* model, const QTableView& list)
 {
     view.setFont(Fonts::msPGothic(9.75));
     auto* style = new OnePixelMargin;
@@ -57,7 +58,7 @@ void setUpReference(QTableView& view, QAbstractItemModel* model)
     view.horizontalHeader()->setMinimumSectionSize(8);
     view.setModel(model);
     for (int column = 0; column < FieldCount; ++column)
-        view.setColumnWidth(column, EntryListView::columnTwips(column) / 15);
+        view.setColumnWidth(column, list.columnWidth(column));
 }
 
 } // namespace
@@ -67,18 +68,25 @@ class TestEntryListView : public QObject {
 private Q_SLOTS:
     void looksLikePlainTableView_data();
     void looksLikePlainTableView();
+    void longTextIsLaidOutByItsStart_data();
+    void longTextIsLaidOutByItsStart();
 };
 
 void TestEntryListView::looksLikePlainTableView_data()
 {
     QTest::addColumn<int>("selectedRow");
-    QTest::newRow("nothing selected") << -1;
-    QTest::newRow("a row selected") << 1;
+    QTest::addColumn<QString>("longShop");
+    QTest::newRow("nothing selected") << -1 << QString();
+    QTest::newRow("a row selected") << 1 << QString();
+    // Drawn from its first few thousand characters, it looks as the whole text does.
+    QTest::newRow("a shop name of 200,000 characters")
+        << 2 << QString(u"パチンコ店"_s).repeated(40'000);
 }
 
 void TestEntryListView::looksLikePlainTableView()
 {
     QFETCH(int, selectedRow);
+    QFETCH(QString, longShop);
     LedgerStore entries;
     // Texts wider than their columns (cut with an ellipsis), right-aligned amounts, a memo of
     // two lines, half-width katakana, empty fields.
@@ -88,7 +96,7 @@ void TestEntryListView::looksLikePlainTableView()
     entries.append(
         record({u"23/01/04"_s, u"楽園池袋"_s, u"39000"_s, u"0"_s, u"-39000"_s, u"11,000"_s,
                 u"872"_s, u"ｷﾝｸﾞﾊﾟﾙｻｰ"_s, u"214"_s, u"36"_s, u"106"_s, u"806"_s, u"376"_s, u""_s}));
-    entries.append(record({u"23/01/05"_s}));
+    entries.append(record({u"23/01/05"_s, longShop}));
     Ledger ledger;
     ledger.replace(std::move(entries));
 
@@ -97,7 +105,7 @@ void TestEntryListView::looksLikePlainTableView()
     auto* list = new EntryListView;
     list->setModel(&ledger);
     auto* reference = new QTableView;
-    setUpReference(*reference, &ledger);
+    setUpReference(*reference, &ledger, *list);
     layout->addWidget(list);
     layout->addWidget(reference);
     window.resize(1400, 200);
@@ -118,6 +126,27 @@ void TestEntryListView::looksLikePlainTableView()
     reference->setFocus();
     const QImage expected = reference->viewport()->grab().toImage();
     QCOMPARE(shown, expected);
+}
+
+void TestEntryListView::longTextIsLaidOutByItsStart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString upToLimit(EntryListView::LongText, u'x');
+    const QString pair = u"𠮷"_s; // one character, two UTF-16 units
+    QTest::newRow("short") << u"楽園池袋"_s << u"楽園池袋"_s;
+    QTest::newRow("exactly at the limit") << upToLimit << upToLimit;
+    QTest::newRow("beyond the limit") << upToLimit + u"yyy"_s << upToLimit;
+    // A character made of two units is never split at the limit.
+    const QString beforePair(EntryListView::LongText - 1, u'x');
+    QTest::newRow("a pair across the limit") << beforePair + pair + u"z"_s << beforePair;
+}
+
+void TestEntryListView::longTextIsLaidOutByItsStart()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(EntryListView::shownPart(text), shown);
 }
 
 QTEST_MAIN(TestEntryListView)

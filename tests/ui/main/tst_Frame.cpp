@@ -1,14 +1,21 @@
 // The frame of the main window: its layout at the start size and after resizing, menus,
 // toolbar, tabs, lists, totals frames, status bar and pictures.
 #include "MainWindowFixture.h"
+#include "ledger/Totals.h"
 #include "ui/main/Pictures.h"
 #include "ui/main/TabStrip.h"
 #include "ui/main/TotalsFrame.h"
 #include "ui/main/TotalsPanel.h"
+#include <QWindow>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QSizeGrip>
 #include <QStatusBar>
+#include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -27,10 +34,61 @@ private Q_SLOTS:
     void menus();
     void toolbarButtons();
     void tabsAndLists();
+    void listColumnsShowTheirTextsWhole();
     void totalsFrames();
+    void totalsGrowToTheirTexts_data();
+    void totalsGrowToTheirTexts();
     void statusBar();
+    void centredByOuterFrame();
+    void helpWindowIsIndependent();
     void pictures();
 };
+
+namespace {
+
+// Whether `text` shows whole in `width` pixels of `metrics`'s font, as Qt's views decide it.
+bool fits(const QFontMetrics& metrics, const QString& text, int width)
+{
+    return metrics.elidedText(text, Qt::ElideRight, width) == text;
+}
+
+// The pixels in which a header section of `width` draws its caption.
+int headerTextWidth(QHeaderView* header, int section, int width)
+{
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.section = section;
+    option.rect = QRect(0, 0, width, header->height());
+    option.text = header->model()->headerData(section, Qt::Horizontal).toString();
+    return header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
+}
+
+// The widest value a column usually shows: a date, an amount of five digits with its comma, a
+// running total below zero, a machine number of four digits; none for the names and the memo.
+QString usualValue(int column)
+{
+    switch (column) {
+    case Ymd:
+        return u"00/02/27"_s;
+    case Toshi:
+    case Kokan:
+    case Syusi:
+        return u"88,888"_s;
+    case Ruikei:
+        return u"-35,500"_s;
+    case Daiban:
+    case Yuryo1:
+    case Yuryo2:
+    case Yuryo3:
+    case Yuryo4:
+    case Yuryo5:
+        return u"8888"_s;
+    default:
+        return {};
+    }
+}
+
+} // namespace
 
 void TestFrame::layout_data()
 {
@@ -156,6 +214,16 @@ void TestFrame::toolbarButtons()
         auto* tool = qobject_cast<QToolButton*>(frm.Toolbar1()->widgetForAction(button));
         QVERIFY(tool);
         QCOMPARE(tool->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        QCOMPARE(tool->size(), QSize(24, 22)); // 360 x 330 twips
+    }
+    // A click on a gap between the buttons beeps and does nothing else.
+    for (int index : {4, 6}) {
+        f.prompts.reset();
+        QWidget* gap = frm.Toolbar1()->widgetForAction(frm.toolbarButton(index));
+        QVERIFY(gap && gap->isVisible());
+        QTest::mouseClick(gap, Qt::LeftButton);
+        QCOMPARE(f.prompts.beeps, 1);
+        QVERIFY(f.prompts.messages.isEmpty());
     }
     // An index without an action only beeps.
     for (int index : {4, 6, 0, 8}) {
@@ -184,7 +252,6 @@ void TestFrame::tabsAndLists()
     QVERIFY(frm.Picture1()->isVisible());
     QVERIFY(!frm.Picture2()->isVisible());
 
-    const int widthsPx[FieldCount] = {44, 66, 40, 40, 40, 53, 33, 96, 26, 26, 26, 26, 26, 96};
     for (EntryListView* list : {frm.LvData(), frm.LvData2()}) {
         QVERIFY(list->verticalHeader()->isHidden());
         QVERIFY(!list->horizontalHeader()->isHidden());
@@ -193,9 +260,34 @@ void TestFrame::tabsAndLists()
         QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(list->font().families().constFirst(), u"ＭＳ Ｐゴシック"_s);
         QCOMPARE(list->font().pointSizeF(), 9.75);
-        for (int column = 0; column < FieldCount; ++column)
-            QCOMPARE(list->columnWidth(column), widthsPx[column]);
         QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), u"年月日 "_s);
+    }
+}
+
+void TestFrame::listColumnsShowTheirTextsWhole()
+{
+    // Measured in the font the lists actually get, which is rarely ＭＳ Ｐゴシック.
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    const int specPx[FieldCount] = {44, 66, 40, 40, 40, 53, 33, 96, 26, 26, 26, 26, 26, 96};
+    for (EntryListView* list : {frm.LvData(), frm.LvData2()}) {
+        QHeaderView* header = list->horizontalHeader();
+        const QFontMetrics cells(list->font());
+        const QFontMetrics captions(header->font());
+        for (int column = 0; column < FieldCount; ++column) {
+            const int width = list->columnWidth(column);
+            const QString caption = list->model()->headerData(column, Qt::Horizontal).toString();
+            const QString value = usualValue(column);
+            const auto fitsIn = [&](int w) {
+                return fits(captions, caption, headerTextWidth(header, column, w)) &&
+                       (value.isEmpty() || fits(cells, value, w - 2 * EntryListView::CellMargin));
+            };
+            QVERIFY2(fitsIn(width), qPrintable(caption));
+            // The width in twips where the texts fit it; else just wide enough.
+            QVERIFY2(width >= specPx[column], qPrintable(caption));
+            if (width > specPx[column])
+                QVERIFY2(!fitsIn(width - 1), qPrintable(caption));
+        }
     }
 }
 
@@ -224,18 +316,100 @@ void TestFrame::totalsFrames()
     QCOMPARE(totals.Frame2->caption(), u"【2000年計】"_s);
 }
 
+void TestFrame::totalsGrowToTheirTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the widest amount") << u"-2,147,483,648円"_s;
+    QTest::newRow("an ordinary amount") << u"12,000円"_s;
+    QTest::newRow("zero") << u"円"_s;
+}
+
+void TestFrame::totalsGrowToTheirTexts()
+{
+    QFETCH(QString, text);
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    TotalsPanel& totals = frm.totals();
+    TotalsResult result;
+    result.monthTexts.emplace();
+    result.monthTexts->fill(text);
+    result.yearText = text;
+    totals.apply(result);
+    QList<QLabel*> labels(totals.LblTkei.begin(), totals.LblTkei.end());
+    labels.append(totals.LblNenkei);
+    for (QLabel* label : labels) {
+        QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+        QCOMPARE(label->x() + label->width(), 121); // the right edge stays at 1815 twips
+    }
+    // A narrower text puts a grown label back at its place.
+    result.monthTexts->fill(u"800円"_s);
+    result.yearText = u"800円"_s;
+    totals.apply(result);
+    QCOMPARE(totals.LblTkei[11]->geometry(), QRect(48, 288, 73, 17));
+    QCOMPARE(totals.LblNenkei->geometry(), QRect(16, 24, 105, 17));
+}
+
 void TestFrame::statusBar()
 {
     MainWindowFixture f;
     FrmMain& frm = f.start();
+    // 1440, 1000 and 400 twips from the left edge without gaps, then the rest for panel 4.
+    QCOMPARE(frm.statusPanel(1)->x(), 0);
     QCOMPARE(frm.statusPanel(1)->width(), 96);
+    QCOMPARE(frm.statusPanel(2)->x(), 96);
     QCOMPARE(frm.statusPanel(2)->width(), 66);
+    QCOMPARE(frm.statusPanel(3)->x(), 162);
     QCOMPARE(frm.statusPanel(3)->width(), 26);
-    QVERIFY(frm.statusPanel(4)->width() >= 200);
+    QCOMPARE(frm.statusPanel(4)->x(), 188);
+    QCOMPARE(frm.statusPanel(4)->width(), frm.statusBar()->width() - 188);
+    frm.resize(frm.width() + 100, frm.height());
+    QTRY_COMPARE(frm.statusPanel(4)->width(), frm.statusBar()->width() - 188);
+    QCOMPARE(frm.statusPanel(3)->x(), 162);
     // The tests run in the C locale, which shows the date in the Japanese form.
     QCOMPARE(frm.statusPanel(1)->text(), u"2000/02/27"_s);
     QCOMPARE(frm.statusPanel(2)->text(), u"9:30"_s);
     QCOMPARE(frm.statusPanel(3)->text(), u"日"_s);
+}
+
+void TestFrame::centredByOuterFrame()
+{
+    // The main window is placed before it is shown, when its title bar and borders are not yet
+    // known; once shown it stands centred by its outer frame.
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    const QRect screen = frm.screen()->geometry();
+    QTRY_COMPARE(frm.frameGeometry().topLeft(),
+                 QPoint(screen.width() / 2 - frm.frameGeometry().width() / 2,
+                        screen.height() / 2 - frm.frameGeometry().height() / 2));
+}
+
+void TestFrame::helpWindowIsIndependent()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    frm.help_Click();
+    QWidget* help = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == u"FrmHelp"_s && w->isVisible())
+            help = w;
+    QVERIFY(help);
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    // Not kept in front of the main window: the main window can come in front of it.
+    QVERIFY(!help->parentWidget());
+    QVERIFY(!help->windowHandle()->transientParent());
+    frm.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &frm);
+    // 使用方法 brings the one help window back to the front.
+    frm.help_Click();
+    QTRY_COMPARE(QApplication::activeWindow(), help);
+    int helpWindows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        helpWindows += w->objectName() == u"FrmHelp"_s;
+    QCOMPARE(helpWindows, 1);
+    // It goes with the main window.
+    QPointer<QWidget> watched(help);
+    f.frm.reset();
+    QVERIFY(watched.isNull());
 }
 
 void TestFrame::pictures()

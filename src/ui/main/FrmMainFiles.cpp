@@ -89,7 +89,9 @@ void FrmMain::formLoad(const QString& startFile)
 
 void FrmMain::rdCmbSub()
 {
-    const NameListFile::Contents contents = NameListFile::read(NameListFile::path());
+    const QString paraPath = NameListFile::path();
+    const NameListFile::Contents contents = NameListFile::read(paraPath);
+    reportNameListProblem(contents, paraPath);
     m_state.lastFile = contents.lastFile;
     m_shops = contents.shops;
     m_models = contents.models;
@@ -98,6 +100,36 @@ void FrmMain::rdCmbSub()
     m_panel->CmbKishu->clear();
     m_panel->CmbKishu->addItems(m_models);
     m_panel->clearCombos();
+}
+
+// A name-list file that is there but is not read (not a plain file, far too large, unreadable)
+// is said once at start-up, since its names would otherwise vanish without a word; bytes that
+// did not decode are said too, since they are kept as they were.
+void FrmMain::reportNameListProblem(const NameListFile::Contents& contents, const QString& path)
+{
+    QString why;
+    switch (contents.status) {
+    case NameListFile::Contents::Status::NotAFile:
+        why = u"普通のファイルではないため、読み込みませんでした。"_s;
+        break;
+    case NameListFile::Contents::Status::TooLarge:
+        why = u"店名と機種名の一覧としては大きすぎるため、読み込みませんでした。"_s;
+        break;
+    case NameListFile::Contents::Status::CannotRead:
+        why = u"読み込めませんでした。"_s;
+        break;
+    case NameListFile::Contents::Status::Read:
+        if (contents.undecodable > 0)
+            why = u"文字として読めないバイトが%1か所にありました。読み込んだときのまま残してあり、"
+                  u"保存するとそのまま書き戻されます。"_s.arg(contents.undecodable);
+        break;
+    case NameListFile::Contents::Status::Missing:
+        break;
+    }
+    if (why.isEmpty())
+        return;
+    m_prompts.ok(this, u"店名と機種名の一覧のファイル\n"_s + path + u"\nは、"_s + why, ErrorTitle,
+                 Prompts::Icon::Exclamation);
 }
 
 void FrmMain::wrCmbsub()
@@ -157,6 +189,14 @@ void FrmMain::fstRead(int mode, const QString& chosenPath)
     if (!result.complete)
         m_state.partlyReadFile = path;
     showDataFile();
+    if (!result.complete && !result.problem.isEmpty()) {
+        m_prompts.ok(this,
+                     u"ファイルの一部が、そのままでは読み込めませんでした。\n"_s + path +
+                         u"\n\n"_s + result.problem +
+                         u"\n\nこのファイルに上書き保存するときは、元のファイルを「"_s +
+                         QFileInfo(path).fileName() + u".bak」として残します。"_s,
+                     u"ﾛｸﾀﾏ"_s, Prompts::Icon::Exclamation);
+    }
 }
 
 bool FrmMain::writesub()

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void pathTheNameListCannotHoldKeepsTheNames();
     void partlyReadFileIsKeptWhenSavedOver();
     void entryTheFileCannotHoldIsNamed();
+    void undecodableBytesAreKept();
     void progressDialogNamesTheFile();
 };
 
@@ -155,20 +156,48 @@ void TestSaveFailures::partlyReadFileIsKeptWhenSavedOver()
 void TestSaveFailures::entryTheFileCannotHoldIsNamed()
 {
     MainWindowFixture f;
-    // The shop of the second entry holds a byte that is no character of code page 932.
-    QByteArray bad = exampleBytes() + "\"00/03/01\",\"A\xa0\",\"1\",\"2\",\"1\",\"7,001\",\"\","
-                                      "\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
-    f.writeFile(u"year.dat"_s, bad);
+    f.writeFile(u"year.dat"_s, exampleBytes());
     f.writeFile(u"parafile"_s, parafileBytes(f.path(u"year.dat"_s), {}, {}));
     FrmMain& frm = f.start();
-    QCOMPARE(frm.ledger().rowCount(), 2);
+    // An entry that reached the diary with a character code page 932 lacks.
+    PlayRecord record;
+    record.field(Ymd) = u"00/03/01"_s;
+    record.field(Tenmei) = u"café"_s;
+    frm.ledger().insertEntry(record);
     frm.mwrite_Click();
     QCOMPARE(f.prompts.messages.size(), 1);
     const QString text = f.prompts.messages[0].text;
     QVERIFY2(text.startsWith(u"ファイルを保存できませんでした。"_s), qPrintable(text));
-    QVERIFY2(text.contains(u"2件目"_s), qPrintable(text));
-    QCOMPARE(f.readFile(u"year.dat"_s), bad);
+    QVERIFY2(text.contains(u"2件目"_s) && text.contains(u"店名"_s), qPrintable(text));
+    QCOMPARE(f.readFile(u"year.dat"_s), exampleBytes());
     QCOMPARE(frm.state().saveFlg, u"0"_s);
+}
+
+// Bytes that are no character of code page 932 are kept as they are: opening the file says
+// how many places there are, and saving it unedited writes the same bytes again.
+void TestSaveFailures::undecodableBytesAreKept()
+{
+    MainWindowFixture f;
+    const QByteArray odd = exampleBytes() +
+                           "\"00/03/01\",\"A\xa0\x80\",\"1\",\"2\",\"1\","
+                           "\"7,001\",\"\",\"\xfd\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
+    f.writeFile(u"year.dat"_s, odd);
+    f.writeFile(u"parafile"_s, parafileBytes(f.path(u"year.dat"_s), {}, {}));
+    FrmMain& frm = f.start();
+    QCOMPARE(frm.ledger().rowCount(), 2);
+    QCOMPARE(f.prompts.messages.size(), 1);
+    const QString said = f.prompts.messages[0].text;
+    QVERIFY2(said.contains(u"2か所"_s), qPrintable(said));
+    QVERIFY2(said.contains(u"そのまま"_s), qPrintable(said));
+    const QString shop = f.field(1, Tenmei);
+    QCOMPARE(shop.size(), 3);
+    QVERIFY(!shop.contains(QChar(0xFFFD)));
+    f.prompts.reset();
+    frm.mwrite_Click();
+    QCOMPARE(f.prompts.messageTexts(), QStringList{u"保存しました。"_s});
+    QCOMPARE(f.readFile(u"year.dat"_s), odd);
+    // Nothing was lost, so there was nothing to keep a copy of.
+    QVERIFY(!f.exists(u"year.dat.bak"_s));
 }
 
 void TestSaveFailures::progressDialogNamesTheFile()

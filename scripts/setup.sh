@@ -1,18 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, but only those missing.
+# scripts/setup.sh [run|test]
+# Installs the Debian packages that are missing: with `run` only what building and running the
+# program need, with `test` (the default) also what the tests, fuzzers and benchmarks need.
 set -euo pipefail
+what=${1:-test}
 
+# Building and running.
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-translations-l10n libgl-dev
   fonts-noto-cjk
-  fonts-vlgothic   # a second Japanese font: the window tests run again under it (tests/fonts)
-  clang-14 libclang-rt-14-dev
-  xvfb xauth
-  libbenchmark-dev
 )
-# What bench/compare needs besides.
-[ "${ROKUTAMA_WITH_BENCH:-0}" = 1 ] && packages+=(hyperfine time)
+case $what in
+run)
+  # A virtual screen, only where there is no display to show the window on.
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    packages+=(xvfb xauth)
+  fi
+  ;;
+test)
+  packages+=(
+    fonts-vlgothic   # a second Japanese font: the window tests run again under it (tests/fonts)
+    clang-14 libclang-rt-14-dev   # the fuzzers
+    libbenchmark-dev              # the benchmarks, built by the plain build
+    xvfb xauth
+    desktop-file-utils appstream man-db   # the validators of the launcher, metainfo, manual page
+    dpkg-dev file                         # cpack -G DEB (dpkg-shlibdeps)
+  )
+  # What bench/compare needs besides.
+  [ "${ROKUTAMA_WITH_BENCH:-0}" = 1 ] && packages+=(hyperfine time)
+  ;;
+*)
+  echo "usage: scripts/setup.sh [run|test]" >&2
+  exit 2
+  ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,7 +3,7 @@
 # With FUZZ_SECONDS=N (CI sets 60) each fuzzer also runs for N seconds from a scratch copy of its corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh test
 jobs=$(nproc)
 
 echo "== plain build"

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# check_package.sh CPACK BUILD_FOLDER OUT_FOLDER VERSION
+# Builds the Debian package into OUT_FOLDER (emptied first) and checks its files and the
+# dependencies it declares; exit 77 when the Debian packaging tools are not installed.
+set -euo pipefail
+cpack=$1
+build=$2
+out=$3
+version=$4
+for tool in dpkg-deb dpkg-shlibdeps file; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
+done
+
+rm -rf "$out"
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out.log" 2>&1 ||
+  { cat "$out.log"; exit 1; }
+deb=$out/rokutama_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || { echo "no $deb"; ls "$out"; exit 1; }
+
+failed=0
+files=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for f in ./usr/bin/rokutama ./usr/share/applications/jp.rokutama.Rokutama.desktop \
+  ./usr/share/metainfo/jp.rokutama.Rokutama.metainfo.xml ./usr/share/mime/packages/rokutama.xml \
+  ./usr/share/icons/hicolor/48x48/apps/rokutama.png ./usr/share/icons/hicolor/scalable/apps/rokutama.svg \
+  ./usr/share/man/man1/rokutama.1; do
+  grep -qxF "$f" <<<"$files" || { echo "not in the package: $f"; failed=1; }
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for d in libqt6widgets6 libqt6gui6 libqt6core6 qt6-translations-l10n \
+  "fonts-noto-cjk | fonts-ipafont-gothic | fonts-vlgothic"; do
+  grep -qF "$d" <<<"$depends" || { echo "Depends lacks $d: $depends"; failed=1; }
+done
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || { echo "version is not $version"; failed=1; }
+[ "$failed" -eq 0 ] || exit 1
+echo "$deb: $(grep -c . <<<"$files") entries; Depends: $depends"

@@ -78,26 +78,28 @@ protected:
     }
 };
 
-// The widest value a column usually shows, beside its header; empty for the columns of names
-// and memos, which are cut where they are long.
-QString usualWidest(int column)
+// The widest values a column usually shows, beside its header; none for the columns of names
+// and memos, which are cut where they are long. Amounts are typed without a comma and may be
+// shown with one; a day's balance below zero is written without one.
+QStringList usualWidest(int column)
 {
     switch (column) {
     case Ymd:
-        return QStringLiteral("00/02/27");
+        return {QStringLiteral("00/02/27")};
     case Toshi:
     case Kokan:
+        return {QStringLiteral("88,888")};
     case Syusi:
-        return QStringLiteral("88,888");
+        return {QStringLiteral("88,888"), QStringLiteral("-35500")};
     case Ruikei:
-        return QStringLiteral("-35,500");
+        return {QStringLiteral("-35,500")};
     case Daiban:
     case Yuryo1:
     case Yuryo2:
     case Yuryo3:
     case Yuryo4:
     case Yuryo5:
-        return QStringLiteral("8888");
+        return {QStringLiteral("8888")};
     default:
         return {};
     }
@@ -150,9 +152,9 @@ int EntryListView::neededWidth(int column) const
     // The header's caption with the header's margins, and the widest usual value with the
     // cell's margin of one pixel on either side.
     int needed = horizontalHeader()->sectionSizeHint(column);
-    const QString widest = usualWidest(column);
-    if (!widest.isEmpty()) {
-        const qreal text = QFontMetricsF(font()).horizontalAdvance(widest);
+    const QFontMetricsF metrics(font());
+    for (const QString& widest : usualWidest(column)) {
+        const qreal text = metrics.horizontalAdvance(widest);
         needed = std::max(needed, int(std::ceil(text)) + 2 * CellMargin);
     }
     return needed;

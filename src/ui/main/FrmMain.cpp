@@ -167,6 +167,7 @@ void FrmMain::buildToolbar()
     m_toolbar->setIconSize(QSize(16, 16));
     m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_toolbar->setFixedHeight(twips(ToolbarHeight));
+    m_toolbar->setAccessibleName(u"ツールバー"_s);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
 
     struct Button {
@@ -235,6 +236,7 @@ void FrmMain::buildStatusBar()
     QStatusBar* bar = statusBar();
     bar->setFixedHeight(twips(StatusBarHeight));
     bar->setSizeGripEnabled(true);
+    bar->setAccessibleName(u"ステータスバー"_s);
     const QString captions[4] = {u"日付"_s, u"時刻"_s, u"曜日"_s, u"データファイル"_s};
     for (std::size_t i = 0; i < 4; ++i) {
         auto* panel = new QLabel(bar);

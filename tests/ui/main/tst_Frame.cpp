@@ -63,26 +63,28 @@ int headerTextWidth(QHeaderView* header, int section, int width)
     return header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
 }
 
-// The widest value a column usually shows: a date, an amount of five digits with its comma, a
-// running total below zero, a machine number of four digits; none for the names and the memo.
-QString usualValue(int column)
+// The widest values a column usually shows: a date, an amount of five digits with its comma, a
+// day's loss as it is written, a running total below zero, a machine number of four digits;
+// none for the names and the memo.
+QStringList usualValues(int column)
 {
     switch (column) {
     case Ymd:
-        return u"00/02/27"_s;
+        return {u"00/02/27"_s};
     case Toshi:
     case Kokan:
+        return {u"88,888"_s};
     case Syusi:
-        return u"88,888"_s;
+        return {u"88,888"_s, u"-35500"_s};
     case Ruikei:
-        return u"-35,500"_s;
+        return {u"-35,500"_s};
     case Daiban:
     case Yuryo1:
     case Yuryo2:
     case Yuryo3:
     case Yuryo4:
     case Yuryo5:
-        return u"8888"_s;
+        return {u"8888"_s};
     default:
         return {};
     }
@@ -277,10 +279,12 @@ void TestFrame::listColumnsShowTheirTextsWhole()
         for (int column = 0; column < FieldCount; ++column) {
             const int width = list->columnWidth(column);
             const QString caption = list->model()->headerData(column, Qt::Horizontal).toString();
-            const QString value = usualValue(column);
+            const QStringList values = usualValues(column);
             const auto fitsIn = [&](int w) {
                 return fits(captions, caption, headerTextWidth(header, column, w)) &&
-                       (value.isEmpty() || fits(cells, value, w - 2 * EntryListView::CellMargin));
+                       std::all_of(values.begin(), values.end(), [&](const QString& value) {
+                           return fits(cells, value, w - 2 * EntryListView::CellMargin);
+                       });
             };
             QVERIFY2(fitsIn(width), qPrintable(caption));
             // The width in twips where the texts fit it; else just wide enough.

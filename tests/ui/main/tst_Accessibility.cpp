@@ -1,0 +1,171 @@
+// What a screen reader is told: every control that takes the focus or shows a text, in the
+// main window and in every window it opens, has an accessible name.
+#include "MainWindowFixture.h"
+#include "ledger/LedgerStore.h"
+#include "ui/info/FrmHelp.h"
+#include "ui/info/FrmVer.h"
+#include "ui/main/TabStrip.h"
+#include "ui/main/TotalsFrame.h"
+#include "ui/main/TotalsPanel.h"
+#include "ui/tools/FrmBorder.h"
+#include "ui/tools/FrmKitai.h"
+#include "ui/tools/FrmSyukei1.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+
+#include <functional>
+#include <memory>
+
+using namespace rokutama;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString accessibleName(QObject* object)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+// Whether a widget shows a text or a picture of its own that a sighted user reads.
+bool bearsText(const QWidget* w)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return !label->text().isEmpty() || !label->pixmap().isNull();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+        return !button->text().isEmpty() || !button->icon().isNull();
+    if (const auto* group = qobject_cast<const QGroupBox*>(w))
+        return !group->title().isEmpty();
+    return false;
+}
+
+// The controls of `window` that a screen reader cannot name: each focusable or text-bearing
+// widget that shows in the window, and each tab of a tab bar.
+QStringList unnamedControls(QWidget* window)
+{
+    QStringList unnamed;
+    const auto describe = [](const QWidget* w) {
+        return QString::fromLatin1(w->metaObject()->className()) + u" \""_s + w->objectName() +
+               u'"';
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->isWindow())
+            continue;
+        const bool focusable = w->focusPolicy() != Qt::NoFocus && w->isEnabled();
+        if ((focusable || bearsText(w)) && accessibleName(w).trimmed().isEmpty())
+            unnamed.append(describe(w));
+        if (auto* bar = qobject_cast<QTabBar*>(w)) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(bar);
+            for (int i = 0; iface && i < iface->childCount(); ++i) {
+                QAccessibleInterface* tab = iface->child(i);
+                if (tab->role() == QAccessible::PageTab && tab->text(QAccessible::Name).isEmpty())
+                    unnamed.append(describe(bar) + u" tab "_s + QString::number(i));
+            }
+        }
+    }
+    return unnamed;
+}
+
+} // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void mainWindowControlsAreNamed();
+    void namesFollowWhatIsShown();
+    void otherWindowsControlsAreNamed_data();
+    void otherWindowsControlsAreNamed();
+};
+
+void TestAccessibility::mainWindowControlsAreNamed()
+{
+    MainWindowFixture f;
+    f.writeFile(u"2000.dat"_s, exampleBytes());
+    f.writeFile(u"parafile"_s, parafileBytes(f.path(u"2000.dat"_s), {"ABC"}, {"XYZ"}));
+    FrmMain& frm = f.start();
+    frm.LvData2(); // the month list, made when a month is first chosen
+    const QStringList unnamed = unnamedControls(&frm);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));
+}
+
+void TestAccessibility::namesFollowWhatIsShown()
+{
+    MainWindowFixture f;
+    f.writeFile(u"2000.dat"_s, exampleBytes());
+    f.writeFile(u"parafile"_s, parafileBytes(f.path(u"2000.dat"_s), {"ABC"}, {"XYZ"}));
+    FrmMain& frm = f.start();
+    TotalsPanel& totals = frm.totals();
+    // The captions the frames paint, with the diary's year, and each total by its caption.
+    QCOMPARE(accessibleName(totals.Frame1), u"【2000年月計】"_s);
+    QCOMPARE(accessibleName(totals.Frame2), u"【2000年計】"_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(totals.Frame1)->role(), QAccessible::Grouping);
+    QCOMPARE(accessibleName(totals.LblTkei[1]), u"2月 7,000円"_s);
+    QCOMPARE(accessibleName(totals.LblTkei[0]), u"1月"_s);
+    QCOMPARE(accessibleName(totals.LblNenkei), u"2000年計 7,000円"_s);
+    // A new diary of another year renames the frames and the year total.
+    f.prompts.answers.enqueue(QMessageBox::No);
+    frm.new_Click();
+    f.registerEntry(u"26/01/05"_s, u"5000"_s, u"17000"_s, u"ABC"_s, u"XYZ"_s);
+    QCOMPARE(accessibleName(totals.Frame1), u"【2026年月計】"_s);
+    QCOMPARE(accessibleName(totals.Frame2), u"【2026年計】"_s);
+    QCOMPARE(accessibleName(totals.LblTkei[0]), u"1月 12,000円"_s);
+    QCOMPARE(accessibleName(totals.LblNenkei), u"2026年計 12,000円"_s);
+
+    // The status-bar panels by what they are and what they show.
+    QCOMPARE(accessibleName(frm.statusPanel(1)), u"日付 2000/02/27"_s);
+    QCOMPARE(accessibleName(frm.statusPanel(2)), u"時刻 9:30"_s);
+    QCOMPARE(accessibleName(frm.statusPanel(3)), u"曜日 日"_s);
+    QCOMPARE(accessibleName(frm.statusPanel(4)), u"データファイル"_s);
+    // The tabs by their captions, without the blank that follows them.
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(frm.TabStrip1()->bar());
+    QStringList tabs;
+    for (int i = 0; i < bar->childCount(); ++i)
+        if (bar->child(i)->role() == QAccessible::PageTab)
+            tabs.append(bar->child(i)->text(QAccessible::Name));
+    QCOMPARE(tabs.size(), 13);
+    QCOMPARE(tabs.at(1), u"1月"_s);
+    QCOMPARE(tabs.at(12), u"12月"_s);
+    // A toolbar button by its tooltip.
+    QCOMPARE(accessibleName(frm.Toolbar1()->widgetForAction(frm.toolbarButton(3))),
+             u"ﾃﾞｰﾀの保存"_s);
+}
+
+void TestAccessibility::otherWindowsControlsAreNamed_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const char* name : {"FrmBorder", "FrmKitai", "FrmSyukei1", "FrmHelp", "FrmVer"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestAccessibility::otherWindowsControlsAreNamed()
+{
+    QFETCH(QString, window);
+    TestPrompts prompts;
+    LedgerStore entries;
+    const QStringList shops = {u"ABC"_s}, models = {u"XYZ"_s};
+    std::unique_ptr<QWidget> w;
+    if (window == u"FrmBorder"_s)
+        w = std::make_unique<FrmBorder>(prompts);
+    else if (window == u"FrmKitai"_s)
+        w = std::make_unique<FrmKitai>(prompts, u"315.5"_s);
+    else if (window == u"FrmSyukei1"_s)
+        w = std::make_unique<FrmSyukei1>(entries, shops, models);
+    else if (window == u"FrmHelp"_s)
+        w = std::make_unique<FrmHelp>();
+    else
+        w = std::make_unique<FrmVer>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QStringList unnamed = unnamedControls(w.get());
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_Accessibility.moc"

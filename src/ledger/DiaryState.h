@@ -4,12 +4,22 @@
 
 namespace rokutama {
 
+// Whether the diary has unsaved changes; the values are those of saveFlg in the program's
+// notes ("0", "1", "2"): untouched since start-up, changed since the last save, saved since the
+// last change. Only registration and deletion make it Changed and only a save makes it Saved;
+// new and open leave it as it was.
+enum class SaveFlag : quint8 { Untouched = 0, Changed = 1, Saved = 2 };
+
+// Whether the entry panel holds an entry taken from the list, which 登録 then replaces; the
+// values are those of editFlg (0 and 1).
+enum class EditFlag : quint8 { NewEntry = 0, Modifying = 1 };
+
 // The state that the main window keeps for a run and that the diary's operations share.
 struct DiaryState {
-    qint16 editFlg = 0;     // 1 while the entry panel holds an entry taken from the list
+    EditFlag editFlg = EditFlag::NewEntry;
     qint32 ruikeiTotal = 0; // running total of all balances
-    QString saveFlg = QStringLiteral("0"); // "0" untouched, "1" changed, "2" saved since
-    qint16 tabMonth = 0;                   // month of the month tab chosen last, 0 before any
+    SaveFlag saveFlg = SaveFlag::Untouched;
+    qint16 tabMonth = 0;     // month of the month tab chosen last, 0 before any
     QString dataFile;        // the file the next save writes without asking; empty if none
     QString lastFile;        // the file named by the name-list file at start-up
     QString partlyReadFile;  // a data file that could be read only in part, until saved over

@@ -22,9 +22,9 @@ DeleteResult deleteSelected(Ledger& ledger, DiaryState& state)
 {
     DeleteResult result;
     result.removedAny = ledger.removeSelected();
-    result.nothingSelected = !result.removedAny && state.editFlg != 1;
-    state.editFlg = 0;
-    state.saveFlg = QStringLiteral("1");
+    result.nothingSelected = !result.removedAny && state.editFlg != EditFlag::Modifying;
+    state.editFlg = EditFlag::NewEntry;
+    state.saveFlg = SaveFlag::Changed;
     ++state.changeCount;
     return result;
 }
@@ -44,7 +44,7 @@ RegistrationResult registerEntry(Ledger& ledger, QStringList& shops, QStringList
         return result;
 
     state.ruikeiTotal = qint32(total);
-    if (state.editFlg == 1)
+    if (state.editFlg == EditFlag::Modifying)
         result.deleted = deleteSelected(ledger, state);
 
     PlayRecord record;
@@ -63,7 +63,7 @@ RegistrationResult registerEntry(Ledger& ledger, QStringList& shops, QStringList
 
     result.shopLearned = learnName(shops, panel.tenmei);
     result.modelLearned = learnName(models, panel.kishu);
-    state.saveFlg = QStringLiteral("1");
+    state.saveFlg = SaveFlag::Changed;
     ++state.changeCount;
     result.registered = true;
     return result;

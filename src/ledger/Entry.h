@@ -25,7 +25,7 @@ struct DeleteResult {
     bool nothingSelected = false; // outside edit mode: the window beeps and says so
 };
 
-// Removes every selected entry; editFlg becomes 0 and saveFlg "1" in any case.
+// Removes every selected entry; editFlg becomes NewEntry and saveFlg Changed in any case.
 DeleteResult deleteSelected(Ledger& ledger, DiaryState& state);
 
 struct RegistrationResult {
@@ -38,7 +38,7 @@ struct RegistrationResult {
 
 // Registers the panel's entry (an empty exchange text must already have been made "0"):
 // computes the balance, adds it to ruikeiTotal, in edit mode removes the selected entries,
-// inserts the entry, learns the shop and model names and sets saveFlg to "1". The totals and
+// inserts the entry, learns the shop and model names and sets saveFlg to Changed. The totals and
 // the month list are the caller's next steps.
 //
 // Nothing at all changes when the entry is refused: when checkEntry() does not pass, when the

@@ -25,9 +25,9 @@ struct Snapshot {
     QList<PlayRecord> records;
     QList<bool> selected;
     QStringList shops, models;
-    qint16 editFlg;
+    EditFlag editFlg;
     qint32 ruikeiTotal;
-    QString saveFlg;
+    SaveFlag saveFlg;
 
     Snapshot(const Ledger& ledger, const QStringList& s, const QStringList& m,
              const DiaryState& state)
@@ -128,8 +128,8 @@ void TestEntry::registration()
     QVERIFY(result.registered);
     QCOMPARE(result.row, 1); // between the January and the December entry
     QCOMPARE(state.ruikeiTotal, ruikeiTotal);
-    QCOMPARE(state.saveFlg, u"1"_s);
-    QCOMPARE(state.editFlg, 0);
+    QCOMPARE(state.saveFlg, SaveFlag::Changed);
+    QCOMPARE(state.editFlg, EditFlag::NewEntry);
     QVERIFY(!result.deleted.removedAny);
 
     const PlayRecord stored = ledger.store().record(1);
@@ -173,8 +173,8 @@ void TestEntry::refusedRegistrationChangesNothing()
     ledger.setSelected(1, true);
     QStringList shops{u"ﾏﾙﾊﾝ"_s}, models;
     DiaryState state;
-    state.editFlg = 1;
-    state.saveFlg = u"2"_s;
+    state.editFlg = EditFlag::Modifying;
+    state.saveFlg = SaveFlag::Saved;
     state.ruikeiTotal = ruikeiTotal;
     PanelTexts p = panel(ymd, toshi, kokan);
     p.tenmei = u"新しい店"_s;
@@ -247,7 +247,7 @@ void TestEntry::modifyRemovesEverySelectedEntry()
     ledger.setSelected(2, true);
     QStringList shops, models;
     DiaryState state;
-    state.editFlg = 1;
+    state.editFlg = EditFlag::Modifying;
     PanelTexts p = panel(u"00/02/20"_s, u"1000"_s, u"0"_s);
     p.memo = u"edited"_s;
 
@@ -255,8 +255,8 @@ void TestEntry::modifyRemovesEverySelectedEntry()
     QVERIFY(result.registered);
     QVERIFY(result.deleted.removedAny);
     QVERIFY(!result.deleted.nothingSelected);
-    QCOMPARE(state.editFlg, 0);
-    QCOMPARE(state.saveFlg, u"1"_s);
+    QCOMPARE(state.editFlg, EditFlag::NewEntry);
+    QCOMPARE(state.saveFlg, SaveFlag::Changed);
     // The modified entry goes to the place of its date, not to the end.
     QCOMPARE(column(ledger.store(), Memo), (QStringList{u"b"_s, u"edited"_s, u"d"_s}));
     QCOMPARE(result.row, 1);
@@ -268,7 +268,7 @@ void TestEntry::modifyWithClickedEntryDeselected()
     ledger.replace(storeOf({makeEntry(u"00/01/05"_s, u"1"_s, u"0"_s, u"a"_s)}));
     QStringList shops, models;
     DiaryState state;
-    state.editFlg = 1; // clicked, then deselected with a second Ctrl-click
+    state.editFlg = EditFlag::Modifying; // clicked, then deselected with a second Ctrl-click
     const PlayRecord clicked = ledger.store().record(0);
     PanelTexts p = panel(clicked.field(Ymd), clicked.field(Toshi), clicked.field(Kokan));
     p.memo = clicked.field(Memo);
@@ -277,7 +277,7 @@ void TestEntry::modifyWithClickedEntryDeselected()
     QVERIFY(result.registered);
     QVERIFY(!result.deleted.removedAny);
     QVERIFY(!result.deleted.nothingSelected); // no message in edit mode
-    QCOMPARE(state.editFlg, 0);
+    QCOMPARE(state.editFlg, EditFlag::NewEntry);
     QCOMPARE(column(ledger.store(), Memo), (QStringList{u"a"_s, u"a"_s}));
     QCOMPARE(result.row, 1); // after the entry of the same date
 }
@@ -285,22 +285,23 @@ void TestEntry::modifyWithClickedEntryDeselected()
 void TestEntry::deleteSelected_data()
 {
     QTest::addColumn<QString>("selection"); // one character per entry, 'x' selected
-    QTest::addColumn<qint16>("editFlg");
+    QTest::addColumn<EditFlag>("editFlg");
     QTest::addColumn<QString>("kept"); // memos of the entries left
     QTest::addColumn<bool>("nothingSelected");
 
-    QTest::newRow("empty ledger") << u""_s << qint16(0) << u""_s << true;
-    QTest::newRow("nothing selected") << u"...."_s << qint16(0) << u"abcd"_s << true;
-    QTest::newRow("nothing selected in edit mode") << u"...."_s << qint16(1) << u"abcd"_s << false;
-    QTest::newRow("runs") << u"x.xx.x"_s << qint16(0) << u"be"_s << false;
-    QTest::newRow("all") << u"xxx"_s << qint16(0) << u""_s << false;
-    QTest::newRow("selected in edit mode") << u".x."_s << qint16(1) << u"ac"_s << false;
+    QTest::newRow("empty ledger") << u""_s << EditFlag::NewEntry << u""_s << true;
+    QTest::newRow("nothing selected") << u"...."_s << EditFlag::NewEntry << u"abcd"_s << true;
+    QTest::newRow("nothing selected in edit mode")
+        << u"...."_s << EditFlag::Modifying << u"abcd"_s << false;
+    QTest::newRow("runs") << u"x.xx.x"_s << EditFlag::NewEntry << u"be"_s << false;
+    QTest::newRow("all") << u"xxx"_s << EditFlag::NewEntry << u""_s << false;
+    QTest::newRow("selected in edit mode") << u".x."_s << EditFlag::Modifying << u"ac"_s << false;
 }
 
 void TestEntry::deleteSelected()
 {
     QFETCH(QString, selection);
-    QFETCH(qint16, editFlg);
+    QFETCH(EditFlag, editFlg);
     QFETCH(QString, kept);
     QFETCH(bool, nothingSelected);
 
@@ -313,14 +314,14 @@ void TestEntry::deleteSelected()
         ledger.setSelected(i, selection.at(i) == u'x');
     DiaryState state;
     state.editFlg = editFlg;
-    state.saveFlg = u"2"_s;
+    state.saveFlg = SaveFlag::Saved;
 
     const auto result = rokutama::deleteSelected(ledger, state);
     QCOMPARE(result.nothingSelected, nothingSelected);
     QCOMPARE(result.removedAny, kept.size() != selection.size());
     QCOMPARE(column(ledger.store(), Memo).join(QString()), kept);
-    QCOMPARE(state.editFlg, 0);
-    QCOMPARE(state.saveFlg, u"1"_s);
+    QCOMPARE(state.editFlg, EditFlag::NewEntry);
+    QCOMPARE(state.saveFlg, SaveFlag::Changed);
 }
 
 QTEST_GUILESS_MAIN(TestEntry)

@@ -59,7 +59,10 @@ public:
     void openFile(const QString& path);
 
     // Files.
-    void fstRead(int mode, const QString& chosenPath = {});
+    // Where fstRead takes its path from: the file named in parafile at start-up (fstRead(1)) or
+    // the one just chosen (fstRead(2)).
+    enum class ReadFrom { LastFile = 1, ChosenFile = 2 };
+    void fstRead(ReadFrom mode, const QString& chosenPath = {});
     bool writesub(); // true when the data file was written
     void wrCmbsub();
     void rdCmbSub();

@@ -128,7 +128,7 @@ void FrmMain::CmdCancel_Click()
         return; // a read or a save is under way
     clrInputsub();
     m_panel->clearCombos();
-    m_state.editFlg = 0;
+    m_state.editFlg = EditFlag::NewEntry;
 }
 
 void FrmMain::lvdata_ItemClick(int row)
@@ -137,7 +137,7 @@ void FrmMain::lvdata_ItemClick(int row)
         return; // a read or a save is under way
     if (row < 0 || row >= m_ledger->rowCount())
         return;
-    m_state.editFlg = 1;
+    m_state.editFlg = EditFlag::Modifying;
     m_panel->showRecord(m_ledger->store().record(row));
     ymdYobisub();
 }

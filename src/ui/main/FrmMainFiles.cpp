@@ -67,14 +67,14 @@ void FrmMain::formLoad(const QString& startFile)
     m_picture2->setVisible(false);
     m_state.tabMonth = 0;
     setCursor(Qt::WaitCursor);
-    m_state.editFlg = 0;
+    m_state.editFlg = EditFlag::NewEntry;
     m_state.ruikeiTotal = 0;
-    m_state.saveFlg = u"0"_s;
+    m_state.saveFlg = SaveFlag::Untouched;
     m_state.dataFile.clear();
     m_state.lastFile.clear();
     rdCmbSub();
     if (startFile.isEmpty())
-        fstRead(1);
+        fstRead(ReadFrom::LastFile);
     else
         readNamed(startFile);
     fstClc();
@@ -159,9 +159,9 @@ void FrmMain::wrCmbsub()
     m_prompts.ok(this, text, ErrorTitle, Prompts::Icon::Exclamation);
 }
 
-void FrmMain::fstRead(int mode, const QString& chosenPath)
+void FrmMain::fstRead(ReadFrom mode, const QString& chosenPath)
 {
-    const QString path = mode == 1 ? m_state.lastFile : chosenPath;
+    const QString path = mode == ReadFrom::LastFile ? m_state.lastFile : chosenPath;
     if (path.isEmpty())
         return;
     DataFile::ReadResult result;
@@ -231,7 +231,7 @@ bool FrmMain::writesub()
     m_lastFolder = QFileInfo(m_state.dataFile).absolutePath();
     m_prompts.ok(this, u"保存しました。"_s, u"ﾛｸﾀﾏ"_s, Prompts::Icon::Information);
     if (m_state.changeCount == savedChange)
-        m_state.saveFlg = u"2"_s;
+        m_state.saveFlg = SaveFlag::Saved;
     return true;
 }
 
@@ -282,7 +282,7 @@ void FrmMain::mwrite_Click()
 // to save, the user chose No, or the save succeeded.
 bool FrmMain::maybeSave(SaveOffer offer)
 {
-    if (m_state.saveFlg != u"1"_s)
+    if (m_state.saveFlg != SaveFlag::Changed)
         return true;
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (offer == SaveOffer::YesNoCancel)
@@ -326,7 +326,7 @@ void FrmMain::Readsub()
 void FrmMain::readChosen(const QString& path)
 {
     if (!path.isEmpty())
-        fstRead(2, path);
+        fstRead(ReadFrom::ChosenFile, path);
     fstClc();
     if (m_state.tabMonth != 0)
         mnthListsub();
@@ -341,7 +341,7 @@ void FrmMain::readNamed(const QString& path)
                      Prompts::Icon::Exclamation);
         return;
     }
-    fstRead(2, path);
+    fstRead(ReadFrom::ChosenFile, path);
 }
 
 void FrmMain::openFile(const QString& path)
@@ -366,7 +366,7 @@ bool FrmMain::confirmEnd()
 {
     if (FileProgress::active())
         return false; // a read or a save is under way
-    if (m_state.saveFlg == u"1"_s)
+    if (m_state.saveFlg == SaveFlag::Changed)
         return maybeSave(SaveOffer::YesNo);
     return m_prompts.message(this, u"終了してもよろしいですか？"_s, u"終了確認"_s,
                              Prompts::Icon::Question, QMessageBox::Yes | QMessageBox::No,

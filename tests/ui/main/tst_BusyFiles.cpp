@@ -102,7 +102,7 @@ void TestBusyFiles::nothingReachesTheWindowDuringASave()
     FrmMain& frm = f.start();
     QCOMPARE(frm.ledger().rowCount(), BigCount);
     f.registerEntry(u"00/02/27"_s, u"5000"_s, u"3000"_s);
-    QCOMPARE(frm.state().saveFlg, u"1"_s);
+    QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);
     f.prompts.reset();
 
     SlowDisk disk(f);
@@ -114,7 +114,7 @@ void TestBusyFiles::nothingReachesTheWindowDuringASave()
     QVERIFY(f.prompts.beeps > 0);
     QVERIFY(frm.isVisible());
     QCOMPARE(frm.ledger().rowCount(), BigCount + 1);
-    QCOMPARE(frm.state().saveFlg, u"2"_s);
+    QCOMPARE(frm.state().saveFlg, SaveFlag::Saved);
     // The file holds exactly the diary that was shown when the save began.
     const DataFile::ReadResult back = DataFile::read(f.path(u"year.dat"_s));
     QCOMPARE(back.entries.size(), BigCount + 1);
@@ -163,7 +163,7 @@ void TestBusyFiles::aSaveDoesNotCountForChangesMadeMeanwhile()
     frm.mwrite_Click();
     FileProgress::setSlowDevice({});
     QVERIFY(changed);
-    QCOMPARE(frm.state().saveFlg, u"1"_s);
+    QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);
 }
 
 QTEST_MAIN(TestBusyFiles)

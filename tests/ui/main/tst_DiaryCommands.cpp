@@ -62,7 +62,7 @@ void TestDiaryCommands::registrationShowsRowTotalsAndMonth()
     QCOMPARE(frm.totals().LblNenkei->text(), u"3,000円"_s);
     QCOMPARE(frm.totals().Frame2->caption(), u"【2000年計】"_s);
     QCOMPARE(frm.state().ruikeiTotal, 3000);
-    QCOMPARE(frm.state().saveFlg, u"1"_s);
+    QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);
     // Names are learned once each.
     QCOMPARE(frm.shops(), QStringList{u"ABC"_s});
     QCOMPARE(f.panel().CmbTenmei->count(), 1);
@@ -124,7 +124,7 @@ void TestDiaryCommands::deleteWithNothingSelected()
     QCOMPARE(f.prompts.messages[0].text, u"削除するﾃﾞｰﾀを指定してください。"_s);
     QCOMPARE(f.prompts.messages[0].title, u"ｴﾗｰ確認"_s);
     QCOMPARE(f.prompts.messages[0].icon, Prompts::Icon::Exclamation);
-    QCOMPARE(frm.state().saveFlg, u"1"_s);
+    QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);
     QCOMPARE(f.panel().txtgk->text(), QString()); // the panel is cleared all the same
 }
 
@@ -147,7 +147,7 @@ void TestDiaryCommands::deleteRemovesSelectedRows()
     QCOMPARE(f.field(0, Ruikei), u"8,000"_s);
     QCOMPARE(frm.totals().LblTkei[2]->text(), QString());
     QCOMPARE(frm.totals().LblNenkei->text(), u"8,000円"_s);
-    QCOMPARE(frm.state().editFlg, 0);
+    QCOMPARE(frm.state().editFlg, EditFlag::NewEntry);
     QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s);
 }
 
@@ -174,7 +174,7 @@ void TestDiaryCommands::modifyReplacesSelectedEntries()
     f.typeInto(f.panel().txtgk, u"3000"_s);
     QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
     QVERIFY(f.prompts.messages.isEmpty());
-    QCOMPARE(frm.state().editFlg, 0);
+    QCOMPARE(frm.state().editFlg, EditFlag::NewEntry);
     QCOMPARE(frm.ledger().rowCount(), secondRowToo ? 2 : 3);
     QCOMPARE(f.field(1, Ymd), u"00/02/10"_s);
     QCOMPARE(f.field(1, Toshi), u"3000"_s);
@@ -192,7 +192,7 @@ void TestDiaryCommands::modifyAfterDeselectingKeepsBoth()
     f.registerEntry(u"00/01/05"_s, u"5000"_s, {}, u"A"_s);
     clickRow(frm, 0);
     clickRow(frm, 0, Qt::ControlModifier); // deselects it again
-    QCOMPARE(frm.state().editFlg, 1);
+    QCOMPARE(frm.state().editFlg, EditFlag::Modifying);
     QVERIFY(!frm.ledger().isSelected(0));
     QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
     QVERIFY(f.prompts.messages.isEmpty());

@@ -63,7 +63,7 @@ void TestEntryPanel::startsWithTodayAndItsWeekday()
     QCOMPARE(labelColour(f.panel().LblYobi), QColor(255, 0, 0));
     QCOMPARE(frm.statusPanel(3)->text(), u"日"_s);
     QCOMPARE(frm.focusWidget(), f.panel().txtymd);
-    QCOMPARE(frm.state().editFlg, 0);
+    QCOMPARE(frm.state().editFlg, EditFlag::NewEntry);
 }
 
 void TestEntryPanel::weekdayOfTypedDate_data()
@@ -438,7 +438,7 @@ void TestEntryPanel::checksOfRegister()
     QCOMPARE(frm.focusWidget(), expectedFocus);
     QCOMPARE(f.panel().TxtKokan->text(), kokanAfter);
     QCOMPARE(frm.ledger().rowCount(), 0);
-    QCOMPARE(frm.state().saveFlg, u"0"_s);
+    QCOMPARE(frm.state().saveFlg, SaveFlag::Untouched);
     QCOMPARE(frm.state().ruikeiTotal, 0);
 }
 
@@ -472,7 +472,7 @@ void TestEntryPanel::textsTheFileCannotHold()
     QCOMPARE(frm.focusWidget(), box);
     QCOMPARE(frm.ledger().rowCount(), 0);
     QVERIFY(frm.shops().isEmpty());
-    QCOMPARE(frm.state().saveFlg, u"0"_s);
+    QCOMPARE(frm.state().saveFlg, SaveFlag::Untouched);
 }
 
 void TestEntryPanel::lookalikesAreStored()
@@ -548,7 +548,7 @@ void TestEntryPanel::clickedRowFillsPanelAndCancelClears()
     QTableView* list = frm.LvData();
     const QRect cell = list->visualRect(frm.ledger().index(0, 1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
-    QCOMPARE(frm.state().editFlg, 1);
+    QCOMPARE(frm.state().editFlg, EditFlag::Modifying);
     QCOMPARE(f.panel().txtymd->text(), u"00/02/26"_s);
     QCOMPARE(f.panel().txtgk->text(), u"5000"_s);
     QCOMPARE(f.panel().TxtKokan->text(), u"12000"_s);
@@ -559,7 +559,7 @@ void TestEntryPanel::clickedRowFillsPanelAndCancelClears()
     QCOMPARE(frm.focusWidget(), list);
 
     QTest::mouseClick(f.panel().CmdCancel, Qt::LeftButton);
-    QCOMPARE(frm.state().editFlg, 0);
+    QCOMPARE(frm.state().editFlg, EditFlag::NewEntry);
     QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s);
     QCOMPARE(f.panel().LblYobi->text(), u"日"_s);
     QCOMPARE(f.panel().txtgk->text(), QString());
@@ -568,7 +568,7 @@ void TestEntryPanel::clickedRowFillsPanelAndCancelClears()
     QCOMPARE(f.panel().CmbKishu->currentText(), QString());
     QCOMPARE(frm.focusWidget(), f.panel().txtymd);
     QCOMPARE(frm.ledger().rowCount(), 1);
-    QCOMPARE(frm.state().saveFlg, u"1"_s);
+    QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);
 }
 
 void TestEntryPanel::tabOrder()

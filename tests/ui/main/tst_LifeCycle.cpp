@@ -36,7 +36,7 @@ void TestLifeCycle::firstStartWithoutParafile()
     QCOMPARE(f.panel().CmbKishu->count(), 0);
     QCOMPARE(frm.statusPanel(4)->text(), QString());
     QCOMPARE(frm.totals().LblNenkei->text(), u"円"_s);
-    QCOMPARE(frm.state().saveFlg, u"0"_s);
+    QCOMPARE(frm.state().saveFlg, SaveFlag::Untouched);
     QVERIFY(f.prompts.messages.isEmpty());
     QVERIFY(!frm.cursor().shape() || frm.cursor().shape() == Qt::ArrowCursor);
     // Saving asks for a file name, with the program's filter and extension.
@@ -65,7 +65,7 @@ void TestLifeCycle::startReadsParafileAndLastDataFile()
     QCOMPARE(frm.totals().LblTkei[1]->text(), u"7,000円"_s);
     QCOMPARE(frm.totals().LblNenkei->text(), u"7,000円"_s);
     QCOMPARE(frm.state().ruikeiTotal, 7000);
-    QCOMPARE(frm.state().saveFlg, u"0"_s);
+    QCOMPARE(frm.state().saveFlg, SaveFlag::Untouched);
 }
 
 void TestLifeCycle::saveWritesDataFileAndParafile()
@@ -79,7 +79,7 @@ void TestLifeCycle::saveWritesDataFileAndParafile()
     QCOMPARE(f.prompts.messages[0].text, u"保存しました。"_s);
     QCOMPARE(f.prompts.messages[0].title, u"ﾛｸﾀﾏ"_s);
     QCOMPARE(f.prompts.messages[0].icon, Prompts::Icon::Information);
-    QCOMPARE(frm.state().saveFlg, u"2"_s);
+    QCOMPARE(frm.state().saveFlg, SaveFlag::Saved);
     QCOMPARE(f.readFile(u"year.dat"_s), exampleBytes());
     QCOMPARE(f.readFile(u"parafile"_s), parafileBytes(f.path(u"year.dat"_s), {"ABC"}, {"XYZ"}));
     // The first save of a new year leaves panel 4 empty; the next save asks nothing.
@@ -104,7 +104,7 @@ void TestLifeCycle::saveDialogCancelled()
     frm.mwrite_Click();
     QCOMPARE(f.prompts.messageTexts(), QStringList{u"保存するﾌｧｲﾙを指定してください。"_s});
     QCOMPARE(f.prompts.messages[0].icon, Prompts::Icon::Exclamation);
-    QCOMPARE(frm.state().saveFlg, u"1"_s);
+    QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);
     QCOMPARE(frm.state().dataFile, QString());
     // The name list is written all the same, with an empty first line.
     QCOMPARE(f.readFile(u"parafile"_s), parafileBytes({}, {"ABC"}, {}));
@@ -224,19 +224,19 @@ void TestLifeCycle::newAndOpenAskBeforeDroppingChanges_data()
     QTest::addColumn<QMessageBox::StandardButton>("answer");
     QTest::addColumn<QString>("saveAs");
     QTest::addColumn<bool>("goesOn");
-    QTest::addColumn<QString>("saveFlg");
+    QTest::addColumn<SaveFlag>("saveFlg");
     for (bool open : {false, true}) {
         const char* command = open ? "open" : "new";
         QTest::addRow("%s: Cancel changes nothing", command)
-            << open << QMessageBox::Cancel << QString() << false << u"1"_s;
+            << open << QMessageBox::Cancel << QString() << false << SaveFlag::Changed;
         QTest::addRow("%s: Esc cancels", command)
-            << open << TestPrompts::PressEsc << QString() << false << u"1"_s;
+            << open << TestPrompts::PressEsc << QString() << false << SaveFlag::Changed;
         QTest::addRow("%s: No goes on unsaved", command)
-            << open << QMessageBox::No << QString() << true << u"1"_s;
+            << open << QMessageBox::No << QString() << true << SaveFlag::Changed;
         QTest::addRow("%s: Yes saves, then goes on", command)
-            << open << QMessageBox::Yes << u"year.dat"_s << true << u"2"_s;
+            << open << QMessageBox::Yes << u"year.dat"_s << true << SaveFlag::Saved;
         QTest::addRow("%s: Yes but the save fails", command)
-            << open << QMessageBox::Yes << QString() << false << u"1"_s;
+            << open << QMessageBox::Yes << QString() << false << SaveFlag::Changed;
     }
 }
 
@@ -246,7 +246,7 @@ void TestLifeCycle::newAndOpenAskBeforeDroppingChanges()
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(QString, saveAs);
     QFETCH(bool, goesOn);
-    QFETCH(QString, saveFlg);
+    QFETCH(SaveFlag, saveFlg);
     MainWindowFixture f;
     f.writeFile(u"other.dat"_s, '"' + Sjis::header + "\"\r\n");
     FrmMain& frm = f.start();

@@ -74,8 +74,9 @@ void TestMenuCommands::toolbarButtonDoesWhatMenuItemDoes()
         for (const TestPrompts::FileDialog& d : f.prompts.fileDialogs)
             trace.append(d.save ? u"save dialog"_s : u"open dialog"_s);
         trace << QString::number(f.prompts.beeps) << QString::number(frm.ledger().rowCount())
-              << frm.state().saveFlg << frm.state().dataFile << frm.statusPanel(4)->text()
-              << QString::number(frm.isVisible()) << QString::number(f.exists(u"parafile"_s));
+              << QString::number(int(frm.state().saveFlg)) << frm.state().dataFile
+              << frm.statusPanel(4)->text() << QString::number(frm.isVisible())
+              << QString::number(f.exists(u"parafile"_s));
         for (QString& step : trace) // the temporary folders differ between the two runs
             step.replace(f.dir.path(), u"<folder>"_s);
         return trace;

@@ -74,7 +74,7 @@ void TestSaveFailures::diskFullOffersRetry()
     QCOMPARE(shown.defaultButton, QMessageBox::Retry);
     const bool retried = answer == QMessageBox::Retry;
     QCOMPARE(f.prompts.messages.size(), retried ? 2 : 1);
-    QCOMPARE(frm.state().saveFlg, retried ? u"2"_s : u"1"_s);
+    QCOMPARE(frm.state().saveFlg, retried ? SaveFlag::Saved : SaveFlag::Changed);
     QCOMPARE(f.exists(u"year.dat"_s), retried);
     if (retried)
         QCOMPARE(f.readFile(u"year.dat"_s), exampleBytes());
@@ -92,7 +92,7 @@ void TestSaveFailures::otherSaveFailureIsReported()
     QCOMPARE(shown.title, u"ｴﾗｰ確認"_s);
     QVERIFY2(shown.text.startsWith(u"ファイルを保存できませんでした。"_s), qPrintable(shown.text));
     QVERIFY2(shown.text.contains(u"year.dat"_s), qPrintable(shown.text));
-    QCOMPARE(frm.state().saveFlg, u"1"_s);
+    QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);
     // The path chosen stays the current data file.
     QCOMPARE(frm.state().dataFile, f.path(u"no such folder/year.dat"_s));
 }
@@ -170,7 +170,7 @@ void TestSaveFailures::entryTheFileCannotHoldIsNamed()
     QVERIFY2(text.startsWith(u"ファイルを保存できませんでした。"_s), qPrintable(text));
     QVERIFY2(text.contains(u"2件目"_s) && text.contains(u"店名"_s), qPrintable(text));
     QCOMPARE(f.readFile(u"year.dat"_s), exampleBytes());
-    QCOMPARE(frm.state().saveFlg, u"0"_s);
+    QCOMPARE(frm.state().saveFlg, SaveFlag::Untouched);
 }
 
 // Bytes that are no character of code page 932 are kept as they are: opening the file says

@@ -1,0 +1,177 @@
+#include "BlockReader.h"
+
+#include "Cp932.h"
+#include "ledger/LedgerStore.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace rokutama {
+
+BlockReader::BlockReader(QIODevice& device, qsizetype blockSize)
+    : m_device(device), m_buffer(std::max<qsizetype>(blockSize, 16), Qt::Uninitialized)
+{
+    refill(0);
+}
+
+bool BlockReader::first(QByteArrayView& item, RecordReader::Status& status)
+{
+    for (;;) {
+        status = m_reader.next(item);
+        if (m_atEnd || m_reader.position() < m_filled)
+            return status == RecordReader::Status::Item;
+        refill(0);
+    }
+}
+
+void BlockReader::passOverEmptyRestOfLine()
+{
+    if (m_reader.endedLine())
+        return;
+    for (;;) {
+        const qsizetype start = m_reader.position();
+        bool again = false;
+        bool empty = true;
+        for (;;) {
+            QByteArrayView item;
+            const RecordReader::Status status = m_reader.next(item);
+            if (!m_atEnd && m_reader.position() >= m_filled) {
+                again = true;
+                break;
+            }
+            if (status != RecordReader::Status::Item || !item.isEmpty()) {
+                empty = status == RecordReader::Status::End;
+                break;
+            }
+            if (m_reader.endedLine())
+                break;
+        }
+        if (again) {
+            refill(start);
+            continue;
+        }
+        if (!empty)
+            m_reader.setPosition(start);
+        return;
+    }
+}
+
+BlockReader::Group BlockReader::nextGroup(std::array<QByteArrayView, FieldCount>& items, int& count,
+                                          RecordReader::Status& status)
+{
+    if (m_entriesLeftOnLine > 0) {
+        // The next entry of a line that holds several: the line is in the block whole.
+        --m_entriesLeftOnLine;
+        m_groupStart = filePosition();
+        for (count = 0; count < FieldCount; ++count) {
+            status = m_reader.next(items[std::size_t(count)]);
+            if (status != RecordReader::Status::Item)
+                return Group::Cut;
+        }
+        return Group::Entry;
+    }
+    for (;;) {
+        const qsizetype start = m_reader.position();
+        m_groupStart = m_base + start;
+        qsizetype lineStart = start;
+        qsizetype total = 0;
+        for (;;) {
+            QByteArrayView item;
+            status = m_reader.next(item);
+            if (!m_atEnd && m_reader.position() >= m_filled)
+                break; // this item, or the group, may go on in the next block
+            if (status != RecordReader::Status::Item) {
+                if (total < FieldCount)
+                    items[std::size_t(total)] = item;
+                count = int(std::min<qsizetype>(total, FieldCount));
+                return Group::Cut;
+            }
+            if (total < FieldCount)
+                items[std::size_t(total)] = item;
+            ++total;
+            if (!m_reader.endedLine())
+                continue;
+            if (total == FieldCount) {
+                count = FieldCount;
+                return Group::Entry;
+            }
+            if (total < FieldCount) {
+                lineStart = m_reader.position();
+                continue;
+            }
+            if (lineStart == start && total % FieldCount == 0) {
+                m_reader.setPosition(start);
+                m_entriesLeftOnLine = total / FieldCount;
+                return nextGroup(items, count, status);
+            }
+            if (lineStart != start)
+                m_reader.setPosition(lineStart);
+            count = FieldCount;
+            return Group::Stray;
+        }
+        refill(start);
+    }
+}
+
+char* BlockReader::nextWritten(char* to, qsizetype& undecodable, const char*& firstUndecodable)
+{
+    if (m_entriesLeftOnLine > 0)
+        return nullptr;
+    const QByteArrayView bytes = m_reader.bytes();
+    const char* const p = bytes.data();
+    qsizetype i = m_reader.position();
+    const qsizetype end = std::min(bytes.size(), i + LargestWrittenRecord);
+    qsizetype places = 0;
+    const char* first = nullptr;
+    for (int f = 0; f < FieldCount; ++f) {
+        if (i >= end || p[i] != '"')
+            return nullptr;
+        ++i;
+        const qsizetype before = places;
+        const qsizetype close =
+            i + Cp932::decodeToUtf8UntilQuote(QByteArrayView(p + i, end - i), to, places);
+        if (close >= end)
+            return nullptr;
+        if (places != before && !first)
+            first = p + i;
+        i = close + 1;
+        if (f + 1 < FieldCount) {
+            if (i >= end || p[i] != ',')
+                return nullptr;
+            ++i;
+            *to++ = LedgerStore::FieldSeparator;
+        }
+    }
+    if (i + 1 >= end || p[i] != '\r' || p[i + 1] != '\n')
+        return nullptr;
+    m_reader.setPosition(i + 2);
+    undecodable += places;
+    firstUndecodable = first;
+    return to;
+}
+
+// Keeps the bytes from `from` on, moved to the front, and reads as many more as fit.
+void BlockReader::refill(qsizetype from)
+{
+    const qsizetype kept = m_filled - from;
+    if (kept != 0 && from != 0)
+        std::memmove(m_buffer.data(), m_buffer.constData() + from, std::size_t(kept));
+    m_base += from;
+    m_filled = kept;
+    if (m_filled == m_buffer.size())
+        m_buffer.resize(2 * m_buffer.size());
+    while (!m_atEnd && m_filled < m_buffer.size()) {
+        const qint64 got = m_device.read(m_buffer.data() + m_filled, m_buffer.size() - m_filled);
+        if (got < 0) {
+            m_failed = true;
+            m_error = m_device.errorString();
+        }
+        if (got <= 0)
+            m_atEnd = true;
+        else
+            m_filled += got;
+    }
+    m_reader = RecordReader(QByteArrayView(m_buffer.constData(), m_filled), m_atEnd);
+}
+
+} // namespace rokutama

@@ -54,6 +54,10 @@ public:
     // in its place), the totals, today's date, centring.
     void formLoad(const QString& startFile = {});
 
+    // Shows the list of all entries with the entries of `date` selected and the first of them
+    // in view; the number of entries selected.
+    int selectEntriesOn(const QDate& date);
+
     // Opens a data file chosen outside the open dialog (handed over by a second start of the
     // program, dropped on the window, a recent file): the save question first, then as 読込.
     void openFile(const QString& path);
@@ -116,6 +120,11 @@ public:
 
     // Tests only: the steps of the atomic writes, so that a test can fail them.
     void setFileOps(FileOps* ops) { m_fileOps = ops; }
+
+Q_SIGNALS:
+    // The diary was replaced or changed (after the totals were computed again), for the
+    // windows that show figures of it.
+    void diaryChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override; // Form_Resize

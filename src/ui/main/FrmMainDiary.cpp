@@ -1,5 +1,6 @@
 // The main window's diary procedures: registering, modifying, deleting, the totals, the
 // month list and the weekday displays.
+#include "EntryListView.h"
 #include "EntryPanel.h"
 #include "FileProgress.h"
 #include "FrmMain.h"
@@ -15,9 +16,11 @@
 #include "ui/Prompts.h"
 
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabBar>
 
 namespace rokutama {
 
@@ -145,6 +148,34 @@ void FrmMain::lvdata_ItemClick(int row)
 void FrmMain::fstClc()
 {
     m_totals->apply(computeTotals(*m_ledger, m_state, Clock::today()));
+    Q_EMIT diaryChanged();
+}
+
+int FrmMain::selectEntriesOn(const QDate& date)
+{
+    m_tabStrip->bar()->setCurrentIndex(0);
+    TabStrip1_Click(0);
+    const quint32 key = quint32(date.year() * 10000 + date.month() * 100 + date.day());
+    const LedgerStore& entries = m_ledger->store();
+    QItemSelection selection;
+    for (qsizetype row = 0; row < entries.size(); ++row) {
+        if (entries.dateKey(row) == key) {
+            const QModelIndex index = m_ledger->index(int(row), 0);
+            selection.select(index, index);
+        }
+    }
+    m_lvData->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
+    if (!selection.isEmpty()) {
+        m_lvData->scrollTo(selection.indexes().constFirst());
+        m_lvData->selectionModel()->setCurrentIndex(selection.indexes().constFirst(),
+                                                    QItemSelectionModel::NoUpdate);
+    }
+    m_lvData->setFocus();
+    int count = 0;
+    for (const QItemSelectionRange& range : selection)
+        count += range.height();
+    return count;
 }
 
 void FrmMain::mnthListsub()

@@ -311,6 +311,7 @@ void FrmMain::new_Click()
     ++m_state.changeCount;
     m_state.dataFile.clear();
     showDataFile();
+    Q_EMIT diaryChanged();
 }
 
 void FrmMain::Readsub()

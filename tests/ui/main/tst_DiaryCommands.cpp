@@ -1,10 +1,14 @@
 // Registering, modifying and deleting through the main window, and what the lists, the tabs
 // and the totals then show.
 #include "MainWindowFixture.h"
+#include "ui/main/TabStrip.h"
+
 #include "ledger/MonthList.h"
 #include "ui/main/TabStrip.h"
 #include "ui/main/TotalsFrame.h"
 #include "ui/main/TotalsPanel.h"
+#include <QSignalSpy>
+#include <QTabBar>
 
 #include <QLabel>
 #include <QTabBar>
@@ -15,6 +19,7 @@ using namespace Qt::StringLiterals;
 class TestDiaryCommands : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void selectEntriesOfADay();
     void registrationShowsRowTotalsAndMonth();
     void registrationWhileAllShowsRebuildsMonthList();
     void deleteWithNothingSelected();
@@ -199,6 +204,29 @@ void TestDiaryCommands::modifyAfterDeselectingKeepsBoth()
     QCOMPARE(frm.ledger().rowCount(), 2);
     QCOMPARE(f.field(0, Tenmei), u"A"_s);
     QCOMPARE(f.field(1, Tenmei), u"A"_s);
+}
+
+// The windows that show the year (a calendar) pick out one day's entries in the list of all
+// entries, whatever tab was shown.
+void TestDiaryCommands::selectEntriesOfADay()
+{
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    QSignalSpy changed(&frm, &FrmMain::diaryChanged);
+    f.registerEntry(u"00/02/27"_s, u"5000"_s);
+    f.registerEntry(u"00/02/26"_s, u"1000"_s);
+    f.registerEntry(u"00/02/27"_s, u"2000"_s);
+    QCOMPARE(changed.size(), 3);
+    frm.TabStrip1()->bar()->setCurrentIndex(2);
+    QVERIFY(!frm.Picture1()->isVisible());
+    QCOMPARE(frm.selectEntriesOn(QDate(2000, 2, 27)), 2);
+    QVERIFY(frm.Picture1()->isVisible());
+    const QModelIndexList rows = frm.LvData()->selectionModel()->selectedRows();
+    QCOMPARE(rows.size(), 2);
+    for (const QModelIndex& row : rows)
+        QCOMPARE(f.field(row.row(), Ymd), u"00/02/27"_s);
+    QCOMPARE(frm.selectEntriesOn(QDate(2000, 3, 1)), 0);
+    QVERIFY(frm.LvData()->selectionModel()->selectedRows().isEmpty());
 }
 
 QTEST_MAIN(TestDiaryCommands)

@@ -6,7 +6,8 @@
 #include "BenchFiles.h"
 #include "BenchSizes.h"
 #include "DiaryGenerator.h"
-#include "ledger/Entry.h"
+#include "ledger/Registration.h"
+#include "ledger/LedgerStore.h"
 #include "ledger/Totals.h"
 #include "storage/DataFile.h"
 #include "ui/main/EntryListView.h"
@@ -149,6 +150,65 @@ void BM_ViewClickRow(benchmark::State& state)
         state.SkipWithError("the list did not paint at every step");
 }
 BENCHMARK(BM_ViewClickRow)->Apply(diarySizes);
+
+// A year of ordinary entries with one whose shop name is 25 million characters long (50 MB in
+// the data file), in the middle of the list, which shows it.
+struct LongFieldDiary {
+    Ledger ledger;
+    int longRow = 0;
+    LongFieldDiary()
+    {
+        const Ledger& year = BenchFiles::ledger(365);
+        LedgerStore entries;
+        longRow = int(year.rowCount() / 2);
+        for (qsizetype row = 0; row < year.rowCount(); ++row) {
+            PlayRecord record;
+            for (int f = 0; f < FieldCount; ++f)
+                record.field(f) = year.store().field(row, f);
+            if (row == longRow)
+                record.field(Tenmei) = QString(u"パチンコ"_s).repeated(25'000'000 / 4);
+            entries.append(record);
+        }
+        ledger.replace(std::move(entries));
+    }
+};
+
+// Repainting the list while the long entry is on screen.
+void BM_ViewPaintLongField(benchmark::State& state)
+{
+    LongFieldDiary diary;
+    ShownList list(diary.ledger);
+    list.view.scrollTo(diary.ledger.index(diary.longRow, 0));
+    for (auto _ : state)
+        list.view.viewport()->repaint();
+    if (!list.paintedEvery(state))
+        state.SkipWithError("the list did not paint at every step");
+}
+BENCHMARK(BM_ViewPaintLongField)->Unit(benchmark::kMillisecond);
+
+// Clicking the long entry's row and an ordinary one in turn, each with the list repainted.
+void BM_ViewClickLongField(benchmark::State& state)
+{
+    LongFieldDiary diary;
+    ShownList list(diary.ledger);
+    list.view.scrollTo(diary.ledger.index(diary.longRow, 0), QAbstractItemView::PositionAtTop);
+    const int top = list.view.rowViewportPosition(diary.longRow);
+    const QPoint rows[] = {{40, top + 3},
+                           {40, list.view.rowViewportPosition(diary.longRow + 2) + 3}};
+    int which = 0;
+    int longSelected = 0;
+    for (auto _ : state) {
+        QTest::mouseClick(list.view.viewport(), Qt::LeftButton, {}, rows[which]);
+        list.view.viewport()->repaint();
+        longSelected += which == 0 && list.view.selectionModel()->isRowSelected(diary.longRow);
+        which = 1 - which;
+    }
+    if (longSelected != (state.iterations() + 1) / 2)
+        state.SkipWithError("a click did not select the long entry's row");
+    if (!list.paintedEvery(state))
+        state.SkipWithError("the list did not paint at every step");
+}
+BENCHMARK(BM_ViewClickLongField)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace rokutama::bench

@@ -15,6 +15,10 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
+    // DisplayRole: the field's text, but of a text longer than a list could ever show only the
+    // first ShownLength characters or more (a cell shows a long text shortened, and decoding
+    // and laying out millions of characters would freeze the lists).
+    static constexpr qsizetype ShownLength = 4096;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;

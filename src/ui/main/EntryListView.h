@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ledger/EntryTableModel.h"
+
 #include <QTableView>
 
 namespace rokutama {
@@ -22,7 +24,7 @@ public:
 
     // The part of a cell's text that is laid out: the first LongText characters, so that a
     // text of millions of characters costs no more to draw than one a cell can show.
-    static constexpr qsizetype LongText = 4096;
+    static constexpr qsizetype LongText = EntryTableModel::ShownLength;
     static QString shownPart(const QString& text);
 
     // The pixels of margin a cell keeps on either side of its text.

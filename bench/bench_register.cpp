@@ -6,7 +6,7 @@
 #include "BenchFiles.h"
 #include "BenchSizes.h"
 #include "DiaryGenerator.h"
-#include "ledger/Entry.h"
+#include "ledger/Registration.h"
 #include "ledger/Totals.h"
 
 #include <QIdentityProxyModel>

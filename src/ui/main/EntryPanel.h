@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MemoBox.h"
-#include "ledger/Entry.h"
+#include "ledger/Registration.h"
 #include "ledger/PlayRecord.h"
 #include "ui/FilteredLineEdit.h"
 

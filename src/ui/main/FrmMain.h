@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ledger/DiaryState.h"
-#include "ledger/Entry.h"
+#include "ledger/Registration.h"
 #include "storage/NameListFile.h"
 #include "ui/Prompts.h"
 

@@ -14,6 +14,7 @@
 #include "ledger/Totals.h"
 #include "storage/Cp932.h"
 #include "ui/Prompts.h"
+#include "ui/MessageTitles.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -28,7 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString ErrorTitle = u"ｴﾗｰ確認"_s;
+const QString ErrorTitle = MessageTitles::error();
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "storage/Cp932.h"
 #include "storage/DataFile.h"
 #include "storage/NameListFile.h"
+#include "ui/MessageTitles.h"
 #include "ui/Prompts.h"
 #include "ui/WindowPlacement.h"
 
@@ -24,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString ErrorTitle = u"ｴﾗｰ確認"_s;
+const QString ErrorTitle = MessageTitles::error();
 
 } // namespace
 
@@ -195,7 +196,7 @@ void FrmMain::fstRead(ReadFrom mode, const QString& chosenPath)
                          u"\n\n"_s + result.problem +
                          u"\n\nこのファイルに上書き保存するときは、元のファイルを「"_s +
                          QFileInfo(path).fileName() + u".bak」として残します。"_s,
-                     u"ﾛｸﾀﾏ"_s, Prompts::Icon::Exclamation);
+                     MessageTitles::saved(), Prompts::Icon::Exclamation);
     }
 }
 
@@ -229,7 +230,7 @@ bool FrmMain::writesub()
     if (keepBackup)
         m_state.partlyReadFile.clear();
     m_lastFolder = QFileInfo(m_state.dataFile).absolutePath();
-    m_prompts.ok(this, u"保存しました。"_s, u"ﾛｸﾀﾏ"_s, Prompts::Icon::Information);
+    m_prompts.ok(this, u"保存しました。"_s, MessageTitles::saved(), Prompts::Icon::Information);
     if (m_state.changeCount == savedChange)
         m_state.saveFlg = SaveFlag::Saved;
     return true;
@@ -243,19 +244,11 @@ bool FrmMain::reportWriteFailure(const WriteResult& result)
         return m_prompts.message(this, u"ディスクの空き容量が不足しています。"_s, ErrorTitle,
                                  Prompts::Icon::None, QMessageBox::Retry | QMessageBox::Cancel,
                                  QMessageBox::Retry) == QMessageBox::Retry;
-    case WriteResult::Status::Unstorable: {
-        // Which entry and which field hold the text.
-        QString where = result.error;
-        if (where.isEmpty() && result.row >= 0 && result.row < m_ledger->rowCount()) {
-            where = QString::number(result.row + 1) + u"件目（"_s +
-                    m_ledger->store().field(result.row, Ymd) + u"）の「"_s +
-                    Ledger::headerText(result.field).trimmed() +
-                    u"」に、ファイルに書けない文字があります。"_s;
-        }
-        m_prompts.ok(this, u"ファイルを保存できませんでした。\n"_s + where, ErrorTitle,
+    case WriteResult::Status::Unstorable:
+        // The writer names the entry, the field and the character.
+        m_prompts.ok(this, u"ファイルを保存できませんでした。\n"_s + result.error, ErrorTitle,
                      Prompts::Icon::Exclamation);
         return false;
-    }
     case WriteResult::Status::Failed:
     case WriteResult::Status::Written:
         break;
@@ -287,10 +280,10 @@ bool FrmMain::maybeSave(SaveOffer offer)
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (offer == SaveOffer::YesNoCancel)
         buttons |= QMessageBox::Cancel;
-    const auto answer = m_prompts.message(this, u"ﾃﾞｰﾀの保存を行いますか？"_s, u"ﾃﾞｰﾀ保存確認"_s,
-                                          Prompts::Icon::Question, buttons, QMessageBox::Yes,
-                                          offer == SaveOffer::YesNo ? Prompts::Escape::None
-                                                                    : Prompts::Escape::Free);
+    const auto answer = m_prompts.message(
+        this, u"ﾃﾞｰﾀの保存を行いますか？"_s, MessageTitles::saveQuestion(), Prompts::Icon::Question,
+        buttons, QMessageBox::Yes,
+        offer == SaveOffer::YesNo ? Prompts::Escape::None : Prompts::Escape::Free);
     if (answer == QMessageBox::No)
         return true;
     if (answer != QMessageBox::Yes)
@@ -369,7 +362,7 @@ bool FrmMain::confirmEnd()
         return false; // a read or a save is under way
     if (m_state.saveFlg == SaveFlag::Changed)
         return maybeSave(SaveOffer::YesNo);
-    return m_prompts.message(this, u"終了してもよろしいですか？"_s, u"終了確認"_s,
+    return m_prompts.message(this, u"終了してもよろしいですか？"_s, MessageTitles::endQuestion(),
                              Prompts::Icon::Question, QMessageBox::Yes | QMessageBox::No,
                              QMessageBox::Yes) == QMessageBox::Yes;
 }

@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include "ui/Prompts.h"
+#include "ui/MessageTitles.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -35,7 +36,7 @@ bool SingleInstance::acquire(Prompts& prompts, QWidget* parent, const HandOver& 
         if (lock->error() == QLockFile::LockFailedError) {
             if (handOver && handOver(serverName(path)))
                 return false;
-            prompts.ok(parent, u"ロクタマは既に起動しています"_s, u"ロクタマ"_s,
+            prompts.ok(parent, u"ロクタマは既に起動しています"_s, MessageTitles::program(),
                        Prompts::Icon::Critical);
             return false;
         }
@@ -48,7 +49,7 @@ bool SingleInstance::acquire(Prompts& prompts, QWidget* parent, const HandOver& 
                u"ロクタマが二重に起動しないための目印のファイルを作れませんでした。\n"
                u"このまま起動しますが、ロクタマをもう一つ起動しても止められません。"
                u"二つを同時に使わないでください。"_s,
-               u"ロクタマ"_s, Prompts::Icon::Exclamation);
+               MessageTitles::program(), Prompts::Icon::Exclamation);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/Fonts.h"
 #include "ui/Prompts.h"
 #include "ui/WindowPlacement.h"
+#include "ui/MessageTitles.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -88,7 +89,7 @@ QString FrmBorder::hitText() const
 
 void FrmBorder::CmdOK_Click()
 {
-    const QString title = u"ｴﾗｰ確認"_s;
+    const QString title = MessageTitles::error();
     if (TxtHit->text().isEmpty()) {
         m_prompts.ok(this, u"大当たり確率は必須入力項目です。"_s, title, Prompts::Icon::None);
         return;

@@ -7,6 +7,7 @@
 #include "ui/Fonts.h"
 #include "ui/Prompts.h"
 #include "ui/WindowPlacement.h"
+#include "ui/MessageTitles.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -102,7 +103,7 @@ FrmKitai::FrmKitai(Prompts& prompts, const QString& ritu, QWidget* parent)
 void FrmKitai::CmdOK_Click()
 {
     if (TxtRitu->text().isEmpty()) {
-        m_prompts.ok(this, u"大当たり確率は必須入力項目です。"_s, u"ｴﾗｰ確認"_s,
+        m_prompts.ok(this, u"大当たり確率は必須入力項目です。"_s, MessageTitles::error(),
                      Prompts::Icon::None);
         return;
     }

@@ -1,4 +1,4 @@
-#include "Entry.h"
+#include "Registration.h"
 
 #include "DateText.h"
 #include "Money.h"

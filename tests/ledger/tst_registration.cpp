@@ -1,5 +1,5 @@
 #include "LedgerFixture.h"
-#include "ledger/Entry.h"
+#include "ledger/Registration.h"
 
 #include <QTest>
 
@@ -44,7 +44,7 @@ struct Snapshot {
 
 } // namespace
 
-class TestEntry : public QObject {
+class TestRegistration : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void checkEntry_data();
@@ -62,7 +62,7 @@ private Q_SLOTS:
     void deleteSelected();
 };
 
-void TestEntry::checkEntry_data()
+void TestRegistration::checkEntry_data()
 {
     QTest::addColumn<QString>("ymd");
     QTest::addColumn<QString>("toshi");
@@ -77,7 +77,7 @@ void TestEntry::checkEntry_data()
     QTest::newRow("ok") << u"0/2/7"_s << u"5000"_s << EntryCheck::Ok;
 }
 
-void TestEntry::checkEntry()
+void TestRegistration::checkEntry()
 {
     QFETCH(QString, ymd);
     QFETCH(QString, toshi);
@@ -85,7 +85,7 @@ void TestEntry::checkEntry()
     QCOMPARE(rokutama::checkEntry(panel(ymd, toshi, u"0"_s)), check);
 }
 
-void TestEntry::registration_data()
+void TestRegistration::registration_data()
 {
     QTest::addColumn<QString>("ymd");
     QTest::addColumn<QString>("toshi");
@@ -103,7 +103,7 @@ void TestEntry::registration_data()
         << u"00/02/27"_s << u"5000"_s << u"１２０００"_s << u"7000"_s << 8000;
 }
 
-void TestEntry::registration()
+void TestRegistration::registration()
 {
     QFETCH(QString, ymd);
     QFETCH(QString, toshi);
@@ -141,7 +141,7 @@ void TestEntry::registration()
     QVERIFY(!ledger.isSelected(1));
 }
 
-void TestEntry::refusedRegistrationChangesNothing_data()
+void TestRegistration::refusedRegistrationChangesNothing_data()
 {
     QTest::addColumn<QString>("ymd");
     QTest::addColumn<QString>("toshi");
@@ -159,7 +159,7 @@ void TestEntry::refusedRegistrationChangesNothing_data()
     QTest::newRow("not a date") << u"00/02/30"_s << u"5000"_s << u"0"_s << 0;
 }
 
-void TestEntry::refusedRegistrationChangesNothing()
+void TestRegistration::refusedRegistrationChangesNothing()
 {
     QFETCH(QString, ymd);
     QFETCH(QString, toshi);
@@ -187,7 +187,7 @@ void TestEntry::refusedRegistrationChangesNothing()
     QVERIFY(Snapshot(ledger, shops, models, state) == before);
 }
 
-void TestEntry::registrationLearnsNames()
+void TestRegistration::registrationLearnsNames()
 {
     Ledger ledger;
     QStringList shops{u"ﾏﾙﾊﾝ"_s}, models{u"CR海物語"_s};
@@ -213,7 +213,7 @@ void TestEntry::registrationLearnsNames()
     QCOMPARE(ledger.store().field(result.row, Tenmei), QString());
 }
 
-void TestEntry::learnName_data()
+void TestRegistration::learnName_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("learned");
@@ -226,7 +226,7 @@ void TestEntry::learnName_data()
     QTest::newRow("empty") << QString() << false;
 }
 
-void TestEntry::learnName()
+void TestRegistration::learnName()
 {
     QFETCH(QString, text);
     QFETCH(bool, learned);
@@ -236,7 +236,7 @@ void TestEntry::learnName()
     QCOMPARE(list, learned ? given + QStringList{text} : given);
 }
 
-void TestEntry::modifyRemovesEverySelectedEntry()
+void TestRegistration::modifyRemovesEverySelectedEntry()
 {
     Ledger ledger;
     ledger.replace(storeOf({makeEntry(u"00/01/05"_s, u"1"_s, u"0"_s, u"a"_s),
@@ -262,7 +262,7 @@ void TestEntry::modifyRemovesEverySelectedEntry()
     QCOMPARE(result.row, 1);
 }
 
-void TestEntry::modifyWithClickedEntryDeselected()
+void TestRegistration::modifyWithClickedEntryDeselected()
 {
     Ledger ledger;
     ledger.replace(storeOf({makeEntry(u"00/01/05"_s, u"1"_s, u"0"_s, u"a"_s)}));
@@ -282,7 +282,7 @@ void TestEntry::modifyWithClickedEntryDeselected()
     QCOMPARE(result.row, 1); // after the entry of the same date
 }
 
-void TestEntry::deleteSelected_data()
+void TestRegistration::deleteSelected_data()
 {
     QTest::addColumn<QString>("selection"); // one character per entry, 'x' selected
     QTest::addColumn<EditFlag>("editFlg");
@@ -298,7 +298,7 @@ void TestEntry::deleteSelected_data()
     QTest::newRow("selected in edit mode") << u".x."_s << EditFlag::Modifying << u"ac"_s << false;
 }
 
-void TestEntry::deleteSelected()
+void TestRegistration::deleteSelected()
 {
     QFETCH(QString, selection);
     QFETCH(EditFlag, editFlg);
@@ -324,5 +324,5 @@ void TestEntry::deleteSelected()
     QCOMPARE(state.saveFlg, SaveFlag::Changed);
 }
 
-QTEST_GUILESS_MAIN(TestEntry)
-#include "tst_entry.moc"
+QTEST_GUILESS_MAIN(TestRegistration)
+#include "tst_registration.moc"

@@ -1,0 +1,219 @@
+#include "Figures.h"
+
+#include "DateText.h"
+#include "Money.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
+
+namespace rokutama {
+
+QDate DayTotal::date() const
+{
+    return QDate(static_cast<int>(dateKey / 10000), static_cast<int>(dateKey / 100 % 100),
+                 static_cast<int>(dateKey % 100));
+}
+
+std::optional<double> Figures::winRate() const
+{
+    if (days == 0)
+        return std::nullopt;
+    return 100.0 * wins / days;
+}
+
+std::optional<double> Figures::recoveryRate() const
+{
+    if (invested <= 0)
+        return std::nullopt;
+    return 100.0 * static_cast<double>(exchanged) / static_cast<double>(invested);
+}
+
+std::optional<double> Figures::averageBalance() const
+{
+    if (days == 0)
+        return std::nullopt;
+    return static_cast<double>(balance) / days;
+}
+
+Figures figuresOf(std::span<const DayTotal> days)
+{
+    Figures f;
+    qint32 winRun = 0, lossRun = 0;
+    for (const DayTotal& day : days) {
+        ++f.days;
+        f.entries += day.entries;
+        f.invested += day.invested;
+        f.exchanged += day.exchanged;
+        f.balance += day.balance;
+        if (day.balance > 0) {
+            ++f.wins;
+            ++winRun;
+            lossRun = 0;
+            if (!f.bestDay || day.balance > f.bestDay->balance)
+                f.bestDay = day;
+        } else if (day.balance < 0) {
+            ++f.losses;
+            ++lossRun;
+            winRun = 0;
+            if (!f.worstDay || day.balance < f.worstDay->balance)
+                f.worstDay = day;
+        } else {
+            ++f.draws;
+            winRun = lossRun = 0;
+        }
+        f.longestWinRun = std::max(f.longestWinRun, winRun);
+        f.longestLossRun = std::max(f.longestLossRun, lossRun);
+    }
+    return f;
+}
+
+int figuresYear(const LedgerStore& entries)
+{
+    for (qsizetype row = 0; row < entries.size(); ++row) {
+        const quint32 key = entries.dateKey(row);
+        if (key != DateText::UnreadableKey)
+            return static_cast<int>(key / 10000);
+    }
+    return 0;
+}
+
+namespace {
+
+// One entry as the figures count it.
+struct Counted {
+    quint32 dateKey;
+    qint32 invested, exchanged, balance;
+};
+
+// Reads entry `row`: nothing when it does not count, and `count` says why.
+std::optional<Counted> countEntry(const LedgerStore& entries, qsizetype row, int year,
+                                  EntryCount& count)
+{
+    const quint32 key = entries.dateKey(row);
+    if (key == DateText::UnreadableKey) {
+        ++count.badDates;
+        return std::nullopt;
+    }
+    const std::optional<qint32> balance = entries.countedBalance(row);
+    std::optional<qint32> invested, exchanged;
+    if (balance) {
+        if (const auto t = Money::toNumberUtf8(entries.utf8Field(row, Toshi)))
+            invested = Money::roundToInt32(*t);
+        if (const auto k = Money::toNumberUtf8(entries.utf8Field(row, Kokan)))
+            exchanged = Money::roundToInt32(*k);
+    }
+    if (!balance || !invested || !exchanged) {
+        ++count.notNumbers;
+        return std::nullopt;
+    }
+    if (static_cast<int>(key / 10000) != year) {
+        ++count.otherYears;
+        return std::nullopt;
+    }
+    ++count.counted;
+    return Counted{key, *invested, *exchanged, *balance};
+}
+
+void addTo(QList<DayTotal>& days, const Counted& c)
+{
+    if (days.isEmpty() || days.constLast().dateKey != c.dateKey)
+        days.append(DayTotal{c.dateKey, 0, 0, 0, 0});
+    DayTotal& day = days.last();
+    ++day.entries;
+    day.invested += c.invested;
+    day.exchanged += c.exchanged;
+    day.balance += c.balance;
+}
+
+// Days gathered from entries out of date order: sorted, and the parts of one day joined.
+void putInDateOrder(QList<DayTotal>& days)
+{
+    const auto byDate = [](const DayTotal& a, const DayTotal& b) { return a.dateKey < b.dateKey; };
+    if (std::adjacent_find(days.cbegin(), days.cend(), [](const DayTotal& a, const DayTotal& b) {
+            return a.dateKey >= b.dateKey;
+        }) == days.cend())
+        return;
+    std::stable_sort(days.begin(), days.end(), byDate);
+    QList<DayTotal> joined;
+    joined.reserve(days.size());
+    for (const DayTotal& d : days) {
+        if (!joined.isEmpty() && joined.constLast().dateKey == d.dateKey) {
+            DayTotal& j = joined.last();
+            j.entries += d.entries;
+            j.invested += d.invested;
+            j.exchanged += d.exchanged;
+            j.balance += d.balance;
+        } else {
+            joined.append(d);
+        }
+    }
+    days = std::move(joined);
+}
+
+} // namespace
+
+YearFigures yearFigures(const LedgerStore& entries)
+{
+    YearFigures y;
+    y.year = figuresYear(entries);
+    const qsizetype n = entries.size();
+    for (qsizetype row = 0; row < n; ++row)
+        if (const std::optional<Counted> c = countEntry(entries, row, y.year, y.count))
+            addTo(y.days, *c);
+    putInDateOrder(y.days);
+
+    y.total = figuresOf(y.days);
+    std::array<std::vector<DayTotal>, 7> byWeekday;
+    qsizetype first = 0;
+    for (int month = 1; month <= 12; ++month) {
+        qsizetype end = first;
+        while (end < y.days.size() && static_cast<int>(y.days[end].dateKey / 100 % 100) == month)
+            ++end;
+        y.months[static_cast<std::size_t>(month - 1)] = figuresOf(std::span<const DayTotal>(
+            y.days.constData() + first, static_cast<std::size_t>(end - first)));
+        first = end;
+    }
+    for (const DayTotal& day : std::as_const(y.days))
+        byWeekday[static_cast<std::size_t>(DateText::weekday(day.date()) - 1)].push_back(day);
+    for (std::size_t w = 0; w < 7; ++w)
+        y.weekdays[w] = figuresOf(byWeekday[w]);
+    return y;
+}
+
+QList<NamedFigures> namedFigures(const LedgerStore& entries, int field, int year)
+{
+    struct Group {
+        QByteArrayView name;
+        QList<DayTotal> days;
+    };
+    std::vector<Group> groups;
+    QHash<QByteArrayView, std::size_t> index;
+    EntryCount count;
+    const qsizetype n = entries.size();
+    for (qsizetype row = 0; row < n; ++row) {
+        const std::optional<Counted> c = countEntry(entries, row, year, count);
+        if (!c)
+            continue;
+        // The views stay valid: nothing changes the store while this runs.
+        const QByteArrayView name = entries.utf8Field(row, field);
+        auto it = index.constFind(name);
+        if (it == index.constEnd()) {
+            it = index.insert(name, groups.size());
+            groups.push_back(Group{name, {}});
+        }
+        addTo(groups[*it].days, *c);
+    }
+    QList<NamedFigures> out;
+    out.reserve(static_cast<qsizetype>(groups.size()));
+    for (Group& g : groups) {
+        putInDateOrder(g.days);
+        out.append(NamedFigures{QString::fromUtf8(g.name), figuresOf(g.days)});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const NamedFigures& a, const NamedFigures& b) { return a.name < b.name; });
+    return out;
+}
+
+} // namespace rokutama

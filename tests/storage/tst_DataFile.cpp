@@ -441,6 +441,7 @@ void tst_DataFile::refusesUnstorableText_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("double quote in the memo") << int(Memo) << u"say \"hi\""_s;
     QTest::newRow("emoji in the shop") << int(Tenmei) << u"駅前😀"_s;
+    QTest::newRow("accented letter in the shop") << int(Tenmei) << u"café"_s;
     QTest::newRow("replacement character") << int(Kishu) << u"B\uFFFD"_s;
     QTest::newRow("private use next to the kept bytes") << int(Kishu) << u"B\uF722"_s;
     QTest::newRow("wave dash as input methods type it") << int(Yuryo1) << u"1〜2"_s;

@@ -39,6 +39,9 @@ public:
     {
         setObjectName(QLatin1String(Name));
         window->installEventFilter(this);
+        // Placed while it is being shown (a dialog's Form_Load): its Show has passed.
+        if (window->isVisible())
+            shown();
     }
 
 protected:
@@ -46,9 +49,7 @@ protected:
     {
         switch (event->type()) {
         case QEvent::Show:
-            // A window system that gives no frame at all leaves the window as it was placed.
-            QTimer::singleShot(GiveUpMs, this, [this] { deleteLater(); });
-            m_shown = true;
+            shown();
             check();
             break;
         case QEvent::Move:
@@ -67,6 +68,15 @@ protected:
 
 private:
     static constexpr int GiveUpMs = 2000;
+
+    void shown()
+    {
+        if (m_shown)
+            return;
+        m_shown = true;
+        // A window system that gives no frame at all leaves the window as it was placed.
+        QTimer::singleShot(GiveUpMs, this, [this] { deleteLater(); });
+    }
 
     void check()
     {

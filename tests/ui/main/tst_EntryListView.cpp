@@ -70,6 +70,7 @@ private Q_SLOTS:
     void looksLikePlainTableView();
     void longTextIsLaidOutByItsStart_data();
     void longTextIsLaidOutByItsStart();
+    void longTextReachesTheListByItsStart();
 };
 
 void TestEntryListView::looksLikePlainTableView_data()
@@ -147,6 +148,23 @@ void TestEntryListView::longTextIsLaidOutByItsStart()
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(EntryListView::shownPart(text), shown);
+}
+
+void TestEntryListView::longTextReachesTheListByItsStart()
+{
+    // A million characters of three bytes each: the list is given whole characters from the
+    // start, enough to fill any cell, and the diary keeps the whole text.
+    const QString shop = QString(u"パ"_s).repeated(1'000'000);
+    LedgerStore entries;
+    entries.append(record({u"23/01/03"_s, shop, u"2000"_s}));
+    Ledger ledger;
+    ledger.replace(std::move(entries));
+    const QString shown = ledger.index(0, Tenmei).data().toString();
+    QVERIFY(shown.size() >= EntryListView::LongText);
+    QVERIFY(shown.size() < 10 * EntryListView::LongText);
+    QVERIFY(shop.startsWith(shown));
+    QCOMPARE(ledger.store().field(0, Tenmei), shop);
+    QCOMPARE(ledger.index(0, Toshi).data().toString(), u"2000"_s);
 }
 
 QTEST_MAIN(TestEntryListView)

@@ -1,0 +1,618 @@
+#include "Journal.h"
+
+#include "ledger/Ledger.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace rokutama {
+
+// The file: the magic bytes "RKTMJRNL", the format number (4 bytes, little-endian), then
+// records. A record is its length (4 bytes), the CRC-32 of its payload (4 bytes) and the
+// payload, whose first byte is its kind: 'H' the header (base file, save file, program version,
+// pid, start time), 'C' one change (time, removed rows as ranges, inserted entries). Numbers are
+// little-endian; a text is its UTF-8 length (4 bytes) and bytes.
+
+namespace {
+
+constexpr char Magic[8] = {'R', 'K', 'T', 'M', 'J', 'R', 'N', 'L'};
+constexpr qsizetype PrefixSize = 12;
+constexpr qsizetype RecordHead = 8;
+constexpr char HeaderKind = 'H';
+constexpr char ChangeKind = 'C';
+const QString JournalPrefix = u"rokutama-"_s;
+const QString JournalSuffix = u".journal"_s;
+
+const std::array<quint32, 256>& crcTable()
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+quint32 crc32(QByteArrayView bytes)
+{
+    const auto& table = crcTable();
+    quint32 c = 0xFFFFFFFFu;
+    for (const char b : bytes)
+        c = table[(c ^ uchar(b)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void putU32(QByteArray& out, quint32 v)
+{
+    const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    out.append(b, 4);
+}
+
+void putU64(QByteArray& out, quint64 v)
+{
+    putU32(out, quint32(v));
+    putU32(out, quint32(v >> 32));
+}
+
+void putText(QByteArray& out, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    putU32(out, quint32(utf8.size()));
+    out.append(utf8);
+}
+
+void putRecord(QByteArray& out, const QByteArray& payload)
+{
+    putU32(out, quint32(payload.size()));
+    putU32(out, crc32(payload));
+    out.append(payload);
+}
+
+quint32 getU32(const char* p)
+{
+    return quint32(uchar(p[0])) | quint32(uchar(p[1])) << 8 | quint32(uchar(p[2])) << 16 |
+           quint32(uchar(p[3])) << 24;
+}
+
+// Reads a payload; any read past its end makes it bad.
+struct PayloadReader {
+    QByteArrayView bytes;
+    qsizetype pos = 0;
+    bool bad = false;
+
+    bool has(qsizetype n)
+    {
+        if (bad || n < 0 || bytes.size() - pos < n)
+            bad = true;
+        return !bad;
+    }
+    quint32 u32()
+    {
+        if (!has(4))
+            return 0;
+        const quint32 v = getU32(bytes.data() + pos);
+        pos += 4;
+        return v;
+    }
+    quint64 u64()
+    {
+        const quint64 lo = u32();
+        const quint64 hi = u32();
+        return lo | hi << 32;
+    }
+    QString text()
+    {
+        const quint32 n = u32();
+        if (!has(qsizetype(n)))
+            return {};
+        const QString s = QString::fromUtf8(bytes.sliced(pos, n));
+        pos += n;
+        return s;
+    }
+    bool atEnd() const { return !bad && pos == bytes.size(); }
+};
+
+// Removed rows as runs of consecutive rows: (first, count) pairs.
+void putRows(QByteArray& out, const QList<qsizetype>& rows)
+{
+    QList<std::pair<qsizetype, qsizetype>> runs;
+    for (const qsizetype r : rows) {
+        if (!runs.isEmpty() && runs.back().first + runs.back().second == r)
+            ++runs.back().second;
+        else
+            runs.append({r, 1});
+    }
+    putU32(out, quint32(runs.size()));
+    for (const auto& [first, count] : runs) {
+        putU64(out, quint64(first));
+        putU64(out, quint64(count));
+    }
+}
+
+constexpr quint64 MaxRow = quint64(1) << 40;
+// More rows than any diary holds: a record asking for more is broken.
+constexpr quint64 MaxRemovedRows = quint64(1) << 24;
+
+bool getRows(PayloadReader& in, QList<qsizetype>& rows)
+{
+    const quint32 runs = in.u32();
+    qint64 next = 0;
+    for (quint32 i = 0; i < runs && !in.bad; ++i) {
+        const quint64 first = in.u64();
+        const quint64 count = in.u64();
+        if (in.bad || first >= MaxRow || count == 0 || count > MaxRow - first ||
+            qint64(first) < next)
+            return false;
+        if (quint64(rows.size()) + count > MaxRemovedRows)
+            return false;
+        for (quint64 k = 0; k < count; ++k)
+            rows.append(qsizetype(first + k));
+        next = qint64(first + count);
+    }
+    return !in.bad;
+}
+
+QDateTime fromMs(quint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
+}
+
+bool parseChange(QByteArrayView payload, JournalChange& change)
+{
+    PayloadReader in{payload, 1};
+    change.time = fromMs(in.u64());
+    if (!getRows(in, change.removedRows))
+        return false;
+    const quint32 inserts = in.u32();
+    for (quint32 i = 0; i < inserts && !in.bad; ++i) {
+        JournalInsert insert;
+        const quint64 row = in.u64();
+        if (row >= MaxRow)
+            return false;
+        insert.row = qsizetype(row);
+        for (QString& f : insert.record.fields)
+            f = in.text();
+        change.inserted.append(std::move(insert));
+    }
+    return in.atEnd();
+}
+
+bool allZero(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; });
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+bool JournalOps::append(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+QByteArray Journal::encodeHeader(const QString& baseFile, const QString& saveFile,
+                                 const QString& programVersion, qint64 pid, QDateTime started,
+                                 quint32 formatVersion)
+{
+    QByteArray out(Magic, sizeof Magic);
+    putU32(out, formatVersion);
+    QByteArray payload(1, HeaderKind);
+    putText(payload, baseFile);
+    putText(payload, saveFile);
+    putText(payload, programVersion);
+    putU64(payload, quint64(pid));
+    putU64(payload, quint64(started.toMSecsSinceEpoch()));
+    putRecord(out, payload);
+    return out;
+}
+
+QByteArray Journal::encodeChange(const JournalChange& change)
+{
+    QByteArray payload(1, ChangeKind);
+    putU64(payload, quint64(change.time.toMSecsSinceEpoch()));
+    putRows(payload, change.removedRows);
+    putU32(payload, quint32(change.inserted.size()));
+    for (const JournalInsert& insert : change.inserted) {
+        putU64(payload, quint64(insert.row));
+        for (const QString& f : insert.record.fields)
+            putText(payload, f);
+    }
+    QByteArray out;
+    putRecord(out, payload);
+    return out;
+}
+
+Journal::Loaded Journal::parse(QByteArrayView bytes)
+{
+    Loaded r;
+    if (bytes.size() < PrefixSize || std::memcmp(bytes.data(), Magic, sizeof Magic) != 0) {
+        // A journal cut short before its first record was written holds nothing.
+        if (bytes.size() < PrefixSize &&
+            std::memcmp(bytes.data(), Magic, size_t(std::min<qsizetype>(bytes.size(), 8))) == 0) {
+            r.status = Loaded::Status::Read;
+            r.tornTail = true;
+            r.error = u"復元用の記録は書きかけで終わっていました（変更はありません）。"_s;
+            return r;
+        }
+        r.status = Loaded::Status::NotAJournal;
+        r.error = u"このファイルは復元用の記録ではありません。"_s;
+        return r;
+    }
+    r.formatVersion = getU32(bytes.data() + 8);
+    if (r.formatVersion != FormatVersion) {
+        r.status = Loaded::Status::OtherVersion;
+        r.error =
+            u"復元用の記録の形式（第%1版）がこのプログラム（第%2版）と違うため、読めません。"_s
+                .arg(r.formatVersion)
+                .arg(FormatVersion);
+        return r;
+    }
+    r.status = Loaded::Status::Read;
+    bool header = false;
+    qsizetype pos = PrefixSize;
+    while (pos < bytes.size()) {
+        const QByteArrayView rest = bytes.sliced(pos);
+        const qint64 length = rest.size() >= 4 ? qint64(getU32(rest.data())) : -1;
+        const bool shortRecord = length < 0 || rest.size() - RecordHead < length;
+        bool good = !shortRecord && length > 0;
+        QByteArrayView payload;
+        if (good) {
+            payload = rest.sliced(RecordHead, qsizetype(length));
+            good = crc32(payload) == getU32(rest.data() + 4);
+        }
+        const bool last = shortRecord || RecordHead + length >= rest.size();
+        if (good) {
+            const char kind = payload[0];
+            if (!header && kind == HeaderKind) {
+                PayloadReader in{payload, 1};
+                r.baseFile = in.text();
+                r.saveFile = in.text();
+                r.programVersion = in.text();
+                r.pid = qint64(in.u64());
+                r.started = fromMs(in.u64());
+                good = in.atEnd();
+                header = good;
+            } else if (header && kind == ChangeKind) {
+                JournalChange change;
+                good = parseChange(payload, change);
+                if (good)
+                    r.changes.append(std::move(change));
+            } else {
+                good = false;
+            }
+            if (good) {
+                pos += RecordHead + qsizetype(length);
+                continue;
+            }
+        }
+        // What a crash mid-write leaves: a record cut short, or (on some file systems) zeros
+        // where its bytes were to be.
+        if (last || allZero(rest)) {
+            r.tornTail = true;
+            r.error = u"最後の変更は書きかけで終わっていたため、除きました。"_s;
+        } else {
+            r.damaged = true;
+            r.error = u"復元用の記録の途中が壊れていたため、そこまでの変更だけを読みました。"_s;
+        }
+        break;
+    }
+    if (!header) {
+        r.changes.clear();
+        if (!r.tornTail && !r.damaged) {
+            r.tornTail = true;
+            r.error = u"復元用の記録は書きかけで終わっていました（変更はありません）。"_s;
+        }
+    }
+    if (!r.changes.isEmpty())
+        r.lastChangeTime = r.changes.back().time;
+    return r;
+}
+
+Journal::Loaded Journal::load(const QString& path)
+{
+    Loaded r;
+    const QFileInfo info(path);
+    QFile file(path);
+    if (path.isEmpty() || !info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        r.error = u"復元用の記録を開けませんでした（%1）。"_s.arg(path);
+        return r;
+    }
+    return parse(file.readAll());
+}
+
+struct Journal::Impl {
+    JournalOps plainOps;
+    JournalOps* ops = &plainOps;
+    QString folder, path, programVersion;
+    std::unique_ptr<QLockFile> lock;
+    QDateTime started;
+    QString baseFile, saveFile;
+    int fd = -1;
+    bool failed = false;
+    QString error;
+    qint64 written = 0;
+
+    void closeFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    bool fail(const QString& what, int errorNumber)
+    {
+        failed = true;
+        error =
+            u"復元用の記録を書けなくなりました（%1: %2）。これからの変更は、保存するまで復元できません。"_s
+                .arg(what, systemReason(errorNumber));
+        closeFile();
+        return false;
+    }
+    bool write(const QByteArray& bytes)
+    {
+        if (path.isEmpty() || !lock)
+            return false;
+        if (failed)
+            return false;
+        QByteArray out;
+        const bool fresh = fd < 0;
+        if (fresh) {
+            errno = 0;
+            fd = ::open(QFile::encodeName(path).constData(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+            if (fd < 0)
+                return fail(path, errno);
+            out = encodeHeader(baseFile, saveFile, programVersion,
+                               QCoreApplication::applicationPid(), started);
+        }
+        out.append(bytes);
+        errno = 0;
+        if (!ops->append(fd, out.constData(), out.size()))
+            return fail(path + u"（書き込み）"_s, errno ? errno : EIO);
+        errno = 0;
+        if (!ops->sync(fd))
+            return fail(path + u"（同期）"_s, errno ? errno : EIO);
+        if (fresh && !ops->syncFolder(folder))
+            return fail(folder + u"（フォルダの同期）"_s, errno ? errno : EIO);
+        written += out.size();
+        return true;
+    }
+    void removeFile()
+    {
+        closeFile();
+        if (!path.isEmpty())
+            QFile::remove(path);
+        written = 0;
+    }
+};
+
+Journal::Journal() : d(std::make_unique<Impl>()) {}
+
+Journal::~Journal()
+{
+    d->closeFile();
+}
+
+bool Journal::start(const QString& folder, const QString& programVersion, JournalOps* ops)
+{
+    d->removeFile();
+    d->lock.reset();
+    d->ops = ops ? ops : &d->plainOps;
+    d->programVersion = programVersion;
+    d->failed = false;
+    d->error.clear();
+    d->folder = QDir(folder).absolutePath();
+    d->started = QDateTime::currentDateTimeUtc();
+    if (!QDir().mkpath(d->folder) || !QFileInfo(d->folder).isDir()) {
+        d->failed = true;
+        d->error =
+            u"復元用の記録のフォルダを作れませんでした（%1）。変更は保存するまで復元できません。"_s
+                .arg(d->folder);
+        d->path.clear();
+        return false;
+    }
+    const QString name = u"%1%2-%3%4"_s.arg(JournalPrefix)
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(d->started.toString(u"yyyyMMddhhmmsszzz"_s), JournalSuffix);
+    d->path = QDir(d->folder).filePath(name);
+    auto lock = std::make_unique<QLockFile>(d->path + u".lock"_s);
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        d->failed = true;
+        d->error =
+            u"復元用の記録を用意できませんでした（%1）。変更は保存するまで復元できません。"_s.arg(
+                d->path);
+        d->path.clear();
+        return false;
+    }
+    d->lock = std::move(lock);
+    return true;
+}
+
+bool Journal::setBase(const QString& baseFile, const QString& saveFile)
+{
+    d->removeFile();
+    d->baseFile = baseFile.isEmpty() ? QString() : QFileInfo(baseFile).absoluteFilePath();
+    d->saveFile = saveFile.isEmpty() ? d->baseFile : QFileInfo(saveFile).absoluteFilePath();
+    if (d->lock) {
+        d->failed = false;
+        d->error.clear();
+    }
+    return isStarted();
+}
+
+bool Journal::appendChange(const JournalChange& change)
+{
+    return d->write(encodeChange(change));
+}
+
+bool Journal::appendChanges(const QList<JournalChange>& changes)
+{
+    QByteArray bytes;
+    for (const JournalChange& change : changes)
+        bytes.append(encodeChange(change));
+    return d->write(bytes);
+}
+
+void Journal::discard()
+{
+    d->removeFile();
+    d->lock.reset();
+}
+
+bool Journal::isStarted() const
+{
+    return d->lock != nullptr;
+}
+
+bool Journal::hasFailed() const
+{
+    return d->failed;
+}
+
+QString Journal::error() const
+{
+    return d->error;
+}
+
+QString Journal::path() const
+{
+    return d->path;
+}
+
+qint64 Journal::bytesWritten() const
+{
+    return d->written;
+}
+
+QStringList Journal::findLeftOver(const QString& folder)
+{
+    const QDir dir(folder);
+    QFileInfoList found;
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Time);
+    for (const QFileInfo& info : entries) {
+        const QString name = info.fileName();
+        if (!name.startsWith(JournalPrefix) || !name.endsWith(JournalSuffix))
+            continue;
+        QLockFile lock(info.absoluteFilePath() + u".lock"_s);
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue; // a run that is still going
+        lock.unlock();
+        found.append(info);
+    }
+    QStringList paths;
+    for (const QFileInfo& info : found)
+        paths.append(info.absoluteFilePath());
+    return paths;
+}
+
+QString Journal::keepAside(const QString& path)
+{
+    const QFileInfo info(path);
+    const QDir dir = info.absoluteDir();
+    const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd-hhmmss"_s);
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = n == 1 ? u"recovery-%1.journal"_s.arg(stamp)
+                                    : u"recovery-%1-%2.journal"_s.arg(stamp).arg(n);
+        const QString target = dir.filePath(name);
+        if (QFileInfo::exists(target))
+            continue;
+        // rename(2) would replace a file that appeared meanwhile; link + unlink does not.
+        if (::link(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) ==
+            0) {
+            QFile::remove(path);
+        } else if (errno == EEXIST) {
+            continue;
+        } else if (!QFile::rename(path, target)) {
+            return {};
+        }
+        QFile::remove(path + u".lock"_s);
+        return target;
+    }
+    return {};
+}
+
+bool Journal::remove(const QString& path)
+{
+    const bool removed = QFile::remove(path);
+    QFile::remove(path + u".lock"_s);
+    return removed;
+}
+
+QList<qsizetype> Journal::selectedRows(const LedgerStore& store)
+{
+    QList<qsizetype> rows;
+    for (qsizetype r = store.lastSelectedBefore(store.size()); r >= 0;
+         r = store.lastSelectedBefore(r))
+        rows.append(r);
+    std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+Journal::ReplayResult Journal::replay(const QList<JournalChange>& changes, Ledger& ledger)
+{
+    ReplayResult r;
+    for (const qsizetype row : selectedRows(ledger.store()))
+        ledger.setSelected(row, false);
+    for (const JournalChange& change : changes) {
+        const qsizetype size = ledger.store().size();
+        if (!change.removedRows.isEmpty() && change.removedRows.back() >= size) {
+            r.error =
+                u"%1番目の変更は、記録された%2行目がファイルにないため、元に戻せませんでした。"_s
+                    .arg(r.applied + 1)
+                    .arg(change.removedRows.back() + 1);
+            return r;
+        }
+        for (const qsizetype row : change.removedRows)
+            ledger.setSelected(row, true);
+        if (!change.removedRows.isEmpty())
+            ledger.removeSelected();
+        for (const JournalInsert& insert : change.inserted) {
+            const qsizetype at = ledger.store().sortedPosition(insert.record.field(Ymd));
+            if (at != insert.row) {
+                r.error =
+                    u"%1番目の変更は、ファイルが記録のときと違うため、元に戻せませんでした。"_s.arg(
+                        r.applied + 1);
+                return r;
+            }
+            ledger.insertEntry(insert.record);
+        }
+        ++r.applied;
+    }
+    r.ok = true;
+    return r;
+}
+
+} // namespace rokutama

@@ -98,6 +98,8 @@ int main(int argc, char* argv[])
     QApplication::setStyle(new ProgramStyle);
     QApplication::setApplicationName(u"rokutama"_s);
     QApplication::setApplicationVersion(QStringLiteral(ROKUTAMA_VERSION));
+    // The launcher entry, so that the desktop matches the window with it and its icon.
+    QGuiApplication::setDesktopFileName(u"jp.rokutama.Rokutama"_s);
     QApplication::setWindowIcon(Pictures::programIcon());
     QApplication::setFont(Fonts::msPGothic(9));
     QTranslator qtTranslation;

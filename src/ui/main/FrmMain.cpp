@@ -2,7 +2,9 @@
 
 #include "EntryListView.h"
 #include "EntryPanel.h"
+#include "FileDrop.h"
 #include "Pictures.h"
+#include "RecentFiles.h"
 #include "TabStrip.h"
 #include "TotalsFrame.h"
 #include "TotalsPanel.h"
@@ -104,6 +106,8 @@ FrmMain::FrmMain(Prompts& prompts, QWidget* parent)
     buildMenus();
     buildToolbar();
     buildStatusBar();
+    // A data file dropped from a file manager opens as 読込 would open it.
+    new FileDrop(this, [this](const QString& path) { openFile(path); });
 
     connect(m_panel, &EntryPanel::registerRequested, this, &FrmMain::cmdadd_Click);
     connect(m_panel, &EntryPanel::cancelRequested, this, &FrmMain::CmdCancel_Click);
@@ -135,26 +139,49 @@ FrmMain::~FrmMain()
 
 void FrmMain::buildMenus()
 {
-    auto item = [this](QMenu* menu, const QString& caption, void (FrmMain::*handler)()) {
+    // Each item is named as the program's notes name it, so that tests and scripts find it.
+    auto item = [this](QMenu* menu, const char* name, const QString& caption,
+                       void (FrmMain::*handler)(), const QKeySequence& shortcut = {}) {
         QAction* action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(shortcut);
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
     QMenu* menu1 = menuBar()->addMenu(u"ﾌｧｲﾙ(&F)"_s);
-    item(menu1, u"新規(&N)"_s, &FrmMain::new_Click);
-    item(menu1, u"読込(&O)..."_s, &FrmMain::mread_Click);
-    item(menu1, u"保存(&S)"_s, &FrmMain::mwrite_Click);
-    menu1->addSeparator();
-    item(menu1, u"終了(&X)"_s, &FrmMain::syuryo_Click);
+    menu1->setObjectName(u"menu1"_s);
+    // The keys are spelt out: the desktop's own bindings may leave some of them out.
+    item(menu1, "new", u"新規(&N)"_s, &FrmMain::new_Click, QKeySequence(Qt::CTRL | Qt::Key_N));
+    item(menu1, "mread", u"読込(&O)..."_s, &FrmMain::mread_Click,
+         QKeySequence(Qt::CTRL | Qt::Key_O));
+    item(menu1, "mwrite", u"保存(&S)"_s, &FrmMain::mwrite_Click,
+         QKeySequence(Qt::CTRL | Qt::Key_S));
+    QAction* sepa2 = menu1->addSeparator();
+    sepa2->setObjectName(u"sepa2"_s);
+    item(menu1, "syuryo", u"終了(&X)"_s, &FrmMain::syuryo_Click,
+         QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // The files opened or saved last come between 保存 and 終了.
+    m_recentFiles = new RecentFiles(RecentFiles::defaultSettingsPath(), this);
+    m_recentFiles->attach(menu1, sepa2);
+    connect(m_recentFiles, &RecentFiles::chosen, this, &FrmMain::openRecent);
+
     QMenu* mhensyu = menuBar()->addMenu(u"編集(&E)"_s);
-    item(mhensyu, u"削除(&D)"_s, &FrmMain::wdel_Click);
+    mhensyu->setObjectName(u"mhensyu"_s);
+    // Delete deletes only while the list of all entries has the focus: in a box it deletes
+    // a character.
+    QAction* wdel =
+        item(mhensyu, "wdel", u"削除(&D)"_s, &FrmMain::wdel_Click, QKeySequence(Qt::Key_Delete));
+    wdel->setShortcutContext(Qt::WidgetShortcut);
+    m_lvData->addAction(wdel);
     QMenu* mnu3 = menuBar()->addMenu(u"表示(&V)"_s);
-    item(mnu3, u"ﾎﾞｰﾀﾞｰﾗｲﾝ算出(&B)"_s, &FrmMain::mnuborder_Click);
-    item(mnu3, u"大当たり期待値の算出(&K)"_s, &FrmMain::mnuKitai_Click);
-    item(mnu3, u"集計(&S)"_s, &FrmMain::mnuSyukei_Click);
+    mnu3->setObjectName(u"mnu3"_s);
+    item(mnu3, "mnuborder", u"ﾎﾞｰﾀﾞｰﾗｲﾝ算出(&B)"_s, &FrmMain::mnuborder_Click);
+    item(mnu3, "mnuKitai", u"大当たり期待値の算出(&K)"_s, &FrmMain::mnuKitai_Click);
+    item(mnu3, "mnuSyukei", u"集計(&S)"_s, &FrmMain::mnuSyukei_Click);
     QMenu* mnu4 = menuBar()->addMenu(u"ﾍﾙﾌﾟ(&H)"_s);
-    item(mnu4, u"使用方法(&M)"_s, &FrmMain::help_Click);
-    item(mnu4, u"ﾊﾞｰｼﾞｮﾝ情報(&A)"_s, &FrmMain::verinf_Click);
+    mnu4->setObjectName(u"mnu4"_s);
+    item(mnu4, "help", u"使用方法(&M)"_s, &FrmMain::help_Click, QKeySequence(Qt::Key_F1));
+    item(mnu4, "verinf", u"ﾊﾞｰｼﾞｮﾝ情報(&A)"_s, &FrmMain::verinf_Click);
 }
 
 void FrmMain::buildToolbar()
@@ -197,6 +224,7 @@ void FrmMain::buildToolbar()
             });
         } else {
             action = m_toolbar->addAction(QIcon(b.picture), b.tooltip);
+            action->setObjectName(u"Toolbar1_%1"_s.arg(index));
             action->setToolTip(b.tooltip);
             QWidget* button = m_toolbar->widgetForAction(action);
             button->setFixedSize(twips(ButtonWidth), twips(ButtonHeight));

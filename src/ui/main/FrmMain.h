@@ -26,6 +26,8 @@ class FileOps;
 class Ledger;
 class MonthList;
 class Prompts;
+class RecentFiles;
+class RecentFiles;
 class TabStrip;
 class TotalsPanel;
 struct WriteResult;
@@ -143,6 +145,7 @@ private:
     int diaryYear() const;
     void reportNameListProblem(const NameListFile::Contents& contents, const QString& path);
     void readChosen(const QString& path);
+    void openRecent(const QString& path);
     void readNamed(const QString& path);
     void updateClock();
 
@@ -180,6 +183,7 @@ private:
     QPointer<QDialog> m_help; // the one usage help window
     FileOps* m_fileOps = nullptr;
     QString m_lastFolder;      // where the last data file was read or saved
+    RecentFiles* m_recentFiles = nullptr;
     bool m_ending = false;     // the program is ending: no more closing prompts
     bool m_paraWarned = false; // the user was told that parafile could not be written
     bool m_pathWarned = false; // the user was told that parafile cannot name the data file

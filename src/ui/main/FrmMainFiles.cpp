@@ -2,6 +2,7 @@
 #include "EntryPanel.h"
 #include "FileProgress.h"
 #include "FrmMain.h"
+#include "RecentFiles.h"
 #include "ledger/Clock.h"
 #include "ledger/DateText.h"
 #include "ledger/Ledger.h"
@@ -181,6 +182,7 @@ void FrmMain::fstRead(ReadFrom mode, const QString& chosenPath)
     }
     m_state.dataFile = path;
     m_lastFolder = QFileInfo(path).absolutePath();
+    m_recentFiles->add(path);
     m_ledger->replace(std::move(result.entries));
     m_monthList->clear();
     ++m_state.changeCount;
@@ -230,6 +232,7 @@ bool FrmMain::writesub()
     if (keepBackup)
         m_state.partlyReadFile.clear();
     m_lastFolder = QFileInfo(m_state.dataFile).absolutePath();
+    m_recentFiles->add(m_state.dataFile);
     m_prompts.ok(this, u"保存しました。"_s, MessageTitles::saved(), Prompts::Icon::Information);
     if (m_state.changeCount == savedChange)
         m_state.saveFlg = SaveFlag::Saved;
@@ -336,6 +339,20 @@ void FrmMain::readNamed(const QString& path)
         return;
     }
     fstRead(ReadFrom::ChosenFile, path);
+}
+
+// A recent file that is gone is said so and taken off the list.
+void FrmMain::openRecent(const QString& path)
+{
+    if (FileProgress::active())
+        return; // a read or a save is under way
+    if (!QFileInfo::exists(path)) {
+        m_prompts.ok(this, u"ファイルが見つかりません。最近使ったファイルの一覧から外します。\n"_s + path,
+                     ErrorTitle, Prompts::Icon::Exclamation);
+        m_recentFiles->remove(path);
+        return;
+    }
+    openFile(path);
 }
 
 void FrmMain::openFile(const QString& path)

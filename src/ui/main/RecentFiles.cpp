@@ -14,6 +14,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Key = u"recentFiles"_s;
+QString overridden;
 
 QString normalised(const QString& path)
 {
@@ -32,8 +33,15 @@ RecentFiles::RecentFiles(const QString& settingsPath, QObject* parent)
     }
 }
 
+void RecentFiles::overrideSettingsPath(const QString& path)
+{
+    overridden = path;
+}
+
 QString RecentFiles::defaultSettingsPath()
 {
+    if (!overridden.isEmpty())
+        return overridden;
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
         .filePath(u"rokutama.conf"_s);
 }

@@ -31,6 +31,8 @@ public:
 
     // $XDG_CONFIG_HOME/rokutama/rokutama.conf, or where the tests point it.
     static QString defaultSettingsPath();
+    // Tests only: the settings file the program's windows use; empty for the user's own.
+    static void overrideSettingsPath(const QString& path);
 
 Q_SIGNALS:
     void chosen(const QString& path);

@@ -7,7 +7,9 @@
 #include "ui/main/EntryListView.h"
 #include "ui/main/EntryPanel.h"
 #include "ui/main/FrmMain.h"
+#include "ui/main/RecentFiles.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -41,12 +43,23 @@ public:
     {
         Clock::setSource([] { return fixedNow(); });
         ProgramFolder::overridePath(dir.path());
+        RecentFiles::overrideSettingsPath(dir.filePath(QStringLiteral("rokutama.conf")));
     }
     ~MainWindowFixture()
     {
         frm.reset();
         Clock::setSource({});
         ProgramFolder::overridePath({});
+        RecentFiles::overrideSettingsPath({});
+    }
+
+    // Runs a menu item or toolbar button by its name, as a click on it would.
+    void trigger(const char* name) const
+    {
+        auto* action = frm->findChild<QAction*>(QString::fromLatin1(name));
+        if (!action)
+            qFatal("no action named %s", name);
+        action->trigger();
     }
 
     FrmMain& start(const QString& startFile = {})

@@ -184,6 +184,11 @@ void TestFrame::menus()
         {u"表示(&V)"_s, {u"ﾎﾞｰﾀﾞｰﾗｲﾝ算出(&B)"_s, u"大当たり期待値の算出(&K)"_s, u"集計(&S)"_s}},
         {u"ﾍﾙﾌﾟ(&H)"_s, {u"使用方法(&M)"_s, u"ﾊﾞｰｼﾞｮﾝ情報(&A)"_s}},
     };
+    // Beside the access keys, the shortcuts every Linux program has.
+    const QHash<QString, QKeySequence> shortcuts = {
+        {u"新規(&N)"_s, QKeySequence(u"Ctrl+N"_s)}, {u"読込(&O)..."_s, QKeySequence(u"Ctrl+O"_s)},
+        {u"保存(&S)"_s, QKeySequence(u"Ctrl+S"_s)}, {u"終了(&X)"_s, QKeySequence(u"Ctrl+Q"_s)},
+        {u"削除(&D)"_s, QKeySequence(u"Delete"_s)}, {u"使用方法(&M)"_s, QKeySequence(u"F1"_s)}};
     const QList<QAction*> menus = frm.menuBar()->actions();
     QCOMPARE(menus.size(), expected.size());
     for (qsizetype i = 0; i < menus.size(); ++i) {
@@ -191,7 +196,7 @@ void TestFrame::menus()
         QStringList items;
         for (QAction* item : menus[i]->menu()->actions()) {
             items.append(item->isSeparator() ? QString() : item->text());
-            QVERIFY2(item->shortcut().isEmpty(), qPrintable(item->text()));
+            QCOMPARE(item->shortcut(), shortcuts.value(item->text()));
         }
         QCOMPARE(items, expected[i].second);
     }

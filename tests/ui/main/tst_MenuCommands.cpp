@@ -40,22 +40,20 @@ private Q_SLOTS:
 void TestMenuCommands::toolbarButtonDoesWhatMenuItemDoes_data()
 {
     QTest::addColumn<int>("button");
-    QTest::addColumn<int>("menu");
-    QTest::addColumn<int>("item");
-    QTest::newRow("1 new") << 1 << 0 << 0;
-    QTest::newRow("2 open") << 2 << 0 << 1;
-    QTest::newRow("3 save") << 3 << 0 << 2;
-    QTest::newRow("5 delete") << 5 << 1 << 0;
-    QTest::newRow("7 exit") << 7 << 0 << 4;
+    QTest::addColumn<QByteArray>("item"); // the menu item's name
+    QTest::newRow("1 new") << 1 << QByteArray("new");
+    QTest::newRow("2 open") << 2 << QByteArray("mread");
+    QTest::newRow("3 save") << 3 << QByteArray("mwrite");
+    QTest::newRow("5 delete") << 5 << QByteArray("wdel");
+    QTest::newRow("7 exit") << 7 << QByteArray("syuryo");
 }
 
 void TestMenuCommands::toolbarButtonDoesWhatMenuItemDoes()
 {
     QFETCH(int, button);
-    QFETCH(int, menu);
-    QFETCH(int, item);
+    QFETCH(QByteArray, item);
     // What a command leaves behind: the prompts it raised, the diary and the files.
-    auto run = [](bool viaToolbar, int button, int menu, int item) {
+    auto run = [](bool viaToolbar, int button, const QByteArray& item) {
         MainWindowFixture f;
         FrmMain& frm = f.start();
         f.registerEntry(u"00/02/27"_s, u"5000"_s);
@@ -68,7 +66,7 @@ void TestMenuCommands::toolbarButtonDoesWhatMenuItemDoes()
             QWidget* tool = frm.Toolbar1()->widgetForAction(frm.toolbarButton(button));
             QTest::mouseClick(tool, Qt::LeftButton);
         } else {
-            frm.menuBar()->actions()[menu]->menu()->actions()[item]->trigger();
+            f.trigger(item.constData());
         }
         QStringList trace = f.prompts.messageTexts();
         for (const TestPrompts::FileDialog& d : f.prompts.fileDialogs)
@@ -81,11 +79,11 @@ void TestMenuCommands::toolbarButtonDoesWhatMenuItemDoes()
             step.replace(f.dir.path(), u"<folder>"_s);
         return trace;
     };
-    const QStringList viaToolbar = run(true, button, menu, item);
-    const QStringList viaMenu = run(false, button, menu, item);
+    const QStringList viaToolbar = run(true, button, item);
+    const QStringList viaMenu = run(false, button, item);
     QCOMPARE(viaToolbar, viaMenu);
     // The commands differ from one another.
-    QVERIFY(viaToolbar != run(false, button == 1 ? 5 : 1, button == 1 ? 1 : 0, 0));
+    QVERIFY(viaToolbar != run(false, button == 1 ? 5 : 1, button == 1 ? "wdel" : "new"));
 }
 
 void TestMenuCommands::borderLineProbabilityReachesExpectationTable()

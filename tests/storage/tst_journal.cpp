@@ -1,0 +1,494 @@
+// The recovery journal: what it writes reads back as the changes made, a crash mid-write loses
+// only the change being written, garbage and other versions are refused, a failing disk turns
+// recovery off without touching the diary, and left-over journals are found and put aside.
+
+#include "ledger/Ledger.h"
+#include "ledger/Registration.h"
+#include "ledger/Totals.h"
+#include "reliability/SampleFiles.h"
+#include "storage/DataFile.h"
+#include "storage/Journal.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace rokutama;
+using namespace rokutama::testing;
+
+namespace {
+
+// Fails the append or the sync numbered `failAt` (counting both, from 1) with `error`; a
+// failing append may write half its bytes first, as a full disk does.
+class FailingJournalOps : public JournalOps {
+public:
+    enum class Step { Append, Sync };
+    FailingJournalOps(Step step, int failAt, int error, bool half = false)
+        : m_step(step), m_failAt(failAt), m_error(error), m_half(half)
+    {
+    }
+    int calls = 0;
+    bool append(int fd, const char* data, qint64 size) override
+    {
+        ++calls;
+        if (m_step == Step::Append && ++m_seen == m_failAt) {
+            if (m_half)
+                JournalOps::append(fd, data, size / 2);
+            errno = m_error;
+            return false;
+        }
+        return JournalOps::append(fd, data, size);
+    }
+    bool sync(int fd) override
+    {
+        ++calls;
+        if (m_step == Step::Sync && ++m_seen == m_failAt) {
+            errno = m_error;
+            return false;
+        }
+        return JournalOps::sync(fd);
+    }
+
+private:
+    Step m_step;
+    int m_failAt, m_error;
+    bool m_half;
+    int m_seen = 0;
+};
+
+PanelTexts panelFor(const QString& ymd, int toshi, int kokan, const QString& memo = {})
+{
+    PanelTexts p;
+    p.ymd = ymd;
+    p.tenmei = u"駅前ﾎｰﾙ"_s;
+    p.toshi = QString::number(toshi);
+    p.kokan = QString::number(kokan);
+    p.daiban = u"123"_s;
+    p.kishu = u"海物語"_s;
+    p.memo = memo;
+    return p;
+}
+
+// A window's diary: the ledger, its state and the journal, with the changes recorded as the
+// window records them.
+struct Diary {
+    Ledger ledger;
+    DiaryState state;
+    QStringList shops, models;
+
+    JournalChange registerPanel(const PanelTexts& panel)
+    {
+        JournalChange change;
+        change.time = QDateTime::currentDateTimeUtc();
+        if (state.editFlg == EditFlag::Modifying)
+            change.removedRows = Journal::selectedRows(ledger.store());
+        const RegistrationResult r = registerEntry(ledger, shops, models, state, panel);
+        if (!r.registered)
+            qFatal("registration refused");
+        change.inserted.append({r.row, ledger.store().record(r.row)});
+        return change;
+    }
+    JournalChange modify(qsizetype row, const PanelTexts& panel)
+    {
+        ledger.setSelected(row, true);
+        state.editFlg = EditFlag::Modifying;
+        return registerPanel(panel);
+    }
+    JournalChange remove(const QList<qsizetype>& rows)
+    {
+        for (const qsizetype r : rows)
+            ledger.setSelected(r, true);
+        JournalChange change;
+        change.time = QDateTime::currentDateTimeUtc();
+        change.removedRows = Journal::selectedRows(ledger.store());
+        deleteSelected(ledger, state);
+        return change;
+    }
+};
+
+QList<PlayRecord> recordsAfterTotals(Ledger& ledger)
+{
+    DiaryState state;
+    computeTotals(ledger, state, QDate(2026, 12, 31));
+    QList<PlayRecord> out;
+    for (qsizetype r = 0; r < ledger.store().size(); ++r)
+        out.append(ledger.store().record(r));
+    return out;
+}
+
+void readInto(Ledger& ledger, const QString& path)
+{
+    ledger.replace(DataFile::read(path).entries);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestJournal : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_tmp = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_tmp->isValid());
+        m_base = m_tmp->filePath(u"2026 日記.dat"_s);
+        QVERIFY(DataFile::write(m_base, sampleLedger(40)).ok());
+    }
+
+    // Register, modify, delete and register again; the journal replayed on the file gives
+    // the same diary, running totals included.
+    void replayGivesTheSameDiary()
+    {
+        Journal journal;
+        QVERIFY(journal.start(m_tmp->filePath(u"state"_s), u"1.10"_s));
+        journal.setBase(m_base);
+        Diary diary;
+        diary.ledger.replace(DataFile::read(m_base).entries);
+
+        QList<JournalChange> changes;
+        changes << diary.registerPanel(panelFor(u"00/03/05"_s, 5000, 12000, u"a,\"b\"\r\nc"_s));
+        changes << diary.modify(3, panelFor(u"00/01/20"_s, 1000, 0));
+        changes << diary.remove({0, 1, 2, 10, 39});
+        changes << diary.registerPanel(panelFor(u"00/01/05"_s, 1000, 0)); // after the same day
+        for (const JournalChange& c : changes)
+            QVERIFY2(journal.appendChange(c), qPrintable(journal.error()));
+
+        const Journal::Loaded loaded = Journal::load(journal.path());
+        QVERIFY(loaded.ok());
+        QVERIFY(!loaded.tornTail && !loaded.damaged);
+        QCOMPARE(loaded.baseFile, QFileInfo(m_base).absoluteFilePath());
+        QCOMPARE(loaded.saveFile, loaded.baseFile);
+        QCOMPARE(loaded.programVersion, u"1.10"_s);
+        QCOMPARE(loaded.pid, QCoreApplication::applicationPid());
+        QCOMPARE(loaded.changes, changes);
+        QCOMPARE(loaded.lastChangeTime.toMSecsSinceEpoch(),
+                 changes.back().time.toMSecsSinceEpoch());
+
+        Ledger replayed;
+        readInto(replayed, loaded.baseFile);
+        const Journal::ReplayResult r = Journal::replay(loaded.changes, replayed);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.applied, changes.size());
+        QCOMPARE(recordsAfterTotals(replayed), recordsAfterTotals(diary.ledger));
+    }
+
+    // A read, a new year or a save makes the diary a file again: the journal goes, and the
+    // next change starts a journal naming the new base.
+    void setBaseStartsOver()
+    {
+        Journal journal;
+        QVERIFY(journal.start(m_tmp->path(), u"1.10"_s));
+        Diary diary;
+        diary.ledger.replace(DataFile::read(m_base).entries);
+        QVERIFY(journal.appendChange(diary.registerPanel(panelFor(u"00/02/02"_s, 1000, 0))));
+        QVERIFY(QFileInfo::exists(journal.path()));
+        journal.setBase({});
+        QVERIFY(!QFileInfo::exists(journal.path()));
+        QVERIFY(journal.appendChange(diary.registerPanel(panelFor(u"00/02/03"_s, 1000, 0))));
+        const Journal::Loaded loaded = Journal::load(journal.path());
+        QCOMPARE(loaded.baseFile, QString());
+        QCOMPARE(loaded.changes.size(), 1);
+        journal.setBase(m_base, m_tmp->filePath(u"other.dat"_s));
+        QVERIFY(journal.appendChange(diary.remove({0})));
+        QCOMPARE(Journal::load(journal.path()).saveFile, m_tmp->filePath(u"other.dat"_s));
+        journal.discard();
+        QVERIFY(!QFileInfo::exists(journal.path()));
+        QVERIFY(Journal::findLeftOver(m_tmp->path()).isEmpty());
+    }
+
+    // Only the change is written: a registration costs the same bytes at any size of diary.
+    void sizeGrowsWithTheChangesOnly()
+    {
+        qint64 sizes[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            const qsizetype entries = i == 0 ? 10 : 20000;
+            const QString base = m_tmp->filePath(u"big%1.dat"_s.arg(i));
+            QVERIFY(DataFile::write(base, sampleLedger(entries)).ok());
+            Journal journal;
+            QVERIFY(journal.start(m_tmp->filePath(u"s%1"_s.arg(i)), u"1.10"_s));
+            journal.setBase(m_tmp->filePath(u"big0.dat"_s)); // the same name length
+            Diary diary;
+            diary.ledger.replace(DataFile::read(base).entries);
+            QVERIFY(journal.appendChange(diary.registerPanel(panelFor(u"00/05/05"_s, 1, 2))));
+            const qint64 first = journal.bytesWritten();
+            QVERIFY(journal.appendChange(diary.registerPanel(panelFor(u"00/05/06"_s, 1, 2))));
+            sizes[i] = journal.bytesWritten() - first;
+            QVERIFY(first < 400);
+        }
+        QCOMPARE(sizes[1], sizes[0]);
+        QVERIFY(sizes[0] < 200);
+    }
+
+    // A crash mid-write: the file ends anywhere inside the last record, or zeros stand where
+    // its bytes were to be. The changes before it are read; the torn one is left out and said.
+    void tornLastRecord()
+    {
+        const QByteArray header =
+            Journal::encodeHeader(m_base, m_base, u"1.10"_s, 42, QDateTime::currentDateTimeUtc());
+        JournalChange a, b;
+        a.time = b.time = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000, Qt::UTC);
+        a.inserted.append({5, sampleLedger(1).record(0)});
+        b.removedRows = {1, 2, 3, 7};
+        const QByteArray ra = Journal::encodeChange(a), rb = Journal::encodeChange(b);
+        const QByteArray whole = header + ra + rb;
+        QCOMPARE(Journal::parse(whole).changes, (QList<JournalChange>{a, b}));
+        for (qsizetype cut = header.size() + ra.size() + 1; cut < whole.size(); ++cut) {
+            const Journal::Loaded l = Journal::parse(whole.left(cut));
+            QVERIFY2(l.ok() && l.tornTail && !l.damaged, qPrintable(QString::number(cut)));
+            QCOMPARE(l.changes, QList<JournalChange>{a});
+            QVERIFY(!l.error.isEmpty());
+        }
+        QByteArray zeroed = header + ra + QByteArray(rb.size(), '\0');
+        Journal::Loaded l = Journal::parse(zeroed);
+        QVERIFY(l.tornTail);
+        QCOMPARE(l.changes, QList<JournalChange>{a});
+        // Cut inside the header: nothing to offer, but not garbage either.
+        for (qsizetype cut : {qsizetype(3), qsizetype(12), header.size() - 1}) {
+            l = Journal::parse(whole.left(cut));
+            QVERIFY(l.ok() && l.tornTail && l.changes.isEmpty());
+        }
+        // A flipped byte in the middle record is damage, not a torn end.
+        QByteArray flipped = whole + ra;
+        flipped[header.size() + ra.size() + 10] ^= 0x20;
+        l = Journal::parse(flipped);
+        QVERIFY(l.ok() && l.damaged && !l.tornTail);
+        QCOMPARE(l.changes, QList<JournalChange>{a});
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("status");
+        const auto other = Journal::Loaded::Status::OtherVersion;
+        const auto garbage = Journal::Loaded::Status::NotAJournal;
+        QTest::newRow("older version")
+            << Journal::encodeHeader({}, {}, u"1.0"_s, 1, QDateTime::currentDateTimeUtc(), 0)
+            << int(other);
+        QTest::newRow("newer version")
+            << Journal::encodeHeader({}, {}, u"9.0"_s, 1, QDateTime::currentDateTimeUtc(), 7)
+            << int(other);
+        QByteArray dataFile;
+        QVERIFY(DataFile::encode(sampleLedger(3), dataFile).ok());
+        QTest::newRow("a data file") << dataFile << int(garbage);
+        QTest::newRow("text") << QByteArray("hello, world\n") << int(garbage);
+        QByteArray random(4096, '\0');
+        for (int i = 0; i < random.size(); ++i)
+            random[i] = char((i * 7919 + 13) % 251);
+        QTest::newRow("random bytes") << random << int(garbage);
+    }
+    void refused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, status);
+        const QString path = m_tmp->filePath(u"j"_s);
+        QVERIFY(putFile(path, bytes));
+        const Journal::Loaded l = Journal::load(path);
+        QCOMPARE(int(l.status), status);
+        QVERIFY(l.changes.isEmpty());
+        QVERIFY(!l.error.isEmpty());
+        if (l.status == Journal::Loaded::Status::OtherVersion)
+            QVERIFY(l.error.contains(QString::number(l.formatVersion)));
+    }
+
+    void cannotOpen()
+    {
+        QCOMPARE(Journal::load(m_tmp->filePath(u"missing"_s)).status,
+                 Journal::Loaded::Status::CannotOpen);
+        QCOMPARE(Journal::load(m_tmp->path()).status, Journal::Loaded::Status::CannotOpen);
+    }
+
+    // A failing disk: append says so once with a reason and recovery stays off (the ops are
+    // not asked again) until the next base; what was synced before still reads back.
+    void writeAndSyncFailures_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("failAt");
+        QTest::addColumn<bool>("half");
+        QTest::newRow("first write, disk full") << 0 << 1 << false;
+        QTest::newRow("third write cut in half") << 0 << 3 << true;
+        QTest::newRow("first sync") << 1 << 1 << false;
+        QTest::newRow("second sync") << 1 << 2 << false;
+    }
+    void writeAndSyncFailures()
+    {
+        QFETCH(int, step);
+        QFETCH(int, failAt);
+        QFETCH(bool, half);
+        FailingJournalOps ops(FailingJournalOps::Step(step), failAt, step == 0 ? ENOSPC : EIO,
+                              half);
+        Journal journal;
+        QVERIFY(journal.start(m_tmp->path(), u"1.10"_s, &ops));
+        journal.setBase(m_base);
+        Diary diary;
+        diary.ledger.replace(DataFile::read(m_base).entries);
+        QList<JournalChange> kept;
+        bool failed = false;
+        for (int i = 0; i < 4; ++i) {
+            const JournalChange c = diary.registerPanel(panelFor(u"00/04/0%1"_s.arg(i + 1), 1, 2));
+            const int callsBefore = ops.calls;
+            const bool ok = journal.appendChange(c);
+            if (failed) {
+                QVERIFY(!ok);
+                QCOMPARE(ops.calls, callsBefore);
+                continue;
+            }
+            if (ok) {
+                kept << c;
+                continue;
+            }
+            failed = true;
+            QVERIFY(journal.hasFailed());
+            QVERIFY(journal.error().contains(
+                QString::fromLocal8Bit(std::strerror(step == 0 ? ENOSPC : EIO))));
+        }
+        QVERIFY(failed);
+        QCOMPARE(diary.ledger.store().size(), 44); // the diary has every entry
+        const Journal::Loaded l = Journal::load(journal.path());
+        // What was written whole before the failure reads back; a failed sync's record may be
+        // there too, since its bytes were written.
+        QVERIFY(l.changes.size() >= kept.size());
+        QCOMPARE(l.changes.mid(0, kept.size()), kept);
+        journal.setBase(m_base);
+        QVERIFY(!journal.hasFailed());
+    }
+
+    void unwritableFolder()
+    {
+        const QString notAFolder = m_tmp->filePath(u"state"_s);
+        QVERIFY(putFile(notAFolder, "x"));
+        Journal journal;
+        QVERIFY(!journal.start(notAFolder, u"1.10"_s));
+        QVERIFY(!journal.error().isEmpty());
+        QVERIFY(journal.hasFailed());
+        QVERIFY(!journal.appendChange(JournalChange{}));
+        QVERIFY(!journal.start(notAFolder + u"/below"_s, u"1.10"_s));
+    }
+
+    // A run that did not end leaves its journal; a run that goes on holds its lock.
+    void leftOverJournals()
+    {
+        const QString folder = m_tmp->filePath(u"state"_s);
+        Journal running;
+        QVERIFY(running.start(folder, u"1.10"_s));
+        QVERIFY(running.appendChange(JournalChange{QDateTime::currentDateTimeUtc(), {0}, {}}));
+        QVERIFY(Journal::findLeftOver(folder).isEmpty());
+
+        // A child process writes a journal and is killed.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            Journal j;
+            j.start(folder, u"1.10"_s);
+            j.appendChange(JournalChange{QDateTime::currentDateTimeUtc(), {1}, {}});
+            ::raise(SIGKILL);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        const QStringList left = Journal::findLeftOver(folder);
+        QCOMPARE(left.size(), 1);
+        QVERIFY(left[0] != running.path());
+        QCOMPARE(Journal::load(left[0]).changes.value(0).removedRows, QList<qsizetype>{1});
+
+        const QString aside = Journal::keepAside(left[0]);
+        QVERIFY(QFileInfo(aside).fileName().startsWith(u"recovery-"_s));
+        QVERIFY(aside.endsWith(u".journal"_s));
+        QVERIFY(!QFileInfo::exists(left[0]));
+        QCOMPARE(Journal::load(aside).changes.size(), 1);
+        QVERIFY(Journal::findLeftOver(folder).isEmpty());
+        // A second one kept aside in the same second gets a name of its own.
+        QVERIFY(putFile(folder + u"/rokutama-1-1.journal"_s, readAll(aside)));
+        const QString second = Journal::keepAside(folder + u"/rokutama-1-1.journal"_s);
+        QVERIFY(!second.isEmpty() && second != aside && QFileInfo::exists(aside));
+    }
+
+    // Kill a writer at random points: every change whose append returned is recovered, and
+    // at most the one being written is lost.
+    void killLoop()
+    {
+        const QString folder = m_tmp->filePath(u"kills"_s);
+        int recoveredInAll = 0;
+        for (int round = 0; round < 12; ++round) {
+            int pipeFds[2];
+            QCOMPARE(::pipe(pipeFds), 0);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::close(pipeFds[0]);
+                Journal j;
+                j.start(folder, u"1.10"_s);
+                j.setBase(m_base);
+                for (int i = 0;; ++i) {
+                    JournalChange c{QDateTime::currentDateTimeUtc(), {}, {}};
+                    c.inserted.append({i, sampleLedger(1, i % 7).record(0)});
+                    if (!j.appendChange(c))
+                        ::_exit(3);
+                    const int done = i + 1;
+                    if (::write(pipeFds[1], &done, sizeof done) != sizeof done)
+                        ::_exit(4);
+                }
+            }
+            ::close(pipeFds[1]);
+            int confirmed = 0, n = 0;
+            QCOMPARE(::read(pipeFds[0], &confirmed, sizeof confirmed), ssize_t(sizeof confirmed));
+            QTest::qWait((round * 37) % 60);
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            while (::read(pipeFds[0], &n, sizeof n) == sizeof n)
+                confirmed = n;
+            ::close(pipeFds[0]);
+            const QStringList left = Journal::findLeftOver(folder);
+            QCOMPARE(left.size(), 1);
+            const Journal::Loaded l = Journal::load(left[0]);
+            QVERIFY(l.ok() && !l.damaged);
+            QVERIFY2(l.changes.size() >= confirmed && l.changes.size() <= confirmed + 1,
+                     qPrintable(u"%1 of %2"_s.arg(l.changes.size()).arg(confirmed)));
+            for (int i = 0; i < l.changes.size(); ++i)
+                QCOMPARE(l.changes[i].inserted.value(0).row, i);
+            recoveredInAll += int(l.changes.size());
+            QVERIFY(Journal::remove(left[0]));
+        }
+        qInfo("kill loop: 12 kills, %d changes recovered, none lost", recoveredInAll);
+    }
+
+    // The file changed since the journal was written: replay stops and says where.
+    void replayOnAnotherFile()
+    {
+        JournalChange removeLast{QDateTime::currentDateTimeUtc(), {39}, {}};
+        Ledger small;
+        small.replace(sampleLedger(10));
+        Journal::ReplayResult r = Journal::replay({removeLast}, small);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.applied, 0);
+        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(small.store().size(), 10);
+
+        JournalChange insert{QDateTime::currentDateTimeUtc(), {}, {}};
+        PlayRecord late = sampleLedger(1).record(0);
+        late.field(Ymd) = u"00/12/31"_s;
+        insert.inserted.append({3, late}); // would go last in this diary
+        r = Journal::replay({JournalChange{QDateTime::currentDateTimeUtc(), {0}, {}}, insert},
+                            small);
+        QCOMPARE(r.applied, 1);
+        QVERIFY(!r.ok);
+        QCOMPARE(small.store().size(), 9);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_tmp; // a fresh folder for each test
+    QString m_base;
+};
+
+QTEST_GUILESS_MAIN(TestJournal)
+#include "tst_journal.moc"

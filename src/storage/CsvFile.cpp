@@ -234,6 +234,15 @@ struct RowSplitter {
 
 const QByteArray HeaderUtf8 = DataFile::headerText().toUtf8();
 
+// The data file's header item, alone or followed by empty items (in either encoding).
+bool isHeaderRow(const std::vector<QByteArrayView>& items)
+{
+    for (std::size_t i = 1; i < items.size(); ++i)
+        if (!items[i].isEmpty())
+            return false;
+    return items[0] == HeaderUtf8 || Cp932::decode(items[0]) == DataFile::headerText();
+}
+
 } // namespace
 
 QStringList captions()
@@ -317,9 +326,7 @@ ReadResult parse(QByteArrayView bytes)
         first = false;
         if (items.size() == 1 && items[0].isEmpty())
             continue; // an empty line
-        if (wasFirst && items.size() == 1 && items[0] == HeaderUtf8)
-            continue;
-        if (wasFirst && items.size() == 1 && Cp932::decode(items[0]) == DataFile::headerText())
+        if (wasFirst && isHeaderRow(items))
             continue;
         if (items.size() >= 2 && (items[0] == "年月日" || items[0] == "年月日 ") &&
             items[1] == "店名")

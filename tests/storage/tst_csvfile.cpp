@@ -1,0 +1,228 @@
+// CSV export and import: the bytes of the export, files as spreadsheets write them, lines that
+// are not entries, and which found entries a diary holds already.
+
+#include "ledger/Ledger.h"
+#include "ledger/Totals.h"
+#include "reliability/SampleFiles.h"
+#include "storage/Cp932.h"
+#include "storage/CsvFile.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace rokutama;
+using namespace rokutama::testing;
+
+Q_DECLARE_METATYPE(QList<rokutama::CsvFile::BadLine>)
+
+namespace {
+
+PlayRecord entry(std::initializer_list<QString> texts)
+{
+    PlayRecord r;
+    int f = 0;
+    for (const QString& t : texts)
+        r.field(f++) = t;
+    return r;
+}
+
+QList<PlayRecord> recordsOf(const LedgerStore& s)
+{
+    QList<PlayRecord> out;
+    for (qsizetype r = 0; r < s.size(); ++r)
+        out.append(s.record(r));
+    return out;
+}
+
+const QString E; // an empty field
+
+} // namespace
+
+class TestCsvFile : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Byte for byte, written by hand: byte order mark, captions, every item quoted, a quote
+    // doubled, the running total plain (rewritten by the totals, or as the file had it), the
+    // ISO date, CR LF.
+    void exportBytes()
+    {
+        LedgerStore s;
+        s.append(entry({u"26/12/20"_s, u"駅前ﾎｰﾙ"_s, u"1000"_s, u"8000"_s, u"7000"_s, u"7,000"_s,
+                        u"12"_s, u"海"_s, E, E, E, E, E, u"\"大\",\r\n勝"_s}));
+        s.append(entry({u"x"_s, E, u"500"_s, u"0"_s, u"-500"_s, u"abc"_s, E, E, E, E, E, E, E, E}));
+        s.append(entry({u"2027/1/2"_s, E, u"1"_s, u"0"_s, u"-1"_s, E, E, E, E, E, E, E, E, E}));
+        s.setRuikei(2, -1234567);
+        const QByteArray expected =
+            "\xEF\xBB\xBF\"年月日\",\"店名\",\"投資\",\"交換\",\"収支\",\"累計\",\"台番号\","
+            "\"機種\","
+            "\"優良台１\",\"優良台２\",\"優良台３\",\"優良台４\",\"優良台５\",\"メモ\",\"日付(ISO)"
+            "\"\r\n"
+            "\"26/12/20\",\"駅前ﾎｰﾙ\",\"1000\",\"8000\",\"7000\",\"7000\",\"12\",\"海\",\"\",\"\","
+            "\"\",\"\",\"\",\"\"\"大\"\",\r\n勝\",\"2026-12-20\"\r\n"
+            "\"x\",\"\",\"500\",\"0\",\"-500\",\"abc\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+            "\"\"\r\n"
+            "\"2027/1/"
+            "2\",\"\",\"1\",\"0\",\"-1\",\"-1234567\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+            "\"2027-01-02\"\r\n";
+        QCOMPARE(CsvFile::encode(s), expected);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"書き出し.csv"_s);
+        QVERIFY(CsvFile::write(path, s).ok());
+        QCOMPARE(fileBytes(path), expected);
+        QVERIFY(!CsvFile::write(dir.path(), s).ok());
+    }
+
+    // Export, import: the same entries, kept bytes and line breaks included, running totals
+    // after the totals as well as the empty total of 0.
+    void roundTrip_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<bool>("totals");
+        QTest::newRow("empty diary") << 0 << true;
+        QTest::newRow("a year, totalled") << 400 << true;
+        QTest::newRow("totals as the file had them") << 60 << false;
+    }
+    void roundTrip()
+    {
+        QFETCH(int, entries);
+        QFETCH(bool, totals);
+        Ledger ledger;
+        LedgerStore store = sampleLedger(entries);
+        if (entries > 0) {
+            PlayRecord odd = store.record(0);
+            odd.field(Memo) = QString(Cp932::keptByteChar(0xFD)) + u"\"q\"\n"_s;
+            odd.field(Kokan) = u"1,500"_s; // not the running total: stays as it is
+            store.append(odd);
+        }
+        ledger.replace(std::move(store));
+        if (totals) {
+            DiaryState state;
+            QVERIFY(computeTotals(ledger, state, QDate(2026, 1, 1)).completed);
+        }
+        const CsvFile::ReadResult back = CsvFile::parse(CsvFile::encode(ledger.store()));
+        QVERIFY(back.ok());
+        QCOMPARE(back.encoding, CsvFile::ReadResult::Encoding::Utf8);
+        QCOMPARE(back.badLines, QList<CsvFile::BadLine>());
+        QCOMPARE(recordsOf(back.entries), recordsOf(ledger.store()));
+    }
+
+    // Files as LibreOffice Calc saves them, bytes written by hand.
+    void spreadsheetFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("encoding");
+        const int utf8 = int(CsvFile::ReadResult::Encoding::Utf8);
+        const int cp932 = int(CsvFile::ReadResult::Encoding::Cp932);
+        // "Text CSV", UTF-8 with a byte order mark, text quoted only where needed, LF.
+        QTest::newRow("our export saved by Calc, UTF-8")
+            << QByteArray(
+                   "\xEF\xBB\xBF年月日,店名,投資,交換,収支,累計,台番号,機種,優良台１,"
+                   "優良台２,優良台３,優良台４,優良台５,メモ,日付(ISO)\n"
+                   "26/12/20,駅前ﾎｰﾙ,1000,8000,7000,7000,12,海物語,,,,,,\"メモ、\"\"a,b\"\"\","
+                   "2026-12-20\n"
+                   "26/12/21,駅前ﾎｰﾙ,3000,0,-3000,4000,,,1,2,,,,,2026-12-21\n")
+            << utf8;
+        // The data file opened in Calc and saved as Shift_JIS CSV: the header row widened
+        // with empty items, no quotes, CR LF, no ISO column.
+        QTest::newRow("data file saved by Calc, Shift_JIS")
+            << QByteArray(
+                   "\x83\x8d\x83\x4e\x83\x5e\x83\x7d\x83\x66\x81\x5b\x83\x5e\x83\x74\x83"
+                   "\x40\x83\x43\x83\x8b,,,,,,,,,,,,,\r\n"
+                   "26/12/20,\x89\x77\x91\x4f\xce\xb0\xd9,1000,8000,7000,\"7,000\",12,"
+                   "\x8a\x43\x95\xa8\x8c\xea,,,,,,\"\x83\x81\x83\x82\x81\x41\"\"a,b\"\"\"\r\n"
+                   "26/12/21,\x89\x77\x91\x4f\xce\xb0\xd9,3000,0,-3000,\"4,000\",,,1,2,,,,\r\n")
+            << cp932;
+        QTest::newRow("UTF-8 without a byte order mark, no header")
+            << QByteArray("\"26/12/20\",\"駅前ﾎｰﾙ\",\"1000\",\"8000\",\"7000\",\"7,000\",\"12\","
+                          "\"海物語\",\"\",\"\",\"\",\"\",\"\",\"メモ、\"\"a,b\"\"\"\r"
+                          "\"26/12/21\",\"駅前ﾎｰﾙ\",\"3000\",\"0\",\"-3000\",\"4,000\",\"\",\"\","
+                          "\"1\",\"2\",\"\",\"\",\"\",\"\"\r\r")
+            << utf8;
+    }
+    void spreadsheetFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, encoding);
+        const QList<PlayRecord> expected = {
+            entry({u"26/12/20"_s, u"駅前ﾎｰﾙ"_s, u"1000"_s, u"8000"_s, u"7000"_s, u"7,000"_s,
+                   u"12"_s, u"海物語"_s, E, E, E, E, E, u"メモ、\"a,b\""_s}),
+            entry({u"26/12/21"_s, u"駅前ﾎｰﾙ"_s, u"3000"_s, u"0"_s, u"-3000"_s, u"4,000"_s, E, E,
+                   u"1"_s, u"2"_s, E, E, E, E}),
+        };
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"calc.csv"_s);
+        QVERIFY(putFile(path, bytes));
+        const CsvFile::ReadResult r = CsvFile::read(path);
+        QVERIFY(r.ok());
+        QCOMPARE(int(r.encoding), encoding);
+        QCOMPARE(r.badLines, QList<CsvFile::BadLine>());
+        QCOMPARE(recordsOf(r.entries), expected);
+    }
+
+    // Lines that make no entry, by the physical line where they begin; the rest still read.
+    void badLines_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<CsvFile::BadLine>>("bad");
+        QTest::addColumn<int>("entries");
+        const QByteArray good = "1/1/1,,1,0,-1,,,,,,,,,\r\n";
+        QTest::newRow("thirteen items after a line break in quotes")
+            << QByteArray(good + "\"a\r\nb\",,,,,,,,,,,,\r\n" + good)
+            << QList<CsvFile::BadLine>{{2, u"項目の数が13で、14ではありません。"_s}} << 2;
+        QTest::newRow("sixteen items")
+            << QByteArray(good + good + "a,,,,,,,,,,,,,,,x\n")
+            << QList<CsvFile::BadLine>{{3, u"項目の数が16で、14ではありません。"_s}} << 2;
+        QTest::newRow("a quote left open")
+            << QByteArray(good + "\"1/1/1\",\"open\n" + good)
+            << QList<CsvFile::
+                         BadLine>{{2,
+                                   u"引用符（\"）が閉じられないまま、ファイルが終わっています。"_s}}
+            << 1;
+        QTest::newRow("header row not first")
+            << QByteArray(good + "\xEF\xBB\xBF\"ロクタマデータファイル\"\n")
+            << QList<CsvFile::BadLine>{{2, u"項目の数が1で、14ではありません。"_s}} << 1;
+        QTest::newRow("empty file") << QByteArray() << QList<CsvFile::BadLine>{} << 0;
+    }
+    void badLines()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<CsvFile::BadLine>, bad);
+        QFETCH(int, entries);
+        const CsvFile::ReadResult r = CsvFile::parse(bytes);
+        QCOMPARE(r.badLines, bad);
+        QCOMPARE(r.entries.size(), entries);
+    }
+
+    void cannotOpen()
+    {
+        QTemporaryDir dir;
+        QVERIFY(!CsvFile::read(dir.filePath(u"missing.csv"_s)).ok());
+        const CsvFile::ReadResult r = CsvFile::read(dir.path());
+        QVERIFY(!r.ok());
+        QVERIFY(!r.error.isEmpty());
+    }
+
+    // The same thirteen fields: in the diary; the running total does not count; two equal
+    // entries found against one in the diary are one old and one new.
+    void alreadyInTheDiary()
+    {
+        const LedgerStore diary = sampleLedger(20);
+        LedgerStore found;
+        PlayRecord first = diary.record(0);
+        first.field(Ruikei) = u"999"_s;
+        found.append(first);
+        found.append(first);
+        PlayRecord changedMemo = diary.record(5);
+        changedMemo.field(Memo) += u" "_s;
+        found.append(changedMemo);
+        found.append(diary.record(19));
+        const std::vector<bool> expected = {true, false, false, true};
+        QCOMPARE(CsvFile::alreadyIn(found, diary), expected);
+        QCOMPARE(CsvFile::alreadyIn(found, LedgerStore()), std::vector<bool>(4, false));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCsvFile)
+#include "tst_csvfile.moc"

@@ -2,6 +2,7 @@
 
 #include "MemoBox.h"
 #include "ui/FilteredLineEdit.h"
+#include "ui/KeptBytes.h"
 #include "ui/Prompts.h"
 #include "ui/WindowPlacement.h"
 
@@ -189,16 +190,18 @@ QWidget* EntryPanel::boxOf(int field) const
 // The texts go in whole and unfiltered; a very long one is shown by its start only.
 void EntryPanel::showRecord(const PlayRecord& record)
 {
-    txtymd->setWholeText(record.field(Ymd));
-    editOf(CmbTenmei)->setWholeText(record.field(Tenmei));
-    txtgk->setWholeText(record.field(Toshi));
-    TxtKokan->setWholeText(record.field(Kokan));
-    editOf(CmbKishu)->setWholeText(record.field(Kishu));
-    TxtNo->setWholeText(record.field(Daiban));
+    // Bytes of the file that are no character are shown, not kept, here: the window keeps the
+    // entry as it was and puts them back when a box is left as shown.
+    auto shown = [&record](int field) { return withKeptBytesShown(record.field(field)); };
+    txtymd->setWholeText(shown(Ymd));
+    editOf(CmbTenmei)->setWholeText(shown(Tenmei));
+    txtgk->setWholeText(shown(Toshi));
+    TxtKokan->setWholeText(shown(Kokan));
+    editOf(CmbKishu)->setWholeText(shown(Kishu));
+    TxtNo->setWholeText(shown(Daiban));
     for (int i = 0; i < 5; ++i)
-        TxtNoN[static_cast<std::size_t>(i)]->setWholeText(record.field(Yuryo1 + i));
-    QString memo = record.field(Memo);
-    TxtMemo->setWholeText(memo.replace(u"\r\n"_s, u"\n"_s));
+        TxtNoN[static_cast<std::size_t>(i)]->setWholeText(shown(Yuryo1 + i));
+    TxtMemo->setWholeText(shown(Memo).replace(u"\r\n"_s, u"\n"_s));
 }
 
 void EntryPanel::clearBoxes()

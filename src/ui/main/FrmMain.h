@@ -184,6 +184,7 @@ private:
     FileOps* m_fileOps = nullptr;
     QString m_lastFolder;      // where the last data file was read or saved
     RecentFiles* m_recentFiles = nullptr;
+    std::optional<PlayRecord> m_loadedRecord; // the entry last taken from the list
     bool m_ending = false;     // the program is ending: no more closing prompts
     bool m_paraWarned = false; // the user was told that parafile could not be written
     bool m_pathWarned = false; // the user was told that parafile cannot name the data file

@@ -13,8 +13,9 @@
 #include "ledger/MonthList.h"
 #include "ledger/Totals.h"
 #include "storage/Cp932.h"
-#include "ui/Prompts.h"
+#include "ui/KeptBytes.h"
 #include "ui/MessageTitles.h"
+#include "ui/Prompts.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -85,21 +86,34 @@ void FrmMain::cmdadd_Click()
 }
 
 // The files hold code page 932 only: the look-alikes that input methods type are stored as
-// the characters the code page has; any other text it cannot hold is refused.
+// the characters the code page has; any other text it cannot hold is refused. A box of an
+// entry taken from the list that still shows the entry's text as it was gets that text back
+// with the unreadable bytes the file held.
 std::optional<PanelTexts> FrmMain::storableTexts(const PanelTexts& typed)
 {
     PanelTexts t = typed;
     QString* fields[FieldCount] = {&t.ymd,      &t.tenmei,   &t.toshi,    &t.kokan,    nullptr,
                                    nullptr,     &t.daiban,   &t.kishu,    &t.yuryo[0], &t.yuryo[1],
                                    &t.yuryo[2], &t.yuryo[3], &t.yuryo[4], &t.memo};
+    const bool modifying = m_state.editFlg == EditFlag::Modifying && m_loadedRecord;
     for (int field = 0; field < FieldCount; ++field) {
         QString* text = fields[field];
         if (!text)
             continue;
+        if (modifying) {
+            const QString& original = m_loadedRecord->field(field);
+            if (holdsKeptBytes(original) && *text == withKeptBytesShown(original)) {
+                *text = original;
+                continue;
+            }
+        }
         *text = Cp932::withLookalikes(*text);
         if (Cp932::firstUnstorable(*text) >= 0) {
-            m_prompts.ok(this, u"入力値に誤りがあります。"_s, ErrorTitle,
-                         Prompts::Icon::Exclamation);
+            const QString why = text->contains(KeptByteShown)
+                                    ? u"読めない文字（\uFFFD）が含まれています。"
+                                      u"消すか、正しい文字に直してください。"_s
+                                    : u"入力値に誤りがあります。"_s;
+            m_prompts.ok(this, why, ErrorTitle, Prompts::Icon::Exclamation);
             m_panel->boxOf(field)->setFocus();
             return std::nullopt;
         }
@@ -142,7 +156,8 @@ void FrmMain::lvdata_ItemClick(int row)
     if (row < 0 || row >= m_ledger->rowCount())
         return;
     m_state.editFlg = EditFlag::Modifying;
-    m_panel->showRecord(m_ledger->store().record(row));
+    m_loadedRecord = m_ledger->store().record(row);
+    m_panel->showRecord(*m_loadedRecord);
     ymdYobisub();
 }
 

@@ -19,6 +19,7 @@ using namespace Qt::StringLiterals;
 class TestDiaryCommands : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void unreadableBytesSurviveAModification();
     void selectEntriesOfADay();
     void registrationShowsRowTotalsAndMonth();
     void registrationWhileAllShowsRebuildsMonthList();
@@ -227,6 +228,38 @@ void TestDiaryCommands::selectEntriesOfADay()
         QCOMPARE(f.field(row.row(), Ymd), u"00/02/27"_s);
     QCOMPARE(frm.selectEntriesOn(QDate(2000, 3, 1)), 0);
     QVERIFY(frm.LvData()->selectionModel()->selectedRows().isEmpty());
+}
+
+// An entry holding bytes of the file that are no character shows them as "\uFFFD"; modifying
+// another box keeps them exactly, while a box whose shown text was edited is refused until
+// the marks are gone.
+void TestDiaryCommands::unreadableBytesSurviveAModification()
+{
+    MainWindowFixture f;
+    const QByteArray odd = exampleBytes() + "\"00/03/01\",\"A\xa0\x80\",\"1\",\"2\",\"1\","
+                                            "\"7,001\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
+    f.writeFile(u"year.dat"_s, odd);
+    f.writeFile(u"parafile"_s, parafileBytes(f.path(u"year.dat"_s), {}, {}));
+    FrmMain& frm = f.start();
+    f.prompts.reset();
+    clickRow(frm, 1);
+    QCOMPARE(f.panel().CmbTenmei->currentText(), u"A\uFFFD\uFFFD"_s);
+    f.typeInto(f.panel().txtgk, u"3"_s);
+    QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    QVERIFY2(f.prompts.messages.isEmpty(), qPrintable(f.prompts.messageTexts().join(u'|')));
+    QCOMPARE(frm.ledger().rowCount(), 2);
+    QCOMPARE(f.field(1, Toshi), u"3"_s);
+    QCOMPARE(f.field(1, Tenmei), frm.ledger().store().field(1, Tenmei));
+    QCOMPARE(f.field(1, Tenmei).size(), 3);
+    QVERIFY(!f.field(1, Tenmei).contains(QChar(0xFFFD)));
+
+    clickRow(frm, 1);
+    f.panel().CmbTenmei->lineEdit()->end(false);
+    f.panel().CmbTenmei->lineEdit()->insert(u"B"_s);
+    QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    QCOMPARE(f.prompts.messages.size(), 1);
+    QVERIFY(f.prompts.messages[0].text.startsWith(u"読めない文字"_s));
+    QCOMPARE(frm.ledger().rowCount(), 2);
 }
 
 QTEST_MAIN(TestDiaryCommands)

@@ -243,6 +243,15 @@ bool isHeaderRow(const std::vector<QByteArrayView>& items)
     return items[0] == HeaderUtf8 || Cp932::decode(items[0]) == DataFile::headerText();
 }
 
+bool isCaptionRow(const std::vector<QByteArrayView>& items, bool utf8)
+{
+    if (items.size() < 2)
+        return false;
+    if (utf8)
+        return (items[0] == "年月日" || items[0] == "年月日 ") && items[1] == "店名";
+    return Cp932::decode(items[0]).trimmed() == u"年月日"_s && Cp932::decode(items[1]) == u"店名"_s;
+}
+
 } // namespace
 
 QStringList captions()
@@ -322,17 +331,12 @@ ReadResult parse(QByteArrayView bytes)
             items.pop_back();
         if (items.size() == FieldCount + 1)
             items.pop_back(); // the ISO date
-        const bool wasFirst = first;
-        first = false;
         if (items.size() == 1 && items[0].isEmpty())
             continue; // an empty line
-        if (wasFirst && isHeaderRow(items))
-            continue;
-        if (items.size() >= 2 && (items[0] == "年月日" || items[0] == "年月日 ") &&
-            items[1] == "店名")
-            continue;
-        if (items.size() >= 2 && !utf8 && Cp932::decode(items[0]).trimmed() == u"年月日"_s &&
-            Cp932::decode(items[1]) == u"店名"_s)
+        // The first row may be the data file's header or the captions.
+        const bool wasFirst = first;
+        first = false;
+        if (wasFirst && (isHeaderRow(items) || isCaptionRow(items, utf8)))
             continue;
         if (items.size() != size_t(FieldCount)) {
             r.badLines.append({line, u"項目の数が%1で、14ではありません。"_s.arg(items.size())});

@@ -2,22 +2,12 @@
 // crashing: what it reads, the writer writes to a file that reads back the same.
 
 #include "FuzzSupport.h"
+#include "TestFileOps.h"
 #include "storage/NameListFile.h"
 
 #include <QSaveFile>
 
 using namespace rokutama;
-
-namespace {
-
-// Syncing to memory-backed storage proves nothing here and costs executions.
-class NoSyncOps : public FileOps {
-public:
-    bool sync(int) override { return true; }
-    bool syncFolder(const QString&) override { return true; }
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -29,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every name takes at least its line end or comma.
     FUZZ_CHECK(read.shops.size() + read.models.size() <= qsizetype(size));
 
-    NoSyncOps ops;
+    // Syncing memory-backed storage proves nothing here and costs executions.
+    testing::TestFileOps ops;
+    ops.syncs = false;
     const WriteResult written =
         NameListFile::write(output.path, read.lastFile, read.shops, read.models, &ops);
     if (!written.ok()) {

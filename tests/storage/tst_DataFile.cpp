@@ -1,3 +1,4 @@
+#include "TestFileOps.h"
 #include "reliability/SampleFiles.h"
 #include "storage/DataFile.h"
 
@@ -34,23 +35,6 @@ PlayRecord record(std::initializer_list<QString> fields)
         r.field(i++) = f;
     return r;
 }
-
-// Fails the n-th commit, the step that renames the written file into place.
-class FailingCommit : public FileOps {
-public:
-    explicit FailingCommit(int n) : m_left(n) {}
-    bool commit(QSaveFile& file) override
-    {
-        if (--m_left == 0) {
-            errno = EIO;
-            return false;
-        }
-        return FileOps::commit(file);
-    }
-
-private:
-    int m_left;
-};
 
 } // namespace
 
@@ -506,7 +490,8 @@ void tst_DataFile::failedBackupFailsTheSave()
     const QByteArray old = Header + Example;
     QVERIFY(putFile(path, old));
 
-    FailingCommit failBackup(1);
+    TestFileOps failBackup;
+    failBackup.fail(Step::Commit, 1, EIO);
     const WriteResult r = DataFile::write(path, LedgerStore(), true, &failBackup);
     QCOMPARE(r.status, WriteResult::Status::Failed);
     QVERIFY(!r.error.isEmpty());
@@ -514,7 +499,8 @@ void tst_DataFile::failedBackupFailsTheSave()
     QVERIFY(!QFile::exists(path + u".bak"_s));
 
     // A failure of the file itself after the backup was kept: the old file stays whole.
-    FailingCommit failFile(2);
+    TestFileOps failFile;
+    failFile.fail(Step::Commit, 2, EIO);
     QCOMPARE(DataFile::write(path, LedgerStore(), true, &failFile).status,
              WriteResult::Status::Failed);
     QCOMPARE(fileBytesOrMissing(path), old);

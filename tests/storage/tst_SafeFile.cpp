@@ -1,3 +1,4 @@
+#include "TestFileOps.h"
 #include "reliability/SampleFiles.h"
 #include "storage/SafeFile.h"
 
@@ -13,49 +14,6 @@
 using namespace Qt::StringLiterals;
 using namespace rokutama;
 using namespace rokutama::testing;
-
-namespace {
-
-enum class Step { Write, Flush, Sync, Commit, SyncFolder };
-
-// Fails one step with the errno given; a failing write first lets half of its bytes out, as a
-// disk that fills up does.
-class FailingOps : public FileOps {
-public:
-    FailingOps(Step step, int error) : m_step(step), m_error(error) {}
-
-    bool write(QSaveFile& file, const char* data, qint64 size) override
-    {
-        if (m_step != Step::Write)
-            return FileOps::write(file, data, size);
-        file.write(data, size / 2);
-        return fail();
-    }
-    bool flush(QSaveFile& file) override
-    {
-        return m_step == Step::Flush ? fail() : FileOps::flush(file);
-    }
-    bool sync(int fd) override { return m_step == Step::Sync ? fail() : FileOps::sync(fd); }
-    bool commit(QSaveFile& file) override
-    {
-        return m_step == Step::Commit ? fail() : FileOps::commit(file);
-    }
-    bool syncFolder(const QString& folder) override
-    {
-        return m_step == Step::SyncFolder ? fail() : FileOps::syncFolder(folder);
-    }
-
-private:
-    bool fail()
-    {
-        errno = m_error;
-        return false;
-    }
-    Step m_step;
-    int m_error;
-};
-
-} // namespace
 
 Q_DECLARE_METATYPE(Step)
 Q_DECLARE_METATYPE(WriteResult::Status)
@@ -133,7 +91,9 @@ void tst_SafeFile::failedStepKeepsOldFile()
     const QString path = dir.filePath(u"year.dat"_s);
     const QByteArray old = "\"old\"\r\n";
     QVERIFY(putFile(path, old));
-    FailingOps ops(step, error);
+    // A failing write first lets half of its bytes out, as a disk that fills up does.
+    TestFileOps ops;
+    ops.fail(step, 1, error, step == Step::Write ? How::Short : How::Refuse);
     const QByteArray wanted(100000, 'n');
     const WriteResult r = writeFileAtomically(path, wanted, &ops);
     QCOMPARE(r.status, status);

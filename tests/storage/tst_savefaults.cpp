@@ -2,7 +2,7 @@
 // failure is reported as a full disk or as another error as its cause was, and a retry goes
 // through. Also a real full filesystem, where Qt's own buffered writes run out of space.
 
-#include "reliability/FaultyOps.h"
+#include "TestFileOps.h"
 #include "reliability/SampleFiles.h"
 #include "storage/DataFile.h"
 #include "storage/NameListFile.h"
@@ -21,17 +21,6 @@ using namespace rokutama::testing;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Reports success for every write but lets only half of the bytes through: the kind of lie
-// that a full disk tells through a buffered write.
-class HalfWritingOps : public FileOps {
-public:
-    bool write(QSaveFile& file, const char* data, qint64 size) override
-    {
-        FileOps::write(file, data, size / 2);
-        return true;
-    }
-};
 
 enum class Target { DataFile, DataFileKeepingBackup, NameList };
 
@@ -171,7 +160,7 @@ void TstSaveFaults::faultAtEveryStep()
 
     // The steps of a save that goes through.
     startFrom(dir.path(), path, v.oldBytes);
-    FaultyOps probe;
+    TestFileOps probe;
     QVERIFY(v.save(path, true, &probe).ok());
     const QList<Step> steps = probe.steps;
     QVERIFY(steps.contains(Step::SyncFolder));
@@ -191,7 +180,8 @@ void TstSaveFaults::faultAtEveryStep()
                 "step " + QByteArray::number(k) + " of " + QByteArray::number(steps.size()) + " (" +
                 stepName(steps[k - 1]) + ", how " + QByteArray::number(int(how)) + ")";
             startFrom(dir.path(), path, v.oldBytes);
-            FaultyOps ops(k, error, how);
+            TestFileOps ops;
+            ops.failStep(k, error, how);
             const WriteResult r = v.save(path, true, &ops);
             ++injected;
 
@@ -235,7 +225,8 @@ void TstSaveFaults::silentShortWriteIsNotReportedWritten()
     QTemporaryDir dir;
     const QString path = dir.filePath(fileName(target));
     QVERIFY(putFile(path, v.oldBytes));
-    HalfWritingOps ops;
+    TestFileOps ops;
+    ops.halfWritesSilently = true;
     const WriteResult r = v.save(path, true, &ops);
     QCOMPARE(r.status, WriteResult::Status::Failed);
     QVERIFY(fileBytes(path) != v.newBytes);

@@ -1,6 +1,7 @@
 // Saves that do not go as planned: a full disk, other failures, a name-list file that cannot
 // be written, a file read only in part, texts the file cannot hold; and the progress dialog.
 #include "MainWindowFixture.h"
+#include "TestFileOps.h"
 #include "storage/SafeFile.h"
 #include "ui/main/FileProgress.h"
 
@@ -9,30 +10,8 @@
 #include <cerrno>
 
 using namespace rokutama;
+using namespace rokutama::testing;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Fails the first `failures` writes with the given errno.
-class FailingWrites : public FileOps {
-public:
-    FailingWrites(int failures, int error) : m_failures(failures), m_error(error) {}
-    bool write(QSaveFile& file, const char* data, qint64 size) override
-    {
-        if (m_failures > 0) {
-            --m_failures;
-            errno = m_error;
-            return false;
-        }
-        return FileOps::write(file, data, size);
-    }
-
-private:
-    int m_failures;
-    int m_error;
-};
-
-} // namespace
 
 class TestSaveFailures : public QObject {
     Q_OBJECT
@@ -61,7 +40,8 @@ void TestSaveFailures::diskFullOffersRetry()
     MainWindowFixture f;
     FrmMain& frm = f.start();
     registerExampleEntry(f);
-    FailingWrites full(1, ENOSPC);
+    TestFileOps full;
+    full.fail(Step::Write, 1, ENOSPC);
     frm.setFileOps(&full);
     f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
     f.prompts.answers.enqueue(answer);

@@ -6,8 +6,8 @@
 
 namespace rokutama {
 
-// What both entry lists show of a LedgerStore: one row per entry, column k showing field k,
-// with the lists' header texts and alignments.
+// The entries of a LedgerStore as a table: one row per entry, column k holding field k. How the
+// lists show them (captions, alignments) is the windows' business.
 class EntryTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -20,12 +20,6 @@ public:
     // and laying out millions of characters would freeze the lists).
     static constexpr qsizetype ShownLength = 4096;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-
-    // Column header texts and alignments of both entry lists.
-    static QString headerText(int column);
-    static Qt::Alignment columnAlignment(int column);
 
 protected:
     // The entries shown.

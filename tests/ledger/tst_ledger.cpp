@@ -11,42 +11,12 @@ using namespace Qt::StringLiterals;
 class TestLedger : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void headers_data();
-    void headers();
     void showsFieldTexts();
     void insertGoesToItsDate();
     void removeSelectedInRunsFromTheEnd();
     void replaceSortsByDate();
     void ruikeiRewrittenTellsColumnFive();
 };
-
-void TestLedger::headers_data()
-{
-    QTest::addColumn<int>("column");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("right");
-    const QStringList texts{u"年月日 "_s,  u"店名"_s,     u"投資"_s,     u"交換"_s,
-                            u"収支"_s,     u"累計"_s,     u"台番号"_s,   u"機種"_s,
-                            u"優良台１"_s, u"優良台２"_s, u"優良台３"_s, u"優良台４"_s,
-                            u"優良台５"_s, u"メモ"_s};
-    for (int c = 0; c < FieldCount; ++c)
-        QTest::addRow("%d", c) << c << texts.at(c) << (c >= 2 && c <= 6);
-}
-
-void TestLedger::headers()
-{
-    QFETCH(int, column);
-    QFETCH(QString, text);
-    QFETCH(bool, right);
-    Ledger ledger;
-    ledger.replace(storeOf({makeEntry(u"00/01/05"_s, u"1"_s, u"0"_s)}));
-    QCOMPARE(ledger.headerData(column, Qt::Horizontal).toString(), text);
-    const Qt::Alignment expected = (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-    QCOMPARE(
-        Qt::Alignment(ledger.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt()),
-        expected);
-    QCOMPARE(Qt::Alignment(ledger.index(0, column).data(Qt::TextAlignmentRole).toInt()), expected);
-}
 
 void TestLedger::showsFieldTexts()
 {

@@ -93,9 +93,6 @@ void TestMonthList::rowsAreCopies()
     r.field(Ruikei) = u"12,000"_s;
     for (int f = 0; f < FieldCount; ++f) {
         QCOMPARE(list.index(0, f).data().toString(), r.field(f));
-        QCOMPARE(list.headerData(f, Qt::Horizontal).toString(), Ledger::headerText(f));
-        QCOMPARE(list.index(0, f).data(Qt::TextAlignmentRole).toInt(),
-                 int(Ledger::columnAlignment(f)));
     }
 
     ledger.removeSelected(); // the month list keeps what it copied

@@ -1,6 +1,7 @@
 #include "EntryListView.h"
 
 #include "EntryHeader.h"
+#include "EntryListModel.h"
 #include "ledger/PlayRecord.h"
 #include "ui/Fonts.h"
 #include "ui/WindowPlacement.h"
@@ -162,7 +163,12 @@ int EntryListView::neededWidth(int column) const
 
 void EntryListView::setModel(QAbstractItemModel* model)
 {
-    QTableView::setModel(model);
+    // The entries as the lists show them: captions, alignments, unreadable bytes made visible.
+    if (auto* old = qobject_cast<EntryListModel*>(this->model()))
+        old->deleteLater();
+    auto* shown = new EntryListModel(this);
+    shown->setSourceModel(model);
+    QTableView::setModel(shown);
     ensurePolished();
     for (int column = 0; column < FieldCount; ++column)
         setColumnWidth(column, std::max(twips(columnTwips(column)), neededWidth(column)));

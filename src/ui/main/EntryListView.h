@@ -16,7 +16,8 @@ class EntryListView : public QTableView {
 public:
     explicit EntryListView(QWidget* parent = nullptr);
 
-    // Sets the model and then the column widths.
+    // Shows the entries of `model` (the diary or the month list) as the lists show them (see
+    // EntryListModel: the view's own model() is that, row for row), then sets the column widths.
     void setModel(QAbstractItemModel* model) override;
 
     // Column widths in twips, as wide as a column is where its texts fit.

@@ -176,7 +176,7 @@ int FrmMain::selectEntriesOn(const QDate& date)
     QItemSelection selection;
     for (qsizetype row = 0; row < entries.size(); ++row) {
         if (entries.dateKey(row) == key) {
-            const QModelIndex index = m_ledger->index(int(row), 0);
+            const QModelIndex index = m_lvData->model()->index(int(row), 0);
             selection.select(index, index);
         }
     }

@@ -33,7 +33,7 @@ private:
     static void clickRow(FrmMain& frm, int row, Qt::KeyboardModifiers modifiers = {})
     {
         QTableView* list = frm.LvData();
-        const QRect cell = list->visualRect(frm.ledger().index(row, 0));
+        const QRect cell = list->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, cell.center());
     }
     static void clickTab(FrmMain& frm, int index)
@@ -61,7 +61,7 @@ void TestDiaryCommands::registrationShowsRowTotalsAndMonth()
     QCOMPARE(f.field(1, Kokan), u"0"_s);
     QCOMPARE(f.field(1, Syusi), u"-5000"_s);
     QCOMPARE(f.field(1, Ruikei), u"3,000"_s);
-    QCOMPARE(frm.LvData()->model()->data(frm.ledger().index(1, Ruikei)).toString(), u"3,000"_s);
+    QCOMPARE(frm.LvData()->model()->index(1, Ruikei).data().toString(), u"3,000"_s);
     QCOMPARE(frm.totals().LblTkei[0]->text(), u"8,000円"_s);
     QCOMPARE(frm.totals().LblTkei[1]->text(), u"-5,000円"_s);
     QCOMPARE(frm.totals().LblTkei[2]->text(), QString());

@@ -2,8 +2,13 @@
 // item views do; what they show must be exactly what a plain table view shows.
 #include "ledger/Ledger.h"
 #include "ledger/LedgerStore.h"
+#include "ledger/MonthList.h"
+#include "storage/Cp932.h"
 #include "ui/Fonts.h"
+#include "ui/main/EntryListModel.h"
 #include "ui/main/EntryListView.h"
+
+#include <QAbstractItemModelTester>
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -56,7 +61,9 @@ void setUpReference(QTableView& view, QAbstractItemModel* model, const QTableVie
     view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 2);
     view.horizontalHeader()->setHighlightSections(false);
     view.horizontalHeader()->setMinimumSectionSize(8);
-    view.setModel(model);
+    auto* shown = new EntryListModel(&view);
+    shown->setSourceModel(model);
+    view.setModel(shown);
     for (int column = 0; column < FieldCount; ++column)
         view.setColumnWidth(column, list.columnWidth(column));
 }
@@ -71,6 +78,9 @@ private Q_SLOTS:
     void longTextIsLaidOutByItsStart_data();
     void longTextIsLaidOutByItsStart();
     void longTextReachesTheListByItsStart();
+    void headers_data();
+    void headers();
+    void unreadableBytesShown();
 };
 
 void TestEntryListView::looksLikePlainTableView_data()
@@ -165,6 +175,58 @@ void TestEntryListView::longTextReachesTheListByItsStart()
     QVERIFY(shop.startsWith(shown));
     QCOMPARE(ledger.store().field(0, Tenmei), shop);
     QCOMPARE(ledger.index(0, Toshi).data().toString(), u"2000"_s);
+}
+
+void TestEntryListView::headers_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("right");
+    const QStringList texts{u"年月日 "_s,  u"店名"_s,     u"投資"_s,     u"交換"_s,
+                            u"収支"_s,     u"累計"_s,     u"台番号"_s,   u"機種"_s,
+                            u"優良台１"_s, u"優良台２"_s, u"優良台３"_s, u"優良台４"_s,
+                            u"優良台５"_s, u"メモ"_s};
+    for (int c = 0; c < FieldCount; ++c)
+        QTest::addRow("%d", c) << c << texts.at(c) << (c >= 2 && c <= 6);
+}
+
+void TestEntryListView::headers()
+{
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(bool, right);
+    // Both lists: the diary and the month list, through the view's own model.
+    Ledger ledger;
+    ledger.insertEntry(record({u"00/02/05"_s, u"A"_s, u"1"_s, u"0"_s}));
+    MonthList month;
+    month.rebuild(ledger.store(), 2);
+    const Qt::Alignment expected = (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    for (QAbstractItemModel* source :
+         {static_cast<QAbstractItemModel*>(&ledger), static_cast<QAbstractItemModel*>(&month)}) {
+        EntryListView list;
+        list.setModel(source);
+        const QAbstractItemModel* shown = list.model();
+        QAbstractItemModelTester tester(const_cast<QAbstractItemModel*>(shown),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(shown->headerData(column, Qt::Horizontal).toString(), text);
+        QCOMPARE(
+            Qt::Alignment(shown->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt()),
+            expected);
+        QCOMPARE(Qt::Alignment(shown->index(0, column).data(Qt::TextAlignmentRole).toInt()),
+                 expected);
+    }
+}
+
+// A byte of the file that is no character is kept in the diary as it was read, and the list
+// shows it as U+FFFD.
+void TestEntryListView::unreadableBytesShown()
+{
+    Ledger ledger;
+    ledger.insertEntry(record({u"00/02/05"_s, u"A"_s + Cp932::keptByteChar(0xA0) + u"B"_s}));
+    EntryListView list;
+    list.setModel(&ledger);
+    QCOMPARE(list.model()->index(0, Tenmei).data().toString(), u"A\uFFFDB"_s);
+    QCOMPARE(ledger.store().field(0, Tenmei).at(1), Cp932::keptByteChar(0xA0));
 }
 
 QTEST_MAIN(TestEntryListView)

@@ -546,7 +546,7 @@ void TestEntryPanel::clickedRowFillsPanelAndCancelClears()
     QCOMPARE(f.panel().CmbTenmei->currentText(), QString());
 
     QTableView* list = frm.LvData();
-    const QRect cell = list->visualRect(frm.ledger().index(0, 1));
+    const QRect cell = list->visualRect(list->model()->index(0, 1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(frm.state().editFlg, EditFlag::Modifying);
     QCOMPARE(f.panel().txtymd->text(), u"00/02/26"_s);

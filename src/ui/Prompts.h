@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -37,6 +38,12 @@ public:
     // The chosen path, or the empty text when the dialog was cancelled.
     virtual QString openFileName(QWidget* parent, const FileRequest& request) = 0;
     virtual QString saveFileName(QWidget* parent, const FileRequest& request) = 0;
+    // Several existing files at once; none when the dialog was cancelled.
+    virtual QStringList openFileNames(QWidget* parent, const FileRequest& request)
+    {
+        const QString one = openFileName(parent, request);
+        return one.isEmpty() ? QStringList() : QStringList{one};
+    }
     virtual void beep() = 0;
 
     // The common case: an OK box.

@@ -106,6 +106,16 @@ QString QtPrompts::saveFileName(QWidget* parent, const FileRequest& request)
     return runFileDialog(parent, request, QFileDialog::AcceptSave);
 }
 
+QStringList QtPrompts::openFileNames(QWidget* parent, const FileRequest& request)
+{
+    QFileDialog dialog(parent, request.title, request.folder, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
 void QtPrompts::beep()
 {
     QApplication::beep();

@@ -13,6 +13,7 @@ public:
                                         Escape escape = Escape::Free) override;
     QString openFileName(QWidget* parent, const FileRequest& request) override;
     QString saveFileName(QWidget* parent, const FileRequest& request) override;
+    QStringList openFileNames(QWidget* parent, const FileRequest& request) override;
     void beep() override;
 };
 

@@ -34,6 +34,7 @@ public:
     static constexpr QMessageBox::StandardButton PressEsc = QMessageBox::Escape;
     QQueue<QMessageBox::StandardButton> answers;
     QQueue<QString> fileNames;
+    QQueue<QStringList> fileNameLists; // the answers of openFileNames
     int escapesRefused = 0;
 
     QMessageBox::StandardButton message(QWidget*, const QString& text, const QString& title,
@@ -69,6 +70,11 @@ public:
         fileDialogs.append({true, request});
         return fileNames.isEmpty() ? QString() : fileNames.dequeue();
     }
+    QStringList openFileNames(QWidget*, const FileRequest& request) override
+    {
+        fileDialogs.append({false, request});
+        return fileNameLists.isEmpty() ? QStringList() : fileNameLists.dequeue();
+    }
     void beep() override { ++beeps; }
 
     QStringList messageTexts() const
@@ -86,6 +92,7 @@ public:
         escapesRefused = 0;
         answers.clear();
         fileNames.clear();
+        fileNameLists.clear();
     }
 };
 

@@ -11,6 +11,7 @@
 #include "ledger/Clock.h"
 #include "ledger/Ledger.h"
 #include "ledger/MonthList.h"
+#include "ui/analysis/AnalysisMenu.h"
 #include "ui/Prompts.h"
 #include "ui/WindowPlacement.h"
 
@@ -178,6 +179,12 @@ void FrmMain::buildMenus()
     item(mnu3, "mnuborder", u"ﾎﾞｰﾀﾞｰﾗｲﾝ算出(&B)"_s, &FrmMain::mnuborder_Click);
     item(mnu3, "mnuKitai", u"大当たり期待値の算出(&K)"_s, &FrmMain::mnuKitai_Click);
     item(mnu3, "mnuSyukei", u"集計(&S)"_s, &FrmMain::mnuSyukei_Click);
+    // The windows that show the year, after a separator; they follow every change of the diary.
+    auto* analysis = new AnalysisMenu(
+        mnu3, this,
+        {*m_ledger, m_prompts, [this] { return m_state.dataFile; },
+         [this](const QDate& date) { return selectEntriesOn(date); }});
+    connect(this, &FrmMain::diaryChanged, analysis, &AnalysisMenu::diaryChanged);
     QMenu* mnu4 = menuBar()->addMenu(u"ﾍﾙﾌﾟ(&H)"_s);
     mnu4->setObjectName(u"mnu4"_s);
     item(mnu4, "help", u"使用方法(&M)"_s, &FrmMain::help_Click, QKeySequence(Qt::Key_F1));

@@ -1,0 +1,66 @@
+#include "AnalysisMenu.h"
+
+#include "FrmCalendar.h"
+#include "FrmGraph.h"
+#include "FrmStats.h"
+#include "FrmYears.h"
+
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+namespace rokutama {
+
+AnalysisMenu::AnalysisMenu(QMenu* menu, QWidget* owner, Context context)
+    : QObject(menu), m_owner(owner), m_context(std::move(context))
+{
+    menu->addSeparator();
+    const QString captions[4] = {u"収支グラフ(&G)"_s, u"カレンダー(&C)"_s, u"統計(&T)"_s,
+                                 u"年別集計(&Y)"_s};
+    const char* names[4] = {"mnuGraph", "mnuCalendar", "mnuStats", "mnuYears"};
+    for (int i = 0; i < 4; ++i) {
+        m_actions[i] = menu->addAction(captions[i]);
+        m_actions[i]->setObjectName(QLatin1String(names[i]));
+        connect(m_actions[i], &QAction::triggered, this, [this, i] { open(Item(i)); });
+    }
+}
+
+AnalysisWindow* AnalysisMenu::make(Item item)
+{
+    switch (item) {
+    case Chart:
+        return new FrmGraph(m_context.ledger, m_context.prompts, m_owner);
+    case Calendar:
+        return new FrmCalendar(m_context.ledger, m_context.selectDay, m_owner);
+    case Statistics:
+        return new FrmStats(m_context.ledger, m_owner);
+    case Years:
+        return new FrmYears(m_context.ledger, m_context.prompts, m_context.dataFile, m_owner);
+    }
+    return nullptr;
+}
+
+AnalysisWindow* AnalysisMenu::open(Item item)
+{
+    AnalysisWindow* w = m_windows[item];
+    if (!w) {
+        w = make(item);
+        m_windows[item] = w;
+        w->refresh();
+    }
+    w->show();
+    if (w->isMinimized())
+        w->showNormal();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+void AnalysisMenu::diaryChanged()
+{
+    for (const QPointer<AnalysisWindow>& w : m_windows)
+        if (w)
+            w->refresh();
+}
+
+} // namespace rokutama

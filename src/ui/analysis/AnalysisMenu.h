@@ -1,0 +1,56 @@
+#pragma once
+
+#include "AnalysisWindow.h"
+
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace rokutama {
+
+class Ledger;
+class Prompts;
+
+// The items of the 表示 menu that open the windows showing the year: 収支グラフ, カレンダー,
+// 統計 and 年別集計, after a separator at the end of the menu. Each window is made once and
+// brought to the front when chosen again; diaryChanged() makes the open ones show the diary
+// as it now stands.
+class AnalysisMenu : public QObject {
+    Q_OBJECT
+public:
+    struct Context {
+        const Ledger& ledger;
+        Prompts& prompts;
+        std::function<QString()> dataFile;          // the open data file's path, or empty
+        std::function<int(const QDate&)> selectDay; // picks out a day's entries in the list
+    };
+
+    // The menu's window (the main window) owns the windows: they go when it goes.
+    AnalysisMenu(QMenu* menu, QWidget* owner, Context context);
+
+    enum Item { Chart, Calendar, Statistics, Years };
+    QAction* action(Item item) const { return m_actions[item]; }
+    // The window of an item while it is open.
+    AnalysisWindow* window(Item item) const { return m_windows[item]; }
+    // Opens the window of an item, or brings it to the front.
+    AnalysisWindow* open(Item item);
+
+public Q_SLOTS:
+    void diaryChanged();
+
+private:
+    AnalysisWindow* make(Item item);
+
+    QWidget* m_owner;
+    Context m_context;
+    QAction* m_actions[4] = {};
+    QPointer<AnalysisWindow> m_windows[4];
+};
+
+} // namespace rokutama

@@ -1,0 +1,273 @@
+#include "FrmGraph.h"
+
+#include "ledger/Clock.h"
+#include "ledger/FigureTexts.h"
+#include "ledger/Ledger.h"
+#include "ui/MessageTitles.h"
+#include "ui/Prompts.h"
+
+#include <QAreaSeries>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace rokutama {
+
+namespace {
+
+const QColor WinColour(0x1e, 0x5a, 0xdc);
+const QColor LossColour(0xdc, 0x1e, 0x1e);
+const QColor LineColour(0x20, 0x20, 0x20);
+
+// The bars of one sign as one area: each bar goes up from 0 and back down to it.
+QAreaSeries* barArea(const QList<FrmGraph::Bar>& bars, bool wins, QObject* parent)
+{
+    auto* upper = new QLineSeries(parent);
+    auto* lower = new QLineSeries(parent);
+    QList<QPointF> points;
+    points.reserve(bars.size() * 4);
+    for (const FrmGraph::Bar& b : bars) {
+        if (wins ? b.balance <= 0 : b.balance >= 0)
+            continue;
+        const double gap = (b.right - b.left) * 0.15;
+        const double v = static_cast<double>(b.balance);
+        points << QPointF(b.left + gap, 0) << QPointF(b.left + gap, v) << QPointF(b.right - gap, v)
+               << QPointF(b.right - gap, 0);
+    }
+    if (points.isEmpty())
+        points << QPointF(0, 0);
+    upper->replace(points);
+    lower->replace({QPointF(points.constFirst().x(), 0), QPointF(points.constLast().x(), 0)});
+    auto* area = new QAreaSeries(upper, lower);
+    area->setName(wins ? u"勝ち"_s : u"負け（赤字）"_s);
+    const QColor colour = wins ? WinColour : LossColour;
+    area->setColor(colour);
+    area->setBorderColor(colour);
+    return area;
+}
+
+} // namespace
+
+FrmGraph::FrmGraph(const Ledger& ledger, Prompts& prompts, QWidget* owner)
+    : AnalysisWindow(ledger, owner), m_prompts(prompts)
+{
+    setObjectName(u"FrmGraph"_s);
+    setWindowTitle(u"収支グラフ"_s);
+    resize(900, 560);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    m_byDay = new QRadioButton(u"日別(&D)"_s, this);
+    m_byDay->setObjectName(u"OptDay"_s);
+    m_byDay->setAccessibleName(u"日別"_s);
+    m_byDay->setChecked(true);
+    m_byMonth = new QRadioButton(u"月別(&M)"_s, this);
+    m_byMonth->setObjectName(u"OptMonth"_s);
+    m_byMonth->setAccessibleName(u"月別"_s);
+    m_save = new QPushButton(u"画像として保存(&S)..."_s, this);
+    m_save->setObjectName(u"CmdSave"_s);
+    m_save->setAccessibleName(u"画像として保存"_s);
+    bar->addWidget(m_byDay);
+    bar->addWidget(m_byMonth);
+    bar->addStretch();
+    bar->addWidget(m_save);
+    layout->addLayout(bar);
+
+    m_chart = new QChart;
+    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    m_chart->setFont(font());
+    m_view = new QChartView(m_chart, this);
+    m_view->setObjectName(u"ChartBalance"_s);
+    m_view->setAccessibleName(u"収支グラフ"_s);
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setMouseTracking(true);
+    layout->addWidget(m_view, 1);
+
+    m_point = new QLabel(this);
+    m_point->setObjectName(u"LblPoint"_s);
+    m_point->setAccessibleName(u"指している日"_s);
+    m_point->setMinimumHeight(m_point->fontMetrics().height());
+    m_leftOut = new QLabel(this);
+    m_leftOut->setObjectName(u"LblLeftOut"_s);
+    m_leftOut->setAccessibleName(u"数えていない件数"_s);
+    layout->addWidget(m_point);
+    layout->addWidget(m_leftOut);
+
+    connect(m_byMonth, &QRadioButton::toggled, this, &FrmGraph::setPerMonth);
+    connect(m_save, &QPushButton::clicked, this, &FrmGraph::CmdSave_Click);
+}
+
+void FrmGraph::refresh()
+{
+    m_figures = yearFigures(ledger().store());
+    m_leftOut->setText(FigureTexts::leftOut(m_figures.count));
+    m_leftOut->setVisible(!m_leftOut->text().isEmpty());
+    makeBars();
+    draw();
+}
+
+void FrmGraph::setPerMonth(bool perMonth)
+{
+    if (perMonth == m_perMonth)
+        return;
+    m_perMonth = perMonth;
+    const QSignalBlocker block(m_byMonth);
+    m_byMonth->setChecked(perMonth);
+    m_byDay->setChecked(!perMonth);
+    makeBars();
+    draw();
+}
+
+void FrmGraph::makeBars()
+{
+    m_bars.clear();
+    qint64 running = 0;
+    if (m_perMonth) {
+        for (int m = 0; m < 12; ++m) {
+            const Figures& f = m_figures.months[static_cast<std::size_t>(m)];
+            running += f.balance;
+            if (f.days == 0)
+                continue;
+            m_bars.append({double(m), double(m + 1), f.invested, f.exchanged, f.balance, running,
+                           u"%1年%2月"_s.arg(m_figures.year).arg(m + 1)});
+        }
+        return;
+    }
+    m_bars.reserve(m_figures.days.size());
+    for (const DayTotal& d : std::as_const(m_figures.days)) {
+        running += d.balance;
+        const double left = d.date().dayOfYear() - 1;
+        m_bars.append({left, left + 1, d.invested, d.exchanged, d.balance, running,
+                       FigureTexts::date(d.dateKey)});
+    }
+}
+
+void FrmGraph::draw()
+{
+    m_chart->removeAllSeries();
+    for (QAbstractAxis* axis : m_chart->axes())
+        m_chart->removeAxis(axis), delete axis;
+
+    const int year = m_figures.year != 0 ? m_figures.year : Clock::today().year();
+    auto* dates = new QCategoryAxis;
+    dates->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+    dates->setStartValue(0);
+    for (int m = 1; m <= 12; ++m)
+        dates->append(u"%1月"_s.arg(m), m_perMonth ? m
+                                                   : QDate(year, m, 1).daysInMonth() +
+                                                         QDate(year, m, 1).dayOfYear() - 1);
+    dates->setRange(0, m_perMonth ? 12 : QDate(year, 12, 31).dayOfYear());
+    dates->setGridLineVisible(true);
+    dates->setLabelsFont(font());
+
+    qint64 low = 0, high = 0, runLow = 0, runHigh = 0;
+    for (const Bar& b : std::as_const(m_bars)) {
+        low = std::min(low, b.balance);
+        high = std::max(high, b.balance);
+        runLow = std::min(runLow, b.running);
+        runHigh = std::max(runHigh, b.running);
+    }
+    auto* amounts = new QValueAxis;
+    amounts->setTitleText(m_perMonth ? u"月の収支（円）"_s : u"日の収支（円）"_s);
+    amounts->setLabelFormat(u"%.0f"_s);
+    amounts->setRange(double(low), double(std::max<qint64>(high, low + 1)));
+    amounts->applyNiceNumbers();
+    auto* totals = new QValueAxis;
+    totals->setTitleText(u"累計（円）"_s);
+    totals->setLabelFormat(u"%.0f"_s);
+    totals->setRange(double(runLow), double(std::max<qint64>(runHigh, runLow + 1)));
+    totals->applyNiceNumbers();
+    totals->setGridLineVisible(false);
+    for (QValueAxis* axis : {amounts, totals}) {
+        axis->setLabelsFont(font());
+        axis->setTitleFont(font());
+    }
+    m_chart->addAxis(dates, Qt::AlignBottom);
+    m_chart->addAxis(amounts, Qt::AlignLeft);
+    m_chart->addAxis(totals, Qt::AlignRight);
+
+    for (const bool wins : {true, false}) {
+        QAreaSeries* area = barArea(m_bars, wins, m_chart);
+        m_chart->addSeries(area);
+        area->attachAxis(dates);
+        area->attachAxis(amounts);
+        connect(area, &QAreaSeries::hovered, this,
+                [this](const QPointF& p, bool state) { pointed(p.x(), state); });
+    }
+    auto* line = new QLineSeries;
+    line->setName(u"累計"_s);
+    line->setColor(LineColour);
+    line->setPointsVisible(m_bars.size() <= 62);
+    QList<QPointF> points;
+    points.reserve(m_bars.size());
+    for (const Bar& b : std::as_const(m_bars))
+        points << QPointF((b.left + b.right) / 2, double(b.running));
+    line->replace(points);
+    m_chart->addSeries(line);
+    line->attachAxis(dates);
+    line->attachAxis(totals);
+    connect(line, &QLineSeries::hovered, this,
+            [this](const QPointF& p, bool state) { pointed(p.x(), state); });
+
+    m_chart->setTitle(u"%1年の収支"_s.arg(year));
+    m_point->clear();
+}
+
+QString FrmGraph::pointText(double x) const
+{
+    const auto it = std::find_if(m_bars.cbegin(), m_bars.cend(),
+                                 [x](const Bar& b) { return x >= b.left && x < b.right; });
+    if (it == m_bars.cend())
+        return {};
+    return u"%1　投資 %2円　回収 %3円　収支 %4円　累計 %5円"_s.arg(
+        it->label, FigureTexts::money(it->invested), FigureTexts::money(it->exchanged),
+        FigureTexts::money(it->balance), FigureTexts::money(it->running));
+}
+
+QString FrmGraph::shownPointText() const
+{
+    return m_point->text();
+}
+
+void FrmGraph::pointed(double x, bool inside)
+{
+    const QString text = inside ? pointText(x) : QString();
+    m_point->setText(text);
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(QCursor::pos(), text, m_view);
+}
+
+void FrmGraph::CmdSave_Click()
+{
+    Prompts::FileRequest request;
+    request.title = u"画像として保存"_s;
+    request.filter = u"PNG 画像(*.png)"_s;
+    request.defaultSuffix = u"png"_s;
+    request.name =
+        u"収支グラフ%1.png"_s.arg(m_figures.year != 0 ? m_figures.year : Clock::today().year());
+    QString path = m_prompts.saveFileName(this, request);
+    if (path.isEmpty())
+        return;
+    if (!path.contains(u'.'))
+        path += u".png"_s;
+    if (!m_view->grab().save(path, "PNG"))
+        m_prompts.ok(this, u"画像を保存できませんでした。"_s, MessageTitles::error(),
+                     Prompts::Icon::Exclamation);
+}
+
+} // namespace rokutama

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "AnalysisWindow.h"
+#include "ledger/Figures.h"
+
+#include <QList>
+
+class QChart;
+class QChartView;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace rokutama {
+
+class Prompts;
+
+// 収支グラフ: the balance of each day played (or each month) as bars, blue for a win and red for
+// a loss, and the running total as a line over the same axis of dates, with a grid line at
+// each month. Pointing at a bar or a point shows its date and amounts; 画像として保存 writes
+// the chart as a PNG picture. Only the days (at most 366) are drawn, never the entries.
+class FrmGraph : public AnalysisWindow {
+    Q_OBJECT
+public:
+    FrmGraph(const Ledger& ledger, Prompts& prompts, QWidget* owner = nullptr);
+
+    void refresh() override;
+
+    // One bar: a day played, or a month.
+    struct Bar {
+        double left = 0, right = 0; // on the date axis: days from January 1st, or months
+        qint64 invested = 0, exchanged = 0, balance = 0;
+        qint64 running = 0; // the running total at its end
+        QString label;      // its date, or its month
+    };
+    bool perMonth() const { return m_perMonth; }
+    void setPerMonth(bool perMonth);
+    const QList<Bar>& bars() const { return m_bars; }
+    // What pointing at position x of the date axis shows; empty away from every bar.
+    QString pointText(double x) const;
+    QString shownPointText() const;
+    QChart* chart() const { return m_chart; }
+    QChartView* view() const { return m_view; }
+    QPushButton* CmdSave() const { return m_save; }
+    QLabel* LblLeftOut() const { return m_leftOut; }
+
+    void CmdSave_Click();
+
+private:
+    void makeBars();
+    void draw();
+    void pointed(double x, bool inside);
+
+    Prompts& m_prompts;
+    YearFigures m_figures;
+    bool m_perMonth = false;
+    QList<Bar> m_bars;
+    QChart* m_chart;
+    QChartView* m_view;
+    QRadioButton* m_byDay;
+    QRadioButton* m_byMonth;
+    QPushButton* m_save;
+    QLabel* m_point;
+    QLabel* m_leftOut;
+};
+
+} // namespace rokutama

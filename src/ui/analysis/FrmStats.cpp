@@ -1,0 +1,132 @@
+#include "FrmStats.h"
+
+#include "FiguresModel.h"
+#include "ledger/FigureTexts.h"
+#include "ledger/Ledger.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSortFilterProxyModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace rokutama {
+
+FrmStats::FrmStats(const Ledger& ledger, QWidget* owner) : AnalysisWindow(ledger, owner)
+{
+    setObjectName(u"FrmStats"_s);
+    setWindowTitle(u"統計"_s);
+    resize(980, 520);
+
+    auto* layout = new QVBoxLayout(this);
+    m_year = new QLabel(this);
+    m_year->setObjectName(u"LblYear"_s);
+    m_year->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_leftOut = new QLabel(this);
+    m_leftOut->setObjectName(u"LblLeftOut"_s);
+    m_leftOut->setAccessibleName(u"数えていない件数"_s);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(u"TabStats"_s);
+    m_tabs->setAccessibleName(u"統計の種類"_s);
+    layout->addWidget(m_year);
+    layout->addWidget(m_leftOut);
+    layout->addWidget(m_tabs, 1);
+
+    const QString captions[4] = {u"店別"_s, u"機種別"_s, u"曜日別"_s, u"月別"_s};
+    const QString nameHeaders[4] = {u"店名"_s, u"機種"_s, u"曜日"_s, u"月"_s};
+    for (int t = 0; t < 4; ++t) {
+        m_models[t] = new FiguresModel(nameHeaders[t], this);
+        m_proxies[t] = new QSortFilterProxyModel(this);
+        m_proxies[t]->setSourceModel(m_models[t]);
+        m_proxies[t]->setSortRole(Qt::UserRole);
+        auto* view = new QTableView(m_tabs);
+        view->setObjectName(u"LvStats%1"_s.arg(t));
+        view->setAccessibleName(captions[t] + u"の統計"_s);
+        view->setModel(m_proxies[t]);
+        view->setSortingEnabled(true);
+        view->sortByColumn(FiguresModel::Name, Qt::AscendingOrder);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->verticalHeader()->hide();
+        view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+        view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        auto* copy = new QAction(u"コピー"_s, view);
+        copy->setShortcut(QKeySequence::Copy);
+        copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(copy, &QAction::triggered, this, &FrmStats::copySelection);
+        view->addAction(copy);
+        m_views[t] = view;
+        m_tabs->addTab(view, captions[t]);
+    }
+}
+
+void FrmStats::refresh()
+{
+    const LedgerStore& store = ledger().store();
+    const YearFigures y = yearFigures(store);
+    m_year->setText(u"%1年　"_s.arg(y.year) + FigureTexts::summary(y.total));
+    m_year->setAccessibleName(m_year->text());
+    m_leftOut->setText(FigureTexts::leftOut(y.count));
+    m_leftOut->setVisible(!m_leftOut->text().isEmpty());
+
+    const auto named = [&](int field) {
+        QList<FiguresModel::Row> rows;
+        for (NamedFigures& n : namedFigures(store, field, y.year))
+            rows.append({n.name.isEmpty() ? u"（なし）"_s : n.name, n.figures});
+        return rows;
+    };
+    m_models[Shops]->setRows(named(Tenmei));
+    m_models[Models]->setRows(named(Kishu));
+
+    static const QString weekdays[7] = {u"日"_s, u"月"_s, u"火"_s, u"水"_s,
+                                        u"木"_s, u"金"_s, u"土"_s};
+    QList<FiguresModel::Row> days, months;
+    for (std::size_t w = 0; w < 7; ++w)
+        days.append({weekdays[w], y.weekdays[w]});
+    for (std::size_t m = 0; m < 12; ++m)
+        months.append({u"%1月"_s.arg(m + 1), y.months[m]});
+    m_models[Weekdays]->setRows(days);
+    m_models[Months]->setRows(months);
+}
+
+QString FrmStats::selectedRowsText(Tab tab) const
+{
+    const QTableView* view = m_views[tab];
+    QList<int> rows;
+    for (const QModelIndex& index : view->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty())
+        return {};
+    const QAbstractItemModel* model = view->model();
+    QStringList lines;
+    QStringList cells;
+    for (int c = 0; c < model->columnCount(); ++c)
+        cells << model->headerData(c, Qt::Horizontal).toString();
+    lines << cells.join(u'\t');
+    for (int row : rows) {
+        cells.clear();
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(row, c).data().toString();
+        lines << cells.join(u'\t');
+    }
+    return lines.join(u'\n') + u'\n';
+}
+
+void FrmStats::copySelection()
+{
+    const QString text = selectedRowsText(Tab(m_tabs->currentIndex()));
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+} // namespace rokutama

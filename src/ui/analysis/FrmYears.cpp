@@ -1,0 +1,228 @@
+#include "FrmYears.h"
+
+#include "FiguresModel.h"
+#include "ledger/FigureTexts.h"
+#include "ledger/Ledger.h"
+#include "ui/Prompts.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedBarSeries>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+using namespace Qt::StringLiterals;
+
+namespace rokutama {
+
+FrmYears::FrmYears(const Ledger& ledger, Prompts& prompts, std::function<QString()> dataFile,
+                   QWidget* owner)
+    : AnalysisWindow(ledger, owner), m_prompts(prompts), m_dataFile(std::move(dataFile))
+{
+    setObjectName(u"FrmYears"_s);
+    setWindowTitle(u"年別集計"_s);
+    resize(1000, 600);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    m_files = new QLabel(this);
+    m_files->setObjectName(u"LblFiles"_s);
+    m_choose = new QPushButton(u"ファイルを選ぶ(&F)..."_s, this);
+    m_choose->setObjectName(u"CmdChoose"_s);
+    m_choose->setAccessibleName(u"ファイルを選ぶ"_s);
+    m_folder = new QPushButton(u"フォルダのファイル(&D)"_s, this);
+    m_folder->setObjectName(u"CmdFolder"_s);
+    m_folder->setAccessibleName(u"開いているファイルのフォルダのファイル"_s);
+    bar->addWidget(m_files, 1);
+    bar->addWidget(m_choose);
+    bar->addWidget(m_folder);
+    layout->addLayout(bar);
+
+    auto* split = new QSplitter(Qt::Vertical, this);
+    m_table = new QTableWidget(split);
+    m_table->setObjectName(u"TblYears"_s);
+    m_table->setAccessibleName(u"年ごとの集計"_s);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->verticalHeader()->hide();
+    QStringList headers{u"年"_s, u"ファイル"_s};
+    for (int c = FiguresModel::Days; c < FiguresModel::ColumnCount; ++c)
+        headers << FiguresModel::columnTitle(c);
+    for (int m = 1; m <= 12; ++m)
+        headers << u"%1月"_s.arg(m);
+    m_table->setColumnCount(static_cast<int>(headers.size()));
+    m_table->setHorizontalHeaderLabels(headers);
+    m_problems = new QPlainTextEdit(split);
+    m_problems->setObjectName(u"TxtProblems"_s);
+    m_problems->setAccessibleName(u"読めなかったファイル"_s);
+    m_problems->setReadOnly(true);
+    m_chart = new QChart;
+    m_chart->setFont(font());
+    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    m_view = new QChartView(m_chart, split);
+    m_view->setObjectName(u"ChartYears"_s);
+    m_view->setAccessibleName(u"年ごとの収支のグラフ"_s);
+    m_view->setRenderHint(QPainter::Antialiasing);
+    split->addWidget(m_table);
+    split->addWidget(m_problems);
+    split->addWidget(m_view);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 0);
+    split->setStretchFactor(2, 4);
+    layout->addWidget(split, 1);
+
+    connect(m_choose, &QPushButton::clicked, this, &FrmYears::CmdChoose_Click);
+    connect(m_folder, &QPushButton::clicked, this, &FrmYears::CmdFolder_Click);
+}
+
+QStringList FrmYears::files() const
+{
+    if (!m_chosen.isEmpty())
+        return m_chosen;
+    const QString open = m_dataFile ? m_dataFile() : QString();
+    if (open.isEmpty())
+        return {};
+    QStringList found = YearFiles::dataFilesIn(QFileInfo(open).absolutePath());
+    // The open diary counts even when its file is not yet saved as a data file.
+    const QString canonical = QFileInfo(open).canonicalFilePath();
+    bool listed = false;
+    for (const QString& f : std::as_const(found))
+        listed = listed || QFileInfo(f).canonicalFilePath() == canonical;
+    if (!listed && !canonical.isEmpty())
+        found.append(open);
+    return found;
+}
+
+void FrmYears::refresh()
+{
+    const QString open = m_dataFile ? m_dataFile() : QString();
+    const QStringList paths = files();
+    if (m_chosen.isEmpty())
+        m_files->setText(open.isEmpty()
+                             ? u"データファイルが開かれていません。ファイルを選んでください。"_s
+                             : u"%1 のデータファイル %2 件"_s.arg(QFileInfo(open).absolutePath())
+                                   .arg(paths.size()));
+    else
+        m_files->setText(u"選んだファイル %1 件"_s.arg(paths.size()));
+    m_files->setAccessibleName(m_files->text());
+    show(m_reader.load(paths, open, ledger().store()));
+}
+
+void FrmYears::show(const QList<YearFiles::Year>& years)
+{
+    m_years = years;
+    QStringList problems;
+    int rows = 0;
+    for (const YearFiles::Year& y : years)
+        rows += y.figures ? 1 : 0;
+    m_table->setRowCount(rows);
+    int row = 0;
+    for (const YearFiles::Year& y : years) {
+        const QString name = QFileInfo(y.path).fileName();
+        if (!y.problem.isEmpty())
+            problems << name + u"："_s + y.problem;
+        if (!y.figures)
+            continue;
+        const Figures& f = y.figures->total;
+        const auto put = [&](int column, const QString& text, bool number, bool negative) {
+            auto* item = new QTableWidgetItem(text);
+            item->setTextAlignment(number ? Qt::AlignRight | Qt::AlignVCenter
+                                          : Qt::AlignLeft | Qt::AlignVCenter);
+            if (negative)
+                item->setForeground(QColor(Qt::red));
+            m_table->setItem(row, column, item);
+        };
+        put(0, y.figures->year ? QString::number(y.figures->year) : u"－"_s, true, false);
+        put(1, y.open ? name + u"（開いている日記）"_s : name, false, false);
+        for (int c = FiguresModel::Days; c < FiguresModel::ColumnCount; ++c)
+            put(c + 1, FiguresModel::text(f, c), true,
+                (c == FiguresModel::Balance && f.balance < 0) ||
+                    (c == FiguresModel::WorstDay && f.worstDay) ||
+                    (c == FiguresModel::Average && f.averageBalance().value_or(0) < -0.5));
+        for (int m = 0; m < 12; ++m) {
+            const Figures& mf = y.figures->months[static_cast<std::size_t>(m)];
+            put(FirstMonthColumn + m, mf.days ? FigureTexts::money(mf.balance) : QString(), true,
+                mf.balance < 0);
+        }
+        ++row;
+    }
+    m_table->resizeColumnsToContents();
+    m_problems->setPlainText(problems.join(u'\n'));
+    m_problems->setVisible(!problems.isEmpty());
+    drawChart();
+}
+
+void FrmYears::drawChart()
+{
+    m_chart->removeAllSeries();
+    for (QAbstractAxis* axis : m_chart->axes())
+        m_chart->removeAxis(axis), delete axis;
+    auto* wins = new QBarSet(u"勝ち越し"_s);
+    auto* losses = new QBarSet(u"負け越し（赤字）"_s);
+    wins->setColor(QColor(0x1e, 0x5a, 0xdc));
+    losses->setColor(QColor(0xdc, 0x1e, 0x1e));
+    QStringList years;
+    double low = 0, high = 0;
+    for (const YearFiles::Year& y : std::as_const(m_years)) {
+        if (!y.figures)
+            continue;
+        const double b = static_cast<double>(y.figures->total.balance);
+        years << (y.figures->year ? u"%1年"_s.arg(y.figures->year) : u"－"_s);
+        *wins << (b > 0 ? b : 0);
+        *losses << (b < 0 ? b : 0);
+        low = std::min(low, b);
+        high = std::max(high, b);
+    }
+    auto* series = new QStackedBarSeries;
+    series->append(wins);
+    series->append(losses);
+    m_chart->addSeries(series);
+    auto* axisX = new QBarCategoryAxis;
+    axisX->append(years);
+    axisX->setLabelsFont(font());
+    auto* axisY = new QValueAxis;
+    axisY->setTitleText(u"年の収支（円）"_s);
+    axisY->setLabelFormat(u"%.0f"_s);
+    axisY->setRange(low, std::max(high, low + 1));
+    axisY->applyNiceNumbers();
+    axisY->setLabelsFont(font());
+    axisY->setTitleFont(font());
+    m_chart->addAxis(axisX, Qt::AlignBottom);
+    m_chart->addAxis(axisY, Qt::AlignLeft);
+    series->attachAxis(axisX);
+    series->attachAxis(axisY);
+    m_chart->setTitle(u"年ごとの収支"_s);
+}
+
+void FrmYears::CmdChoose_Click()
+{
+    Prompts::FileRequest request;
+    request.title = u"集計するデータファイル"_s;
+    request.filter = u"ロクタマファイル(*.dat);;すべてのファイル(*)"_s;
+    const QString open = m_dataFile ? m_dataFile() : QString();
+    if (!open.isEmpty())
+        request.folder = QFileInfo(open).absolutePath();
+    const QStringList chosen = m_prompts.openFileNames(this, request);
+    if (chosen.isEmpty())
+        return;
+    m_chosen = chosen;
+    refresh();
+}
+
+void FrmYears::CmdFolder_Click()
+{
+    m_chosen.clear();
+    refresh();
+}
+
+} // namespace rokutama

@@ -1,0 +1,387 @@
+// The windows that show the year, each on its own over a small diary, offscreen.
+#include "ledger/LedgerFixture.h"
+#include "storage/DataFile.h"
+#include "ui/TestPrompts.h"
+#include "ui/analysis/FiguresModel.h"
+#include "ui/analysis/FrmCalendar.h"
+#include "ui/analysis/FrmGraph.h"
+#include "ui/analysis/FrmStats.h"
+#include "ui/analysis/FrmYears.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QLineSeries>
+
+using namespace rokutama;
+using namespace rokutama::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+PlayRecord entry(const QString& ymd, const QString& shop, const QString& model,
+                 const QString& toshi, const QString& kokan)
+{
+    PlayRecord r = makeEntry(ymd, toshi, kokan);
+    r.field(Tenmei) = shop;
+    r.field(Kishu) = model;
+    return r;
+}
+
+// 2000: 01/05 two entries (+5000 at A, -5000 at B: a draw), 01/06 +6000, 01/08 -1000,
+// 02/01 +2500 at B, 02/03 -4000 at B, and one entry whose investment is not a number.
+LedgerStore smallYear()
+{
+    return storeOf({
+        entry(u"00/01/05"_s, u"A"_s, u"X"_s, u"10000"_s, u"15000"_s),
+        entry(u"00/01/05"_s, u"B"_s, u"Y"_s, u"5000"_s, u"0"_s),
+        entry(u"00/01/06"_s, u"A"_s, u"Y"_s, u"3000"_s, u"9000"_s),
+        entry(u"00/01/08"_s, u"A"_s, u"X"_s, u"2000"_s, u"1000"_s),
+        entry(u"00/01/09"_s, u"B"_s, u"X"_s, u"abc"_s, u"500"_s),
+        entry(u"00/02/01"_s, u"B"_s, u"X"_s, u"0"_s, u"2500"_s),
+        entry(u"00/02/03"_s, u"B"_s, u"Y"_s, u"4000"_s, u"0"_s),
+    });
+}
+
+QStringList columnTexts(const QAbstractItemModel* model, int column)
+{
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->index(r, column).data().toString();
+    return out;
+}
+
+} // namespace
+
+class TestFigureWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void statsTablesShowTheFigures();
+    void statsSortByValueAndCopyRows();
+    void calendarShowsDaysOfTheMonth();
+    void calendarStepsAndPicksDays();
+    void calendarTintDeepensWithTheAmount_data();
+    void calendarTintDeepensWithTheAmount();
+    void graphDrawsDaysOrMonths();
+    void graphSavesAPicture();
+    void yearsReadEveryDataFileOfTheFolder();
+    void yearsListFilesThatCannotBeRead();
+    void windowsShowAnEmptyDiary();
+};
+
+void TestFigureWindows::statsTablesShowTheFigures()
+{
+    Ledger ledger;
+    ledger.replace(smallYear());
+    FrmStats w(ledger);
+    w.refresh();
+    QCOMPARE(w.LblYear()->text(),
+             u"2000年　日数 5日（6件）　2勝2敗1分　勝率 40.0%　投資 24,000円　回収 27,500円　"
+             "収支 3,500円　回収率 114.6%"_s);
+    QCOMPARE(w.LblLeftOut()->text(), u"投資・交換が数字でない 1 件は数えていません。"_s);
+    QCOMPARE(w.tabs()->count(), 4);
+    QCOMPARE(w.tabs()->tabText(3), u"月別"_s);
+
+    const QAbstractItemModel* shops = w.table(FrmStats::Shops)->model();
+    QCOMPARE(columnTexts(shops, FiguresModel::Name), (QStringList{u"A"_s, u"B"_s}));
+    QCOMPARE(columnTexts(shops, FiguresModel::Balance), (QStringList{u"10,000"_s, u"-6,500"_s}));
+    QCOMPARE(columnTexts(shops, FiguresModel::RecoveryRate),
+             (QStringList{u"166.7%"_s, u"27.8%"_s}));
+    QCOMPARE(columnTexts(shops, FiguresModel::WorstDay),
+             (QStringList{u"-1,000 (2000/01/08)"_s, u"-5,000 (2000/01/05)"_s}));
+    const QModelIndex loss = shops->index(1, FiguresModel::Balance);
+    QCOMPARE(loss.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    QVERIFY(!shops->index(0, FiguresModel::Balance).data(Qt::ForegroundRole).isValid());
+    QCOMPARE(loss.data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+
+    const QAbstractItemModel* months = w.table(FrmStats::Months)->model();
+    QCOMPARE(months->rowCount(), 12);
+    QCOMPARE(months->index(0, FiguresModel::Balance).data().toString(), u"5,000"_s);
+    QCOMPARE(months->index(2, FiguresModel::RecoveryRate).data().toString(), u"－"_s);
+    QCOMPARE(months->index(2, FiguresModel::Days).data().toString(), u"0"_s);
+    const QAbstractItemModel* weekdays = w.table(FrmStats::Weekdays)->model();
+    QCOMPARE(columnTexts(weekdays, FiguresModel::Name).join(QString()), u"日月火水木金土"_s);
+    QCOMPARE(weekdays->index(3, FiguresModel::Draws).data().toString(), u"1"_s); // 01/05, Wed
+}
+
+void TestFigureWindows::statsSortByValueAndCopyRows()
+{
+    Ledger ledger;
+    ledger.replace(smallYear());
+    FrmStats w(ledger);
+    w.refresh();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTableView* months = w.table(FrmStats::Months);
+    // By the amount, not by its text: "-1,000" < "2,500" < "5,000" would not hold as text
+    // for 10,000.
+    months->sortByColumn(FiguresModel::Balance, Qt::DescendingOrder);
+    QCOMPARE(columnTexts(months->model(), FiguresModel::Name).mid(0, 3),
+             (QStringList{u"1月"_s, u"3月"_s, u"4月"_s}));
+    QCOMPARE(columnTexts(months->model(), FiguresModel::Name).constLast(), u"2月"_s);
+    months->sortByColumn(FiguresModel::Name, Qt::AscendingOrder);
+    QCOMPARE(columnTexts(months->model(), FiguresModel::Name).at(9), u"10月"_s);
+
+    w.tabs()->setCurrentIndex(FrmStats::Months);
+    months->selectRow(0);
+    months->setFocus();
+    QTest::keyClick(months, Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QApplication::clipboard()->text().split(u'\n');
+    QCOMPARE(lines.size(), 3); // titles, the row, the end of the last line
+    QCOMPARE(lines[0].split(u'\t').mid(0, 3), (QStringList{u"月"_s, u"日数"_s, u"件数"_s}));
+    QCOMPARE(lines[1], u"1月\t3\t4\t1\t1\t1\t33.3%\t20,000\t25,000\t5,000\t125.0%\t1,667\t"
+                       "6,000 (2000/01/06)\t-1,000 (2000/01/08)\t1\t1"_s);
+}
+
+void TestFigureWindows::calendarShowsDaysOfTheMonth()
+{
+    Ledger ledger;
+    ledger.replace(smallYear());
+    FrmCalendar w(ledger, {});
+    w.refresh();
+    // It opens on the month of the last day played.
+    QCOMPARE(w.month(), 2);
+    QCOMPARE(w.CmbMonth()->currentText(), u"2000年2月"_s);
+    w.showMonth(1);
+    // January 2000 began on a Saturday: the first row holds only the 1st.
+    QCOMPARE(w.dateAt(0, 6), QDate(2000, 1, 1));
+    QVERIFY(!w.dateAt(0, 5).isValid());
+    QCOMPARE(w.grid()->item(1, 3)->text(), u"5\n0円"_s); // a draw
+    QCOMPARE(w.grid()->item(1, 4)->text(), u"6\n6,000円"_s);
+    QCOMPARE(w.grid()->item(1, 6)->text(), u"8\n-1,000円"_s);
+    QCOMPARE(w.grid()->item(1, 5)->text(), u"7"_s); // not played
+    QCOMPARE(w.grid()->item(1, 4)->data(Qt::AccessibleTextRole).toString(), u"1月6日 6,000円"_s);
+    QCOMPARE(w.grid()->item(1, 4)->background().color(), FrmCalendar::tint(6000, 6000));
+    QCOMPARE(w.grid()->item(1, 6)->background().color(), FrmCalendar::tint(-1000, 6000));
+    QCOMPARE(w.grid()->item(1, 3)->background().style(), Qt::NoBrush);
+    QCOMPARE(w.LblMonth()->text(), u"1月の収支 5,000円　勝率 33.3%（1勝1敗1分）　回収率 125.0%"_s);
+    QCOMPARE(w.LblLeftOut()->text(), u"投資・交換が数字でない 1 件は数えていません。"_s);
+}
+
+void TestFigureWindows::calendarStepsAndPicksDays()
+{
+    Ledger ledger;
+    ledger.replace(smallYear());
+    QList<QDate> picked;
+    FrmCalendar w(ledger, [&](const QDate& d) {
+        picked << d;
+        return 1;
+    });
+    w.refresh();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.CmdPrev(), Qt::LeftButton);
+    QCOMPARE(w.month(), 1);
+    QVERIFY(!w.CmdPrev()->isEnabled());
+    w.CmbMonth()->setCurrentIndex(11);
+    QCOMPARE(w.month(), 12);
+    QVERIFY(!w.CmdNext()->isEnabled());
+    w.showMonth(1);
+    // The month chosen stays when the diary changes.
+    ledger.insertEntry(entry(u"00/03/10"_s, u"A"_s, u"X"_s, u"0"_s, u"100"_s));
+    w.refresh();
+    QCOMPARE(w.month(), 1);
+
+    const auto doubleClick = [&](int row, int column) {
+        QTableWidget* g = w.grid();
+        const QPoint at = g->visualItemRect(g->item(row, column)).center();
+        // A view takes a double click on the cell it was pressed on, as a real one comes.
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+    };
+    doubleClick(1, 4);
+    doubleClick(0, 0); // not a day of the month
+    QCOMPARE(picked, (QList<QDate>{QDate(2000, 1, 6)}));
+}
+
+void TestFigureWindows::calendarTintDeepensWithTheAmount_data()
+{
+    QTest::addColumn<qint64>("smaller");
+    QTest::addColumn<qint64>("larger");
+    QTest::newRow("wins") << qint64(1000) << qint64(50000);
+    QTest::newRow("losses") << qint64(-1000) << qint64(-50000);
+}
+
+void TestFigureWindows::calendarTintDeepensWithTheAmount()
+{
+    QFETCH(qint64, smaller);
+    QFETCH(qint64, larger);
+    const QColor light = FrmCalendar::tint(smaller, 50000);
+    const QColor deep = FrmCalendar::tint(larger, 50000);
+    QVERIFY(deep.lightness() < light.lightness());
+    if (smaller > 0)
+        QVERIFY(deep.blue() > deep.red());
+    else
+        QVERIFY(deep.red() > deep.blue());
+    QVERIFY(!FrmCalendar::tint(0, 50000).isValid());
+}
+
+void TestFigureWindows::graphDrawsDaysOrMonths()
+{
+    Ledger ledger;
+    ledger.replace(smallYear());
+    TestPrompts prompts;
+    FrmGraph w(ledger, prompts);
+    w.refresh();
+    QCOMPARE(w.bars().size(), 5); // days played, not entries
+    QCOMPARE(w.bars().at(1).running, 6000);
+    QCOMPARE(w.bars().at(0).left, 4.0); // January 5th
+    // A bar of a win and a bar of a loss in their own areas, four points a bar.
+    const auto series = w.chart()->series();
+    QCOMPARE(series.size(), 3);
+    QCOMPARE(static_cast<QAreaSeries*>(series[0])->upperSeries()->count(), 2 * 4);
+    QCOMPARE(static_cast<QAreaSeries*>(series[1])->upperSeries()->count(), 2 * 4);
+    QCOMPARE(static_cast<QAreaSeries*>(series[0])->color(), QColor(0x1e, 0x5a, 0xdc));
+    QCOMPARE(static_cast<QLineSeries*>(series[2])->count(), 5);
+    QCOMPARE(w.pointText(5.5),
+             u"2000/01/06　投資 3,000円　回収 9,000円　収支 6,000円　累計 6,000円"_s);
+    QCOMPARE(w.pointText(6.5), QString()); // January 7th was not played
+    Q_EMIT static_cast<QAreaSeries*>(series[1])->hovered(QPointF(7.5, -500), true);
+    QVERIFY(w.shownPointText().startsWith(u"2000/01/08"_s));
+
+    w.setPerMonth(true);
+    QCOMPARE(w.bars().size(), 2);
+    QCOMPARE(w.pointText(1.5),
+             u"2000年2月　投資 4,000円　回収 2,500円　収支 -1,500円　累計 3,500円"_s);
+    QCOMPARE(static_cast<QLineSeries*>(w.chart()->series()[2])->count(), 2);
+}
+
+void TestFigureWindows::graphSavesAPicture()
+{
+    Ledger ledger;
+    ledger.replace(smallYear());
+    TestPrompts prompts;
+    QTemporaryDir dir;
+    FrmGraph w(ledger, prompts);
+    w.refresh();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    prompts.fileNames.enqueue(dir.filePath(u"chart"_s));
+    QTest::mouseClick(w.CmdSave(), Qt::LeftButton);
+    QCOMPARE(prompts.fileDialogs.size(), 1);
+    QVERIFY(prompts.fileDialogs[0].save);
+    QCOMPARE(prompts.fileDialogs[0].request.name, u"収支グラフ2000.png"_s);
+    QFile png(dir.filePath(u"chart.png"_s));
+    QVERIFY(png.open(QIODevice::ReadOnly));
+    QCOMPARE(png.read(8), QByteArray("\x89PNG\r\n\x1a\n"));
+    QVERIFY(prompts.messages.isEmpty());
+
+    // A place that cannot be written is said.
+    prompts.fileNames.enqueue(dir.filePath(u"no-such-folder/chart.png"_s));
+    w.CmdSave_Click();
+    QCOMPARE(prompts.messageTexts(), QStringList{u"画像を保存できませんでした。"_s});
+    // Cancelling the dialog writes nothing and says nothing.
+    w.CmdSave_Click();
+    QCOMPARE(prompts.messages.size(), 1);
+}
+
+void TestFigureWindows::yearsReadEveryDataFileOfTheFolder()
+{
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QList<PlayRecord>& records) {
+        QVERIFY(DataFile::write(dir.filePath(name), storeOf(records)).status ==
+                WriteResult::Status::Written);
+    };
+    write(u"1999.dat"_s, {entry(u"99/03/01"_s, u"A"_s, u"X"_s, u"1000"_s, u"0"_s)});
+    // A data file is known by its header, whatever its name.
+    write(u"old-year.txt"_s, {entry(u"98/05/01"_s, u"A"_s, u"X"_s, u"0"_s, u"3000"_s)});
+    write(u"2000.dat"_s, {entry(u"00/01/01"_s, u"A"_s, u"X"_s, u"0"_s, u"1"_s)});
+    QFile other(dir.filePath(u"notes.dat"_s));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("\"something else\"\r\n");
+    other.close();
+
+    // The open diary is 2000.dat as it stands in memory, not as saved.
+    Ledger ledger;
+    ledger.replace(smallYear());
+    TestPrompts prompts;
+    const QString open = dir.filePath(u"2000.dat"_s);
+    FrmYears w(ledger, prompts, [&] { return open; });
+    w.refresh();
+    QCOMPARE(w.years().size(), 3);
+    QTableWidget* t = w.table();
+    QCOMPARE(t->rowCount(), 3);
+    QCOMPARE(t->item(0, 0)->text(), u"1998"_s);
+    QCOMPARE(t->item(0, 1)->text(), u"old-year.txt"_s);
+    QCOMPARE(t->item(1, 1 + FiguresModel::Balance)->text(), u"-1,000"_s);
+    QCOMPARE(t->item(1, 1 + FiguresModel::Balance)->foreground().color(), QColor(Qt::red));
+    QCOMPARE(t->item(2, 1)->text(), u"2000.dat（開いている日記）"_s);
+    QCOMPARE(t->item(2, 1 + FiguresModel::Balance)->text(), u"3,500"_s);
+    QCOMPARE(t->item(2, FrmYears::FirstMonthColumn)->text(), u"5,000"_s);
+    QCOMPARE(t->item(2, FrmYears::FirstMonthColumn + 1)->text(), u"-1,500"_s);
+    QCOMPARE(t->item(2, FrmYears::FirstMonthColumn + 2)->text(), QString()); // not played
+    QCOMPARE(t->horizontalHeaderItem(FrmYears::FirstMonthColumn)->text(), u"1月"_s);
+    QVERIFY(w.problems()->toPlainText().isEmpty());
+    QCOMPARE(w.chart()->series().size(), 1);
+
+    // A change of the open diary shows at once.
+    ledger.insertEntry(entry(u"00/03/10"_s, u"A"_s, u"X"_s, u"0"_s, u"100"_s));
+    w.refresh();
+    QCOMPARE(w.table()->item(2, 1 + FiguresModel::Balance)->text(), u"3,600"_s);
+}
+
+void TestFigureWindows::yearsListFilesThatCannotBeRead()
+{
+    QTemporaryDir dir;
+    QFile other(dir.filePath(u"notes.dat"_s));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("\"something else\"\r\n");
+    other.close();
+    QVERIFY(DataFile::write(dir.filePath(u"1999.dat"_s),
+                            storeOf({entry(u"99/03/01"_s, u"A"_s, u"X"_s, u"1000"_s, u"0"_s)}))
+                .status == WriteResult::Status::Written);
+    Ledger ledger;
+    TestPrompts prompts;
+    FrmYears w(ledger, prompts, [] { return QString(); });
+    w.refresh();
+    QCOMPARE(w.table()->rowCount(), 0);
+    QCOMPARE(w.LblFiles()->text(),
+             u"データファイルが開かれていません。ファイルを選んでください。"_s);
+
+    prompts.fileNameLists.enqueue(
+        {dir.filePath(u"notes.dat"_s), dir.filePath(u"gone.dat"_s), dir.filePath(u"1999.dat"_s)});
+    QTest::mouseClick(w.CmdChoose(), Qt::LeftButton);
+    QCOMPARE(w.LblFiles()->text(), u"選んだファイル 3 件"_s);
+    QCOMPARE(w.table()->rowCount(), 1);
+    QCOMPARE(w.table()->item(0, 0)->text(), u"1999"_s);
+    QCOMPARE(
+        w.problems()->toPlainText(),
+        u"notes.dat：ロクタマのデータファイルではありません。\ngone.dat：ファイルを開けません。"_s);
+    // Back to the open file's folder: without an open file, nothing.
+    w.CmdFolder_Click();
+    QCOMPARE(w.table()->rowCount(), 0);
+}
+
+void TestFigureWindows::windowsShowAnEmptyDiary()
+{
+    Ledger ledger;
+    TestPrompts prompts;
+    FrmGraph graph(ledger, prompts);
+    graph.refresh();
+    QVERIFY(graph.bars().isEmpty());
+    FrmStats stats(ledger);
+    stats.refresh();
+    QCOMPARE(stats.table(FrmStats::Shops)->model()->rowCount(), 0);
+    QCOMPARE(stats.table(FrmStats::Months)->model()->index(0, FiguresModel::WinRate).data(),
+             QVariant(u"－"_s));
+    FrmCalendar calendar(ledger, {});
+    calendar.refresh();
+    QCOMPARE(calendar.month(), 1);
+    QVERIFY(calendar.LblLeftOut()->isHidden());
+}
+
+QTEST_MAIN(TestFigureWindows)
+#include "tst_FigureWindows.moc"

@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -363,11 +366,73 @@ struct Journal::Impl {
     bool failed = false;
     QString error;
     qint64 written = 0;
+    SyncMode mode = SyncMode::Background;
 
+    // The syncing thread: it syncs `fd` whenever `syncWanted`, and leaves a failure in
+    // `syncErrno` for the next write to report.
+    std::thread syncer;
+    std::mutex mutex;
+    std::condition_variable wake, idle;
+    bool syncWanted = false, syncing = false, stopping = false;
+    int syncErrno = 0;
+
+    ~Impl()
+    {
+        stopSyncer();
+        closeFile();
+    }
+    void startSyncer()
+    {
+        if (syncer.joinable())
+            return;
+        stopping = false;
+        syncer = std::thread([this] {
+            std::unique_lock<std::mutex> guard(mutex);
+            for (;;) {
+                wake.wait(guard, [this] { return syncWanted || stopping; });
+                if (!syncWanted && stopping)
+                    return;
+                syncWanted = false;
+                syncing = true;
+                const int target = fd;
+                guard.unlock();
+                errno = 0;
+                const bool ok = ops->sync(target);
+                const int error = errno ? errno : EIO;
+                guard.lock();
+                syncing = false;
+                if (!ok && syncErrno == 0)
+                    syncErrno = error;
+                idle.notify_all();
+            }
+        });
+    }
+    void stopSyncer()
+    {
+        if (!syncer.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        syncer.join();
+    }
+    // Waits for the syncs asked for; the errno of one that failed, or 0.
+    int drain()
+    {
+        std::unique_lock<std::mutex> guard(mutex);
+        idle.wait(guard, [this] { return !syncWanted && !syncing; });
+        const int error = syncErrno;
+        syncErrno = 0;
+        return error;
+    }
     void closeFile()
     {
-        if (fd >= 0)
+        if (fd >= 0) {
+            drain();
             ::close(fd);
+        }
         fd = -1;
     }
     bool fail(const QString& what, int errorNumber)
@@ -379,11 +444,26 @@ struct Journal::Impl {
         closeFile();
         return false;
     }
+    bool checkSynced()
+    {
+        if (fd < 0 || failed)
+            return !failed;
+        if (const int e = mode == SyncMode::Background ? pendingError() : 0)
+            return fail(path + u"（同期）"_s, e);
+        return true;
+    }
+    int pendingError()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        const int e = syncErrno;
+        syncErrno = 0;
+        return e;
+    }
     bool write(const QByteArray& bytes)
     {
         if (path.isEmpty() || !lock)
             return false;
-        if (failed)
+        if (failed || !checkSynced())
             return false;
         QByteArray out;
         const bool fresh = fd < 0;
@@ -400,12 +480,24 @@ struct Journal::Impl {
         errno = 0;
         if (!ops->append(fd, out.constData(), out.size()))
             return fail(path + u"（書き込み）"_s, errno ? errno : EIO);
+        written += out.size();
+        if (mode == SyncMode::Background && !fresh) {
+            startSyncer();
+            {
+                std::lock_guard<std::mutex> guard(mutex);
+                syncWanted = true;
+            }
+            wake.notify_one();
+            return true;
+        }
+        // A new file is synced with its folder at once, so that it is found after a power cut.
+        if (fresh && mode == SyncMode::Background)
+            drain();
         errno = 0;
         if (!ops->sync(fd))
             return fail(path + u"（同期）"_s, errno ? errno : EIO);
         if (fresh && !ops->syncFolder(folder))
             return fail(folder + u"（フォルダの同期）"_s, errno ? errno : EIO);
-        written += out.size();
         return true;
     }
     void removeFile()
@@ -419,9 +511,24 @@ struct Journal::Impl {
 
 Journal::Journal() : d(std::make_unique<Impl>()) {}
 
-Journal::~Journal()
+Journal::~Journal() = default;
+
+void Journal::setSyncMode(SyncMode mode)
 {
-    d->closeFile();
+    if (d->fd >= 0 && !d->failed && d->drain() != 0)
+        d->fail(d->path + u"（同期）"_s, EIO);
+    d->mode = mode;
+}
+
+bool Journal::waitForSync()
+{
+    if (d->failed)
+        return false;
+    if (d->fd >= 0) {
+        if (const int e = d->drain())
+            return d->fail(d->path + u"（同期）"_s, e);
+    }
+    return isStarted();
 }
 
 bool Journal::start(const QString& folder, const QString& programVersion, JournalOps* ops)

@@ -128,6 +128,17 @@ public:
     QString path() const; // this run's journal file (it exists once a change was appended)
     qint64 bytesWritten() const;
 
+    // How a change reaches the disk. Immediate: appendChange returns once the record is
+    // written and synced. Background (the default): the record is written before appendChange
+    // returns, so a killed or crashed program loses nothing, and a thread of the journal syncs
+    // it right after, so that a power cut loses at most the last few milliseconds; a failed
+    // sync is reported by the next appendChange (or by waitForSync). A sync costs a few
+    // milliseconds on many disks, which a registration should not wait for.
+    enum class SyncMode { Background, Immediate };
+    void setSyncMode(SyncMode mode);
+    // Waits until every change appended so far is synced; false when recovery is off.
+    bool waitForSync();
+
     static Loaded load(const QString& path);
     // The journals in `folder` of runs that did not end, newest first.
     static QStringList findLeftOver(const QString& folder);

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +33,7 @@ public:
         : m_step(step), m_failAt(failAt), m_error(error), m_half(half)
     {
     }
-    int calls = 0;
+    std::atomic<int> calls = 0; // the journal syncs on a thread of its own
     bool append(int fd, const char* data, qint64 size) override
     {
         ++calls;
@@ -58,7 +59,7 @@ private:
     Step m_step;
     int m_failAt, m_error;
     bool m_half;
-    int m_seen = 0;
+    std::atomic<int> m_seen = 0;
 };
 
 PanelTexts panelFor(const QString& ymd, int toshi, int kokan, const QString& memo = {})
@@ -315,20 +316,27 @@ private Q_SLOTS:
         QTest::addColumn<int>("step");
         QTest::addColumn<int>("failAt");
         QTest::addColumn<bool>("half");
-        QTest::newRow("first write, disk full") << 0 << 1 << false;
-        QTest::newRow("third write cut in half") << 0 << 3 << true;
-        QTest::newRow("first sync") << 1 << 1 << false;
-        QTest::newRow("second sync") << 1 << 2 << false;
+        QTest::addColumn<bool>("background");
+        for (const bool background : {false, true}) {
+            const char* mode = background ? "background sync" : "immediate sync";
+            QTest::addRow("first write, disk full, %s", mode) << 0 << 1 << false << background;
+            QTest::addRow("third write cut in half, %s", mode) << 0 << 3 << true << background;
+            QTest::addRow("first sync, %s", mode) << 1 << 1 << false << background;
+            QTest::addRow("second sync, %s", mode) << 1 << 2 << false << background;
+        }
     }
     void writeAndSyncFailures()
     {
         QFETCH(int, step);
         QFETCH(int, failAt);
         QFETCH(bool, half);
+        QFETCH(bool, background);
         FailingJournalOps ops(FailingJournalOps::Step(step), failAt, step == 0 ? ENOSPC : EIO,
                               half);
         Journal journal;
         QVERIFY(journal.start(m_tmp->path(), u"1.10"_s, &ops));
+        journal.setSyncMode(background ? Journal::SyncMode::Background
+                                       : Journal::SyncMode::Immediate);
         journal.setBase(m_base);
         Diary diary;
         diary.ledger.replace(DataFile::read(m_base).entries);
@@ -337,7 +345,9 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i) {
             const JournalChange c = diary.registerPanel(panelFor(u"00/04/0%1"_s.arg(i + 1), 1, 2));
             const int callsBefore = ops.calls;
-            const bool ok = journal.appendChange(c);
+            bool ok = journal.appendChange(c);
+            if (ok && background)
+                ok = journal.waitForSync();
             if (failed) {
                 QVERIFY(!ok);
                 QCOMPARE(ops.calls, callsBefore);
@@ -361,6 +371,23 @@ private Q_SLOTS:
         QCOMPARE(l.changes.mid(0, kept.size()), kept);
         journal.setBase(m_base);
         QVERIFY(!journal.hasFailed());
+    }
+
+    // Without waiting: a sync that failed on the journal's thread turns the next change down.
+    void backgroundSyncFailureShowsAtTheNextChange()
+    {
+        FailingJournalOps ops(FailingJournalOps::Step::Sync, 2, EIO);
+        Journal journal;
+        QVERIFY(journal.start(m_tmp->path(), u"1.10"_s, &ops));
+        journal.setBase(m_base);
+        const JournalChange c{QDateTime::currentDateTimeUtc(), {0}, {}};
+        QVERIFY(journal.appendChange(c)); // a new file: written and synced at once
+        QVERIFY(journal.appendChange(c)); // synced on the thread, which fails
+        QTRY_COMPARE(ops.calls.load(), 4);
+        QVERIFY(!journal.appendChange(c));
+        QVERIFY(journal.hasFailed());
+        QVERIFY(!journal.error().isEmpty());
+        QCOMPARE(Journal::load(journal.path()).changes.size(), 2);
     }
 
     void unwritableFolder()

@@ -63,15 +63,6 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 // a named pipe or a device is CannotOpen, without blocking.
 ReadResult read(const QString& path, const Progress& progress = {});
 
-// What read() does once the file is open: the bytes of `device` (`total` in all, for the
-// progress), taken `blockSize` bytes at a time. A record longer than a block is read whole all
-// the same, and the result does not depend on the block size. Records that stand as the
-// program writes them are split and decoded in one pass; `quickRecords` false reads every
-// record the general way, which gives the same result (for the tests).
-constexpr qsizetype ReadBlockSize = 1 << 20;
-ReadResult readDevice(QIODevice& device, qint64 total, const Progress& progress = {},
-                      qsizetype blockSize = ReadBlockSize, bool quickRecords = true);
-
 // The bytes of a data file holding `entries`; Unstorable when a text cannot be held.
 WriteResult encode(const LedgerStore& entries, QByteArray& out);
 

@@ -10,6 +10,7 @@
 #include "ledger/Money.h"
 #include "storage/Cp932.h"
 #include "storage/DataFile.h"
+#include "storage/DataFileInternal.h"
 
 #include <QBuffer>
 
@@ -51,7 +52,7 @@ DataFile::ReadResult readInBlocks(QByteArray bytes, qsizetype blockSize, bool qu
 {
     QBuffer device(&bytes);
     FUZZ_CHECK(device.open(QIODevice::ReadOnly));
-    return DataFile::readDevice(device, bytes.size(), {}, blockSize, quick);
+    return DataFile::internal::readDevice(device, bytes.size(), {}, {blockSize, quick});
 }
 
 // The input's bytes, cut at every quote, as the fields of records in the program's own form;

@@ -1,6 +1,7 @@
 #include "TestFileOps.h"
 #include "reliability/SampleFiles.h"
 #include "storage/DataFile.h"
+#include "storage/DataFileInternal.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -169,7 +170,7 @@ void tst_DataFile::keepsUndecodableBytes()
         QBuffer device(&bytes);
         QVERIFY(device.open(QIODevice::ReadOnly));
         const DataFile::ReadResult b =
-            DataFile::readDevice(device, bytes.size(), {}, blockSize, false);
+            DataFile::internal::readDevice(device, bytes.size(), {}, {blockSize, false});
         QCOMPARE(b.undecodable, r.undecodable);
         QCOMPARE(b.entries.record(0), r.entries.record(0));
     }
@@ -384,7 +385,7 @@ void tst_DataFile::reads()
             QBuffer device(&bytes);
             QVERIFY(device.open(QIODevice::ReadOnly));
             const DataFile::ReadResult b =
-                DataFile::readDevice(device, bytes.size(), {}, blockSize, quick);
+                DataFile::internal::readDevice(device, bytes.size(), {}, {blockSize, quick});
             const QByteArray context =
                 "block size " + QByteArray::number(blockSize) + (quick ? "" : ", no quick records");
             QVERIFY2(b.status == r.status, context);

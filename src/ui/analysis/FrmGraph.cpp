@@ -93,6 +93,7 @@ FrmGraph::FrmGraph(const Ledger& ledger, Prompts& prompts, QWidget* owner)
     m_view->setObjectName(u"ChartBalance"_s);
     m_view->setAccessibleName(u"収支グラフ"_s);
     m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->viewport()->setAccessibleName(m_view->accessibleName());
     m_view->setMouseTracking(true);
     layout->addWidget(m_view, 1);
 

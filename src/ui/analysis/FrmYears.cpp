@@ -73,6 +73,7 @@ FrmYears::FrmYears(const Ledger& ledger, Prompts& prompts, std::function<QString
     m_view->setObjectName(u"ChartYears"_s);
     m_view->setAccessibleName(u"年ごとの収支のグラフ"_s);
     m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->viewport()->setAccessibleName(m_view->accessibleName());
     split->addWidget(m_table);
     split->addWidget(m_problems);
     split->addWidget(m_view);

@@ -1,7 +1,13 @@
 // What a screen reader is told: every control that takes the focus or shows a text, in the
 // main window and in every window it opens, has an accessible name.
 #include "MainWindowFixture.h"
+#include "ledger/Ledger.h"
 #include "ledger/LedgerStore.h"
+#include "storage/DataFile.h"
+#include "ui/analysis/FrmCalendar.h"
+#include "ui/analysis/FrmGraph.h"
+#include "ui/analysis/FrmStats.h"
+#include "ui/analysis/FrmYears.h"
 #include "ui/info/FrmHelp.h"
 #include "ui/info/FrmVer.h"
 #include "ui/main/TabStrip.h"
@@ -17,6 +23,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 
 #include <functional>
@@ -70,6 +77,37 @@ QStringList unnamedControls(QWidget* window)
         }
     }
     return unnamed;
+}
+
+// A window that shows the year, over a diary of two entries that is also its open file.
+std::unique_ptr<QWidget> analysisWindow(const QString& name, TestPrompts& prompts)
+{
+    static Ledger ledger;
+    static QTemporaryDir dir;
+    static const QString file = dir.filePath(u"2000.dat"_s);
+    if (ledger.store().isEmpty()) {
+        PlayRecord win, loss;
+        win.field(Ymd) = u"00/02/27"_s;
+        win.field(Toshi) = u"5000"_s;
+        win.field(Kokan) = u"12000"_s;
+        loss.field(Ymd) = u"00/02/28"_s;
+        loss.field(Toshi) = u"5000"_s;
+        loss.field(Kokan) = u"0"_s;
+        ledger.insertEntry(win);
+        ledger.insertEntry(loss);
+        DataFile::write(file, ledger.store());
+    }
+    std::unique_ptr<AnalysisWindow> w;
+    if (name == u"FrmGraph"_s)
+        w = std::make_unique<FrmGraph>(ledger, prompts);
+    else if (name == u"FrmCalendar"_s)
+        w = std::make_unique<FrmCalendar>(ledger, [](const QDate&) { return 0; });
+    else if (name == u"FrmStats"_s)
+        w = std::make_unique<FrmStats>(ledger);
+    else
+        w = std::make_unique<FrmYears>(ledger, prompts, [] { return file; });
+    w->refresh();
+    return w;
 }
 
 } // namespace
@@ -139,7 +177,8 @@ void TestAccessibility::namesFollowWhatIsShown()
 void TestAccessibility::otherWindowsControlsAreNamed_data()
 {
     QTest::addColumn<QString>("window");
-    for (const char* name : {"FrmBorder", "FrmKitai", "FrmSyukei1", "FrmHelp", "FrmVer"})
+    for (const char* name : {"FrmBorder", "FrmKitai", "FrmSyukei1", "FrmHelp", "FrmVer", "FrmGraph",
+                             "FrmCalendar", "FrmStats", "FrmYears"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -158,6 +197,9 @@ void TestAccessibility::otherWindowsControlsAreNamed()
         w = std::make_unique<FrmSyukei1>(entries, shops, models);
     else if (window == u"FrmHelp"_s)
         w = std::make_unique<FrmHelp>();
+    else if (window.startsWith(u"FrmGraph"_s) || window.startsWith(u"FrmCalendar"_s) ||
+             window.startsWith(u"FrmStats"_s) || window.startsWith(u"FrmYears"_s))
+        w = analysisWindow(window, prompts);
     else
         w = std::make_unique<FrmVer>();
     w->setAttribute(Qt::WA_DeleteOnClose, false);

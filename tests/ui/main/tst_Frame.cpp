@@ -181,7 +181,10 @@ void TestFrame::menus()
     const QList<QPair<QString, QStringList>> expected = {
         {u"ﾌｧｲﾙ(&F)"_s, {u"新規(&N)"_s, u"読込(&O)..."_s, u"保存(&S)"_s, QString(), u"終了(&X)"_s}},
         {u"編集(&E)"_s, {u"削除(&D)"_s}},
-        {u"表示(&V)"_s, {u"ﾎﾞｰﾀﾞｰﾗｲﾝ算出(&B)"_s, u"大当たり期待値の算出(&K)"_s, u"集計(&S)"_s}},
+        // The windows that show the year come after the calculators, behind a separator.
+        {u"表示(&V)"_s,
+         {u"ﾎﾞｰﾀﾞｰﾗｲﾝ算出(&B)"_s, u"大当たり期待値の算出(&K)"_s, u"集計(&S)"_s, QString(),
+          u"収支グラフ(&G)"_s, u"カレンダー(&C)"_s, u"統計(&T)"_s, u"年別集計(&Y)"_s}},
         {u"ﾍﾙﾌﾟ(&H)"_s, {u"使用方法(&M)"_s, u"ﾊﾞｰｼﾞｮﾝ情報(&A)"_s}},
     };
     // Beside the access keys, the shortcuts every Linux program has.

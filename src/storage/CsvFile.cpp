@@ -349,6 +349,10 @@ ReadResult parse(QByteArrayView bytes)
                 out.clear();
                 Cp932::appendUtf8(item, out);
                 item = out;
+            } else if (hasHighByte(item) && !isValidUtf8(item)) {
+                // Broken sequences become U+FFFD here, before the item is looked at.
+                decoded[size_t(f)] = QString::fromUtf8(item).toUtf8();
+                item = decoded[size_t(f)];
             }
             if (f == Ruikei) {
                 if (const auto n = plainNumber(item)) {

@@ -260,10 +260,12 @@ QByteArray Journal::encodeChange(const JournalChange& change)
 Journal::Loaded Journal::parse(QByteArrayView bytes)
 {
     Loaded r;
-    if (bytes.size() < PrefixSize || std::memcmp(bytes.data(), Magic, sizeof Magic) != 0) {
+    const qsizetype magicBytes = std::min<qsizetype>(bytes.size(), sizeof Magic);
+    const bool magicSoFar =
+        magicBytes == 0 || std::memcmp(bytes.data(), Magic, size_t(magicBytes)) == 0;
+    if (bytes.size() < PrefixSize || !magicSoFar) {
         // A journal cut short before its first record was written holds nothing.
-        if (bytes.size() < PrefixSize &&
-            std::memcmp(bytes.data(), Magic, size_t(std::min<qsizetype>(bytes.size(), 8))) == 0) {
+        if (bytes.size() < PrefixSize && magicSoFar) {
             r.status = Loaded::Status::Read;
             r.tornTail = true;
             r.error = u"復元用の記録は書きかけで終わっていました（変更はありません）。"_s;

@@ -126,7 +126,8 @@ KeepResult keepIn(const QString& source, const QString& folder, const QDateTime&
                 return r;
             }
         }
-        ops.syncFolder(folder);
+        // The link is not synced on its own: the save right after syncs the data file's folder,
+        // and a generation lost to a power cut in between costs no data.
         r.status = KeepResult::Status::Kept;
         r.path = target;
         break;

@@ -87,6 +87,33 @@ struct Counted {
     qint32 invested, exchanged, balance;
 };
 
+// A plain whole number of at most nine digits, with a leading "-" or none: its value, which is
+// what Money::toNumberUtf8 reads it as. Nothing for any other text.
+std::optional<qint32> plainWhole(QByteArrayView text)
+{
+    qsizetype i = text.startsWith('-') ? 1 : 0;
+    const bool negative = i == 1;
+    if (text.size() - i < 1 || text.size() - i > 9)
+        return std::nullopt;
+    qint32 value = 0;
+    for (; i < text.size(); ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned('0');
+        if (digit > 9)
+            return std::nullopt;
+        value = value * 10 + static_cast<qint32>(digit);
+    }
+    return negative ? -value : value;
+}
+
+std::optional<qint32> wholeYen(QByteArrayView text)
+{
+    if (const auto plain = plainWhole(text))
+        return plain;
+    if (const auto number = Money::toNumberUtf8(text))
+        return Money::roundToInt32(*number);
+    return std::nullopt;
+}
+
 // Reads entry `row`: nothing when it does not count, and `count` says why.
 std::optional<Counted> countEntry(const LedgerStore& entries, qsizetype row, int year,
                                   EntryCount& count)
@@ -99,10 +126,16 @@ std::optional<Counted> countEntry(const LedgerStore& entries, qsizetype row, int
     const std::optional<qint32> balance = entries.countedBalance(row);
     std::optional<qint32> invested, exchanged;
     if (balance) {
-        if (const auto t = Money::toNumberUtf8(entries.utf8Field(row, Toshi)))
-            invested = Money::roundToInt32(*t);
-        if (const auto k = Money::toNumberUtf8(entries.utf8Field(row, Kokan)))
-            exchanged = Money::roundToInt32(*k);
+        const QByteArrayView toshi = entries.utf8Field(row, Toshi);
+        if (const auto plain = plainWhole(toshi)) {
+            // The balance is the exchange rounded minus a whole investment, exactly: the
+            // exchange need not be read again.
+            invested = plain;
+            exchanged = *balance + *plain;
+        } else {
+            invested = wholeYen(toshi);
+            exchanged = wholeYen(entries.utf8Field(row, Kokan));
+        }
     }
     if (!balance || !invested || !exchanged) {
         ++count.notNumbers;

@@ -10,6 +10,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
@@ -181,16 +182,31 @@ void FrmGraph::draw()
         runLow = std::min(runLow, b.running);
         runHigh = std::max(runHigh, b.running);
     }
+    // Both scales put 0 at the same height, so that a bar and the line read against one base.
+    const auto zeroShare = [](qint64 lo, qint64 hi) {
+        return hi > lo ? double(-lo) / double(hi - lo) : 0.0;
+    };
+    const double zero = std::max(zeroShare(low, high), zeroShare(runLow, runHigh));
+    const auto widen = [zero, zeroShare](qint64& lo, qint64& hi) {
+        if (hi <= lo)
+            hi = lo + 1;
+        if (zero >= 1.0)
+            hi = 0;
+        else if (zeroShare(lo, hi) < zero)
+            lo = -static_cast<qint64>(std::ceil(zero * double(hi) / (1.0 - zero)));
+        else if (zero > 0)
+            hi = static_cast<qint64>(std::ceil(double(-lo) * (1.0 - zero) / zero));
+    };
+    widen(low, high);
+    widen(runLow, runHigh);
     auto* amounts = new QValueAxis;
     amounts->setTitleText(m_perMonth ? u"月の収支（円）"_s : u"日の収支（円）"_s);
     amounts->setLabelFormat(u"%.0f"_s);
     amounts->setRange(double(low), double(std::max<qint64>(high, low + 1)));
-    amounts->applyNiceNumbers();
     auto* totals = new QValueAxis;
     totals->setTitleText(u"累計（円）"_s);
     totals->setLabelFormat(u"%.0f"_s);
     totals->setRange(double(runLow), double(std::max<qint64>(runHigh, runLow + 1)));
-    totals->applyNiceNumbers();
     totals->setGridLineVisible(false);
     for (QValueAxis* axis : {amounts, totals}) {
         axis->setLabelsFont(font());
@@ -264,7 +280,7 @@ void FrmGraph::CmdSave_Click()
     QString path = m_prompts.saveFileName(this, request);
     if (path.isEmpty())
         return;
-    if (!path.contains(u'.'))
+    if (QFileInfo(path).suffix().isEmpty())
         path += u".png"_s;
     if (!m_view->grab().save(path, "PNG"))
         m_prompts.ok(this, u"画像を保存できませんでした。"_s, MessageTitles::error(),

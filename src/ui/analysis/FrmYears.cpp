@@ -77,9 +77,8 @@ FrmYears::FrmYears(const Ledger& ledger, Prompts& prompts, std::function<QString
     split->addWidget(m_table);
     split->addWidget(m_problems);
     split->addWidget(m_view);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 0);
-    split->setStretchFactor(2, 4);
+    m_view->setMinimumHeight(240);
+    split->setSizes({180, 60, 320});
     layout->addWidget(split, 1);
 
     connect(m_choose, &QPushButton::clicked, this, &FrmYears::CmdChoose_Click);

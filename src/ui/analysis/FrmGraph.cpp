@@ -209,6 +209,15 @@ void FrmGraph::draw()
     totals->setRange(double(runLow), double(std::max<qint64>(runHigh, runLow + 1)));
     totals->setGridLineVisible(false);
     for (QValueAxis* axis : {amounts, totals}) {
+        // Ticks at round amounts counted from 0.
+        const double span = axis->max() - axis->min();
+        double step = std::pow(10.0, std::floor(std::log10(std::max(span / 5, 1.0))));
+        for (const double times : {2.0, 2.5, 5.0, 10.0})
+            if (span / step > 6)
+                step = std::pow(10.0, std::floor(std::log10(std::max(span / 5, 1.0)))) * times;
+        axis->setTickType(QValueAxis::TicksDynamic);
+        axis->setTickAnchor(0);
+        axis->setTickInterval(step);
         axis->setLabelsFont(font());
         axis->setTitleFont(font());
     }

@@ -130,6 +130,21 @@ void LedgerSlots::append(const LedgerSlot& slot, quint8 flags)
         forget();
 }
 
+void LedgerSlots::appendAll(LedgerSlots&& other, quint32 chunkBase)
+{
+    for (Block& block : other.m_blocks) {
+        if (chunkBase != 0) {
+            for (LedgerSlot& slot : block.slots)
+                slot.chunk += chunkBase;
+        }
+        m_firsts.push_back(m_size);
+        m_size += block.size();
+        m_blocks.push_back(std::move(block));
+    }
+    other.clear();
+    forget();
+}
+
 void LedgerSlots::split(std::size_t block)
 {
     Block& full = m_blocks[block];

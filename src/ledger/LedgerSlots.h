@@ -66,6 +66,10 @@ public:
     const LedgerSlot& back() const { return m_blocks.back().slots.back(); }
 
     void append(const LedgerSlot& slot, quint8 flags);
+    // Moves all slots of `other` after the last, their blocks as they are (no slot is copied
+    // one by one), adding `chunkBase` to the block of texts each slot points into. `other` is
+    // left empty.
+    void appendAll(LedgerSlots&& other, quint32 chunkBase);
     void insert(qsizetype row, const LedgerSlot& slot, quint8 flags);
     void remove(qsizetype row, qsizetype count);
     void clear();

@@ -65,6 +65,7 @@ struct LedgerStore::Impl {
     LedgerSlots rows;
     std::size_t liveBytes = 0;
     std::size_t garbageBytes = 0;
+    std::size_t expectedTexts = 0; // the size of a first block of texts, when told
     // True only while the rows are known to be in ascending date order. Appending out of order
     // clears it; sorting sets it. Removing rows leaves it as it is.
     bool sorted = true;
@@ -100,6 +101,8 @@ struct LedgerStore::Impl {
         std::size_t wanted = ChunkSize;
         if (toCome != 0)
             wanted = last->size + toCome;
+        else if (previous == 0 && expectedTexts != 0)
+            wanted = expectedTexts;
         else if (previous < ChunkSize)
             wanted = std::max<std::size_t>(4096, 2 * previous);
         last->grow(std::max(last->size + length, std::min(ChunkSize, wanted)));
@@ -237,6 +240,12 @@ QByteArrayView LedgerStore::utf8Field(qsizetype row, int field) const
     return d->fieldBytes(row, field);
 }
 
+QByteArrayView LedgerStore::utf8Entry(qsizetype row) const
+{
+    const Slot& s = d->rows.at(row);
+    return QByteArrayView(d->bytes(s), s.length);
+}
+
 std::array<QByteArrayView, FieldCount> LedgerStore::utf8Fields(qsizetype row) const
 {
     const Slot& s = d->rows.at(row);
@@ -322,6 +331,29 @@ void LedgerStore::appendUtf8(const std::array<QByteArrayView, FieldCount>& field
     const Slot slot = d->store(fields, flags);
     d->noteAppended(slot.dateKey);
     d->rows.append(slot, flags);
+}
+
+void LedgerStore::appendStore(LedgerStore&& other)
+{
+    Impl& o = *other.d;
+    if (o.rows.size() == 0)
+        return;
+    if (d->rows.size() != 0 && o.rows.at(0).dateKey < d->rows.back().dateKey)
+        d->sorted = false;
+    d->sorted = d->sorted && o.sorted;
+    const auto base = quint32(d->chunks.size());
+    for (auto& chunk : o.chunks)
+        d->chunks.push_back(std::move(chunk));
+    d->lastChunkOwn = o.lastChunkOwn;
+    d->liveBytes += o.liveBytes;
+    d->garbageBytes += o.garbageBytes;
+    d->rows.appendAll(std::move(o.rows), base);
+    other.clear();
+}
+
+void LedgerStore::expectTexts(std::size_t bytes)
+{
+    d->expectedTexts = std::min(bytes, ChunkSize);
 }
 
 void LedgerStore::appendCopy(const LedgerStore& other, qsizetype row)
@@ -475,6 +507,11 @@ void LedgerStore::sortByDate()
     if (!isSortedByDate())
         d->rows.sortByDateKey();
     d->sorted = true;
+}
+
+std::size_t LedgerStore::textSize() const
+{
+    return d->liveBytes;
 }
 
 std::size_t LedgerStore::memoryUsed() const

@@ -44,6 +44,10 @@ public:
     // these are the texts as added: once the totals rewrote it (isRuikeiRewritten), the
     // field's text is Money::grouped(ruikeiValue(row)); field() gives that.
     QByteArrayView utf8Field(qsizetype row, int field) const;
+    // The stored bytes of the whole entry: its fourteen fields separated by FieldSeparator.
+    // The views stay valid while the store is not changed, and may be read on any thread
+    // then (the store itself is not thread-safe; its texts never change).
+    QByteArrayView utf8Entry(qsizetype row) const;
     // All fourteen of utf8Field at once, in one pass over the entry.
     std::array<QByteArrayView, FieldCount> utf8Fields(qsizetype row) const;
     // Money::countedBalanceUtf8 of the entry's exchange and investment, as the totals count
@@ -64,6 +68,12 @@ public:
     static constexpr char FieldSeparator = '\xFF';
     char* appendRoom(std::size_t maxLength);
     void appendWritten(std::size_t length);
+    // Moves every entry of `other` after the last, texts and all, without copying a text;
+    // `other` is left empty. For readers that read parts of a file apart and join them.
+    void appendStore(LedgerStore&& other);
+    // The texts about to be appended come to about `bytes` in all: the first block of texts is
+    // made that large at once (up to the usual size of a block) instead of growing to it.
+    void expectTexts(std::size_t bytes);
     // Copies entry `row` of another store to the end of this one, as it stands (sharing its
     // texts). The selection is not copied.
     void appendCopy(const LedgerStore& other, qsizetype row);
@@ -127,6 +137,8 @@ public:
     bool isSortedByDate() const;
     void sortByDate(); // stable; does nothing when already sorted
 
+    // The bytes of all entries' texts as stored (separators included).
+    std::size_t textSize() const;
     // Bytes held by the store in all (texts, slots, bookkeeping). Blocks of texts shared with
     // another store count in full in each.
     std::size_t memoryUsed() const;

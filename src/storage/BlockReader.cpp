@@ -8,8 +8,9 @@
 
 namespace rokutama {
 
-BlockReader::BlockReader(QIODevice& device, qsizetype blockSize)
-    : m_device(device), m_buffer(std::max<qsizetype>(blockSize, 16), Qt::Uninitialized)
+BlockReader::BlockReader(QIODevice& device, qsizetype blockSize, qint64 base)
+    : m_device(device), m_buffer(std::max<qsizetype>(blockSize, 16), Qt::Uninitialized),
+      m_base(base), m_groupStart(base)
 {
     refill(0);
 }

@@ -18,7 +18,9 @@ namespace rokutama {
 // makes the block larger. So the items come out exactly as if the whole file were read at once.
 class BlockReader {
 public:
-    BlockReader(QIODevice& device, qsizetype blockSize);
+    // `base`: the position in the file of the device's first byte, when the device starts
+    // inside the file (the positions below are the file's).
+    BlockReader(QIODevice& device, qsizetype blockSize, qint64 base = 0);
 
     // Reads the first item into `item`; false when there is none (`status` says why).
     bool first(QByteArrayView& item, RecordReader::Status& status);
@@ -63,6 +65,9 @@ public:
     qint64 filePosition(const char* p) const { return m_base + (p - m_buffer.constData()); }
     qint64 filePosition() const { return m_base + m_reader.position(); }
     qint64 groupStart() const { return m_groupStart; }
+    // Whether the read position is inside a line that holds several entries: the next group is
+    // then the next entry of that line, not the start of a line.
+    bool insideLine() const { return m_entriesLeftOnLine > 0; }
 
     bool failed() const { return m_failed; }
     const QString& error() const { return m_error; }

@@ -43,7 +43,9 @@ constexpr qint64 ProgressStep = 4 << 20;
 
 } // namespace
 
+using internal::Findings;
 using internal::ReadOptions;
+using internal::Stretch;
 
 ReadResult read(const QString& path, const Progress& progress)
 {
@@ -102,21 +104,8 @@ std::vector<qsizetype> linesAt(QIODevice& device, const std::vector<qint64>& pos
     return lines;
 }
 
-// Records whose texts could take more than this are decoded apart and then copied, so that
-// the store is never asked for far more room than a text takes.
-constexpr qsizetype LargestDirectRecord = 1 << 16;
-
 // At most this many stray lines are named in the text for the user; the rest are counted.
 constexpr std::size_t StrayLinesNamed = 10;
-
-// What went wrong while reading, gathered so that the lines are counted once at the end.
-struct Findings {
-    QString readError;            // the device failed
-    std::vector<qint64> strays;   // where each stray group began
-    qint64 cutAt = -1;            // where the last record that was cut short began
-    qint64 firstUndecodable = -1; // the first item that held bytes that did not decode
-    qsizetype undecodable = 0;
-};
 
 void describe(ReadResult& r, QIODevice& device, const Findings& found)
 {
@@ -166,53 +155,34 @@ void describe(ReadResult& r, QIODevice& device, const Findings& found)
 
 } // namespace
 
-ReadResult internal::readDevice(QIODevice& device, qint64 total, const Progress& progress,
-                                const ReadOptions& options)
+void internal::readStretch(BlockReader& reader, bool quickRecords, qint64 stopAt, Stretch& out,
+                           const std::function<void(qint64)>& progressAt)
 {
-    const qsizetype blockSize = options.blockSize;
-    const bool quickRecords = options.quickRecords;
-    ReadResult r;
-    // A file smaller than a block is read into a buffer of its own size.
-    BlockReader reader(device, total >= 0 && total < blockSize ? qsizetype(total) + 16 : blockSize);
-    QByteArrayView header;
-    RecordReader::Status status = RecordReader::Status::Item;
-    if (!reader.first(header, status)) {
-        if (reader.failed() && reader.filePosition() == 0)
-            return r; // nothing could be read at all
-        if (status == RecordReader::Status::End) {
-            // No item at all (a file of zero bytes): a year without entries.
-            r.status = ReadResult::Status::Read;
-            r.lastRuikei = 0;
-            return r;
-        }
-    }
-    if (status != RecordReader::Status::Item || header != internal::headerBytes()) {
-        r.status = ReadResult::Status::NotADataFile;
-        return r;
-    }
-    r.status = ReadResult::Status::Read;
-    reader.passOverEmptyRestOfLine();
-
-    Findings found;
+    Findings& found = out.found;
     auto noteUndecodable = [&](qsizetype places, const char* at) {
         found.undecodable += places;
         if (places != 0 && found.firstUndecodable < 0)
             found.firstUndecodable = reader.filePosition(at);
     };
 
-    LedgerStore& entries = r.entries;
+    LedgerStore& entries = out.entries;
     QByteArray large; // the texts of a record too large to be decoded straight into the store
     QByteArray written(BlockReader::WrittenRecordRoom, Qt::Uninitialized);
-    qint64 nextReport = ProgressStep;
+    qint64 nextReport = (reader.filePosition() / ProgressStep + 1) * ProgressStep;
     auto reportProgress = [&] {
-        if (progress && reader.filePosition() >= nextReport) {
-            progress(reader.filePosition(), total);
+        if (progressAt && reader.filePosition() >= nextReport) {
+            progressAt(reader.filePosition());
             nextReport = reader.filePosition() + ProgressStep;
         }
     };
     std::array<QByteArrayView, FieldCount> items;
     int count = 0;
+    RecordReader::Status status = RecordReader::Status::Item;
     for (;;) {
+        if (reader.filePosition() >= stopAt && !reader.insideLine()) {
+            out.end = reader.filePosition();
+            return;
+        }
         // Most records stand as the program wrote them and are decoded as they are split.
         qsizetype places = 0;
         const char* undecodable = nullptr;
@@ -262,18 +232,63 @@ ReadResult internal::readDevice(QIODevice& device, qint64 total, const Progress&
         }
         reportProgress();
     }
+    out.reachedEnd = true;
+    out.end = reader.filePosition();
     if (reader.failed())
         found.readError = reader.error();
     if (count > 0 || status == RecordReader::Status::Unterminated)
         found.cutAt = reader.groupStart();
+}
+
+ReadResult internal::readDevice(QIODevice& device, qint64 total, const Progress& progress,
+                                const ReadOptions& options)
+{
+    ReadResult r;
+    const qsizetype blockSize = options.blockSize;
+    const bool parallel = readsInParallel(device, total, options);
+    // A file smaller than a block is read into a buffer of its own size; before the stretches
+    // that are read in parallel, only the header's line is read here.
+    const qsizetype headerBlock = parallel ? std::min<qsizetype>(blockSize, 1 << 12) : blockSize;
+    BlockReader reader(device,
+                       total >= 0 && total < headerBlock ? qsizetype(total) + 16 : headerBlock);
+    QByteArrayView header;
+    RecordReader::Status status = RecordReader::Status::Item;
+    if (!reader.first(header, status)) {
+        if (reader.failed() && reader.filePosition() == 0)
+            return r; // nothing could be read at all
+        if (status == RecordReader::Status::End) {
+            // No item at all (a file of zero bytes): a year without entries.
+            r.status = ReadResult::Status::Read;
+            r.lastRuikei = 0;
+            return r;
+        }
+    }
+    if (status != RecordReader::Status::Item || header != internal::headerBytes()) {
+        r.status = ReadResult::Status::NotADataFile;
+        return r;
+    }
+    r.status = ReadResult::Status::Read;
+    reader.passOverEmptyRestOfLine();
+
+    std::function<void(qint64)> progressAt;
+    if (progress)
+        progressAt = [&](qint64 done) { progress(done, total); };
+    Stretch all;
+    if (total > 0)
+        all.entries.expectTexts(std::size_t(total + total / 4));
+    if (parallel)
+        readInParallel(device, total, reader.filePosition(), options, all, progressAt);
+    else
+        readStretch(reader, options.quickRecords, NoStop, all, progressAt);
+    r.entries = std::move(all.entries);
     if (progress)
         progress(total, total);
-    describe(r, device, found);
+    describe(r, device, all.found);
 
-    if (entries.isEmpty())
+    if (r.entries.isEmpty())
         r.lastRuikei = 0;
     else
-        r.lastRuikei = Money::toInt32(entries.field(entries.size() - 1, Ruikei));
+        r.lastRuikei = Money::toInt32(r.entries.field(r.entries.size() - 1, Ruikei));
     return r;
 }
 

@@ -1,10 +1,10 @@
 // The data-file reader on arbitrary bytes. Besides not crashing: what it reads, the writer
 // writes back to a file that reads the same, and the last running total it reports is the one
 // the last entry holds; reading it a small block at a time, or without the quick way for
-// records as the program writes them, gives the same. And a file in the program's own form
-// made of the input's bytes, whatever they are, opened and saved gives the same bytes (bytes
-// that do not decode are kept; only a character with several codes gets the one Windows
-// writes), wherever the blocks end.
+// records as the program writes them, or in stretches of a few bytes on several threads, gives
+// the same. And a file in the program's own form made of the input's bytes, whatever they are,
+// opened and saved gives the same bytes (bytes that do not decode are kept; only a character
+// with several codes gets the one Windows writes), wherever the blocks and stretches end.
 
 #include "FuzzSupport.h"
 #include "ledger/Money.h"
@@ -48,11 +48,22 @@ qsizetype keptPlaces(const LedgerStore& entries)
     return places;
 }
 
-DataFile::ReadResult readInBlocks(QByteArray bytes, qsizetype blockSize, bool quick)
+DataFile::ReadResult readInBlocks(QByteArray bytes, const DataFile::internal::ReadOptions& options)
 {
     QBuffer device(&bytes);
     FUZZ_CHECK(device.open(QIODevice::ReadOnly));
-    return DataFile::internal::readDevice(device, bytes.size(), {}, {blockSize, quick});
+    return DataFile::internal::readDevice(device, bytes.size(), {}, options);
+}
+
+void checkSame(const DataFile::ReadResult& a, const DataFile::ReadResult& b)
+{
+    FUZZ_CHECK(a.status == b.status);
+    FUZZ_CHECK(sameEntries(a.entries, b.entries));
+    FUZZ_CHECK(a.complete == b.complete);
+    FUZZ_CHECK(a.problem == b.problem);
+    FUZZ_CHECK(a.lastRuikei == b.lastRuikei);
+    FUZZ_CHECK(a.undecodable == b.undecodable);
+    FUZZ_CHECK(a.strayLines == b.strayLines);
 }
 
 // The input's bytes, cut at every quote, as the fields of records in the program's own form;
@@ -107,24 +118,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // fast.
     const qsizetype blockSize = qsizetype(16) << (size ? data[size - 1] % 6 : 0);
     const bool quick = size && data[0] % 2;
-    // Read in small blocks, and every record the general way, the same comes out.
-    {
-        const DataFile::ReadResult blocks =
-            readInBlocks(fuzz::bytesOf(data, size).toByteArray(), blockSize, quick);
-        FUZZ_CHECK(blocks.status == result.status);
-        FUZZ_CHECK(sameEntries(blocks.entries, result.entries));
-        FUZZ_CHECK(blocks.complete == result.complete);
-        FUZZ_CHECK(blocks.problem == result.problem);
-        FUZZ_CHECK(blocks.lastRuikei == result.lastRuikei);
-        FUZZ_CHECK(blocks.undecodable == result.undecodable);
-        FUZZ_CHECK(blocks.strayLines == result.strayLines);
-    }
+    // Read in small blocks, and every record the general way, the same comes out; and the same
+    // again read in stretches of a few bytes on several threads.
+    const QByteArray inputBytes = fuzz::bytesOf(data, size).toByteArray();
+    checkSame(readInBlocks(inputBytes, {blockSize, quick}), result);
+    const qint64 chunk = 1 + (size > 1 ? data[1] % 97 : 0);
+    const int threads = 1 + (size > 2 ? data[2] % 4 : 0);
+    checkSame(readInBlocks(inputBytes, {blockSize, !quick, chunk, threads}), result);
     // Any bytes in the program's own form: opened and saved, the same bytes.
     {
         QByteArray bytes, asWritten;
         qsizetype entries = 0, places = 0;
         ownFormFile(fuzz::bytesOf(data, size), bytes, asWritten, entries, places);
-        const DataFile::ReadResult own = readInBlocks(bytes, blockSize, !quick);
+        const DataFile::ReadResult own = readInBlocks(bytes, {blockSize, !quick, chunk, threads});
         FUZZ_CHECK(own.status == DataFile::ReadResult::Status::Read);
         FUZZ_CHECK(own.entries.size() == entries);
         FUZZ_CHECK(own.undecodable == places);

@@ -37,6 +37,43 @@ PlayRecord record(std::initializer_list<QString> fields)
     return r;
 }
 
+DataFile::ReadResult readWith(QByteArray bytes, const DataFile::internal::ReadOptions& options)
+{
+    QBuffer device(&bytes);
+    if (!device.open(QIODevice::ReadOnly))
+        return {};
+    return DataFile::internal::readDevice(device, bytes.size(), {}, options);
+}
+
+// Whether two reads of the same bytes gave the same, everything the reader reports compared;
+// the first difference goes to the log with `context`.
+bool sameRead(const DataFile::ReadResult& a, const DataFile::ReadResult& b,
+              const QByteArray& context)
+{
+    const char* differs = nullptr;
+    if (a.status != b.status)
+        differs = "status";
+    else if (a.entries.size() != b.entries.size())
+        differs = "entry count";
+    else if (a.complete != b.complete)
+        differs = "complete";
+    else if (a.problem != b.problem)
+        differs = "problem";
+    else if (a.lastRuikei != b.lastRuikei)
+        differs = "lastRuikei";
+    else if (a.undecodable != b.undecodable)
+        differs = "undecodable";
+    else if (a.strayLines != b.strayLines)
+        differs = "strayLines";
+    for (qsizetype i = 0; !differs && i < a.entries.size(); ++i) {
+        if (a.entries.record(i) != b.entries.record(i))
+            differs = "an entry";
+    }
+    if (differs)
+        qWarning("%s: %s differs", context.constData(), differs);
+    return !differs;
+}
+
 } // namespace
 
 class tst_DataFile : public QObject {
@@ -51,6 +88,9 @@ private Q_SLOTS:
     void reportsStrayLines();
     void reads_data();
     void reads();
+    void readsInStretches_data();
+    void readsInStretches();
+    void readsLargeFileInParallel();
     void cannotOpen_data();
     void cannotOpen();
     void refusesUnstorableText_data();
@@ -382,23 +422,100 @@ void tst_DataFile::reads()
     // same, and the same again when no record is taken the quick way.
     for (qsizetype blockSize = 16; blockSize <= bytes.size() + 1; ++blockSize) {
         for (const bool quick : {true, false}) {
-            QBuffer device(&bytes);
-            QVERIFY(device.open(QIODevice::ReadOnly));
-            const DataFile::ReadResult b =
-                DataFile::internal::readDevice(device, bytes.size(), {}, {blockSize, quick});
             const QByteArray context =
                 "block size " + QByteArray::number(blockSize) + (quick ? "" : ", no quick records");
-            QVERIFY2(b.status == r.status, context);
-            QVERIFY2(b.entries.size() == r.entries.size(), context);
-            for (qsizetype i = 0; i < r.entries.size(); ++i)
-                QVERIFY2(b.entries.record(i) == r.entries.record(i), context);
-            QVERIFY2(b.complete == r.complete, context);
-            QVERIFY2(b.problem == r.problem, context);
-            QVERIFY2(b.lastRuikei == r.lastRuikei, context);
-            QVERIFY2(b.undecodable == r.undecodable, context);
-            QVERIFY2(b.strayLines == r.strayLines, context);
+            QVERIFY(sameRead(readWith(bytes, {blockSize, quick}), r, context));
         }
     }
+    // Cut into stretches read on several threads, wherever the stretches begin, the same again.
+    for (qint64 chunk = 1; chunk <= bytes.size() + 1; ++chunk) {
+        const DataFile::internal::ReadOptions options{16 + chunk % 32, chunk % 2 == 0, chunk,
+                                                      1 + int(chunk % 4)};
+        QVERIFY(sameRead(readWith(bytes, options), r, "stretches of " + QByteArray::number(chunk)));
+    }
+}
+
+void tst_DataFile::readsInStretches_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // Records as the program writes them, with the kinds of lines that a stretch may begin in
+    // without being at a record start.
+    QByteArray written = Header;
+    for (int i = 0; i < 40; ++i)
+        written += Example;
+    const QByteArray multiLine = "\"00/03/01\",\"B\",\"1\",\"2\",\"1\",\"1\",\"\",\"\",\"\",\"\","
+                                 "\"\",\"\",\"\",\"a\r\n\"\"q\"\"\r\n\"\"\r\n\"\"x\"\r\n";
+    const QByteArray split = "\"00/03/02\",\"C\",\"1\",\"2\",\"1\",\"1\",\"\"\r\n\"\",\"\",\"\","
+                             "\"\",\"\",\"\",\"m\"\r\n";
+    const QByteArray unquoted = "00/03/03,D,1,2,1,1,,,,,,,,\r\n";
+    const QByteArray afterQuote = "\"00/03/04\"x,\"E\",,,,,,,,,,,,\"\"\r\n";
+    const QByteArray stray = "\"00/03/05\",\"F\",\"stray\"\r\n";
+    const QByteArray twoOnALine = QByteArray(Example).chopped(2) + "," + Example;
+    QByteArray mixed = Header;
+    for (int i = 0; i < 6; ++i)
+        mixed += Example + multiLine + Example + split + unquoted + Example + afterQuote + stray +
+                 twoOnALine + Example;
+    QTest::newRow("as the program writes it") << written;
+    QTest::newRow("lines of every kind") << mixed;
+    QTest::newRow("cut inside a quote") << mixed + "\"00/03/09\",\"G\r\n\"";
+    QTest::newRow("undecodable bytes")
+        << Header + Example + "\"00/03/06\",\"\x80\xA0\",,,,,,,,,,,,\"\"\r\n" + Example + Example;
+    QTest::newRow("spreadsheet") << testDataBytes("data-spreadsheet.dat");
+}
+
+// Whatever size the stretches have, down to a byte, and however many threads read them: the
+// same as the sequential reader, problems and their line numbers included.
+void tst_DataFile::readsInStretches()
+{
+    QFETCH(QByteArray, bytes);
+    const DataFile::ReadResult sequential = readWith(bytes, {});
+    QCOMPARE(sequential.status, Status::Read);
+    for (qint64 chunk = 1; chunk <= bytes.size() + 1; chunk += chunk < 48 ? 1 : chunk / 8) {
+        for (const int threads : {2, 7}) {
+            const bool quick = chunk % 2 == 0;
+            const QByteArray context = "stretches of " + QByteArray::number(chunk) + ", " +
+                                       QByteArray::number(threads) + " threads" +
+                                       (quick ? "" : ", no quick records");
+            QVERIFY(sameRead(readWith(bytes, {16 + chunk % 100, quick, chunk, threads}), sequential,
+                             context));
+        }
+    }
+    // Records as the program writes them are taken as the threads read them, not read again.
+    if (QTest::currentDataTag() == QByteArrayLiteral("as the program writes it")) {
+        int taken = 0;
+        DataFile::internal::ReadOptions options{16, true, bytes.size() / 5, 3};
+        options.stretchesTaken = &taken;
+        QVERIFY(sameRead(readWith(bytes, options), sequential, "five stretches"));
+        QCOMPARE(taken, 5);
+    }
+}
+
+// A file large enough to be read on several threads by read() itself, through the file's
+// descriptor: the same as read sequentially, with the progress in order.
+void tst_DataFile::readsLargeFileInParallel()
+{
+    QByteArray bytes = Header;
+    const QByteArray odd = "00/03/03,D,1,2,1,1,,,,,,,,\r\n";
+    while (bytes.size() < DataFile::internal::ParallelFrom + (1 << 20))
+        bytes += bytes.size() % 7 == 0 ? odd : Example;
+    bytes += "\"00/03/05\",\"F\",\"stray\"\r\n" + Example;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"large.dat"_s);
+    QVERIFY(putFile(path, bytes));
+    QList<qint64> reported;
+    const DataFile::ReadResult r =
+        DataFile::read(path, [&](qint64 done, qint64) { reported.append(done); });
+    QVERIFY(std::is_sorted(reported.begin(), reported.end()));
+    QCOMPARE(reported.last(), bytes.size());
+    QVERIFY(!r.complete);
+    QCOMPARE(r.strayLines.size(), 1);
+    QVERIFY(sameRead(r, readWith(bytes, {DataFile::internal::ReadBlockSize, true, 0, 1}),
+                     "read() against one thread"));
+    int taken = 0;
+    DataFile::internal::ReadOptions options{DataFile::internal::ReadBlockSize, true, 1 << 16, 6};
+    options.stretchesTaken = &taken;
+    QVERIFY(sameRead(readWith(bytes, options), r, "stretches of 64 KiB"));
+    QVERIFY2(taken > 1, qPrintable(QString::number(taken)));
 }
 
 void tst_DataFile::cannotOpen_data()

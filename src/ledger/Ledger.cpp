@@ -31,6 +31,20 @@ qsizetype Ledger::insertEntry(const PlayRecord& record)
     return at;
 }
 
+void Ledger::insertAt(qsizetype row, const PlayRecord& record)
+{
+    beginInsertRows({}, int(row), int(row));
+    m_store.insertAt(row, record);
+    endInsertRows();
+}
+
+void Ledger::removeAt(qsizetype row)
+{
+    beginRemoveRows({}, int(row), int(row));
+    m_store.removeAt(row);
+    endRemoveRows();
+}
+
 bool Ledger::removeSelected()
 {
     bool removed = false;

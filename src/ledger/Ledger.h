@@ -20,6 +20,11 @@ public:
     // Inserts in date order (see LedgerStore::insertSorted) and returns the row.
     qsizetype insertEntry(const PlayRecord& record);
 
+    // Puts an entry back at a row of its own (an undone change); the row must keep the entries
+    // in date order, as the row it had before does.
+    void insertAt(qsizetype row, const PlayRecord& record);
+    void removeAt(qsizetype row);
+
     // Removes every selected entry, walking from the last to the first. Returns whether any
     // entry was removed.
     bool removeSelected();

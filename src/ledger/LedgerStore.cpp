@@ -440,6 +440,14 @@ qsizetype LedgerStore::insertSorted(const PlayRecord& record)
     return row;
 }
 
+void LedgerStore::insertAt(qsizetype row, const PlayRecord& record)
+{
+    const Utf8Record utf8(record);
+    quint8 flags = 0;
+    const Slot slot = d->store(utf8.views, flags);
+    d->rows.insert(row, slot, flags);
+}
+
 void LedgerStore::removeAt(qsizetype row)
 {
     removeRows(row, 1);

@@ -87,6 +87,8 @@ public:
     // Inserts so that the entries stay in ascending date order (by the date rule), after the
     // entries of the same date; entries whose date cannot be read stay after all others.
     qsizetype insertSorted(const PlayRecord& record);
+    // Inserts at `row` (an entry put back where it was; the caller keeps the date order).
+    void insertAt(qsizetype row, const PlayRecord& record);
 
     void removeAt(qsizetype row);
     void removeRows(qsizetype row, qsizetype count);

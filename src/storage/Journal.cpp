@@ -1,5 +1,7 @@
 #include "Journal.h"
 
+#include "ledger/DateText.h"
+
 #include "ledger/Ledger.h"
 
 #include <QCoreApplication>
@@ -709,14 +711,21 @@ Journal::ReplayResult Journal::replay(const QList<JournalChange>& changes, Ledge
         if (!change.removedRows.isEmpty())
             ledger.removeSelected();
         for (const JournalInsert& insert : change.inserted) {
-            const qsizetype at = ledger.store().sortedPosition(insert.record.field(Ymd));
-            if (at != insert.row) {
+            // The entry goes back to the very row it had: among the entries of its day, that
+            // is where registration put it or where it stood before it was deleted and undone.
+            const LedgerStore& store = ledger.store();
+            const quint32 key = DateText::sortKey(insert.record.field(Ymd));
+            const qsizetype row = insert.row;
+            const bool fits = row >= 0 && row <= store.size() &&
+                              (row == 0 || store.dateKey(row - 1) <= key) &&
+                              (row == store.size() || key <= store.dateKey(row));
+            if (!fits) {
                 r.error =
                     u"%1番目の変更は、ファイルが記録のときと違うため、元に戻せませんでした。"_s.arg(
                         r.applied + 1);
                 return r;
             }
-            ledger.insertEntry(insert.record);
+            ledger.insertAt(row, insert.record);
         }
         ++r.applied;
     }

@@ -48,7 +48,8 @@ class LedgerStore;
 // own ("recovery-<time>.journal", in the same folder), which findLeftOver never offers again.
 // A journal holding no change (Loaded::changes empty, no problem) can be removed silently.
 
-// One inserted entry: where Ledger::insertEntry put it, and the entry as it was inserted.
+// One inserted entry: the row it was put at (by Ledger::insertEntry, or back where it was by an
+// undo), and the entry as it was inserted.
 struct JournalInsert {
     qsizetype row = -1;
     PlayRecord record;
@@ -157,8 +158,8 @@ public:
         QString error;         // when not: which change did not fit the diary, for the user
     };
     // Applies the changes to `ledger` (the base file's entries, as read): removals through the
-    // selection and Ledger::removeSelected, inserts through Ledger::insertEntry, each checked
-    // against the row recorded. Stops at the first change that does not fit (a row out of
+    // selection and Ledger::removeSelected, inserts at their recorded rows (Ledger::insertAt), each
+    // checked against the row recorded. Stops at the first change that does not fit (a row out of
     // range, an insert landing elsewhere: the file changed since) with the changes before it
     // applied. The selection is cleared. The totals are the caller's next step.
     static ReplayResult replay(const QList<JournalChange>& changes, Ledger& ledger);

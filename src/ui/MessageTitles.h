@@ -21,6 +21,10 @@ inline QString saved()
 {
     return QStringLiteral("ﾛｸﾀﾏ");
 } // "保存しました。" and other news of a file
+inline QString recovery()
+{
+    return QStringLiteral("ﾃﾞｰﾀ復元確認");
+} // a journal left by a run that did not end
 inline QString program()
 {
     return QStringLiteral("ロクタマ");

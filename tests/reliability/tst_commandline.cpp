@@ -21,6 +21,9 @@ QProcessEnvironment environment(const QString& runtimeFolder, bool display)
     if (display)
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     env.insert(u"XDG_RUNTIME_DIR"_s, runtimeFolder);
+    // The journal and the settings of the copies started here stay out of the user's own.
+    env.insert(u"XDG_DATA_HOME"_s, runtimeFolder + u"/data"_s);
+    env.insert(u"XDG_CONFIG_HOME"_s, runtimeFolder + u"/config"_s);
     env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
     return env;
 }

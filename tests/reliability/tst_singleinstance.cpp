@@ -25,6 +25,9 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         env.insert(u"XDG_RUNTIME_DIR"_s, runtimeFolder);
+        // The journal and the settings of the copies started here stay out of the user's own.
+        env.insert(u"XDG_DATA_HOME"_s, runtimeFolder + u"/data"_s);
+        env.insert(u"XDG_CONFIG_HOME"_s, runtimeFolder + u"/config"_s);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());

@@ -1,8 +1,10 @@
 #include "FrmMain.h"
 
+#include "DiaryHistory.h"
 #include "EntryListView.h"
 #include "EntryPanel.h"
 #include "FileDrop.h"
+#include "FileProgress.h"
 #include "Pictures.h"
 #include "RecentFiles.h"
 #include "TabStrip.h"
@@ -11,9 +13,10 @@
 #include "ledger/Clock.h"
 #include "ledger/Ledger.h"
 #include "ledger/MonthList.h"
-#include "ui/analysis/AnalysisMenu.h"
+#include "ui/MessageTitles.h"
 #include "ui/Prompts.h"
 #include "ui/WindowPlacement.h"
+#include "ui/analysis/AnalysisMenu.h"
 
 #include <QAccessibleWidget>
 #include <QAction>
@@ -26,6 +29,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 
 #include <functional>
 
@@ -166,6 +170,15 @@ void FrmMain::buildMenus()
     m_recentFiles->attach(menu1, sepa2);
     connect(m_recentFiles, &RecentFiles::chosen, this, &FrmMain::openRecent);
 
+    m_history = new DiaryHistory(*m_ledger, this);
+    connect(m_history, &DiaryHistory::stepped, this, &FrmMain::afterHistoryStep);
+    connect(m_history, &DiaryHistory::journalFailed, this, [this](const QString& why) {
+        m_prompts.ok(this,
+                     u"変更を記録しておくファイルに書き込めなくなりました。"
+                     u"次に保存するまで、異常終了したときの復元はできません。\n\n"_s +
+                         why,
+                     MessageTitles::error(), Prompts::Icon::Exclamation);
+    });
     QMenu* mhensyu = menuBar()->addMenu(u"編集(&E)"_s);
     mhensyu->setObjectName(u"mhensyu"_s);
     // Delete deletes only while the list of all entries has the focus: in a box it deletes
@@ -174,16 +187,36 @@ void FrmMain::buildMenus()
         item(mhensyu, "wdel", u"削除(&D)"_s, &FrmMain::wdel_Click, QKeySequence(Qt::Key_Delete));
     wdel->setShortcutContext(Qt::WidgetShortcut);
     m_lvData->addAction(wdel);
+    // In a box, Ctrl+Z undoes typing; elsewhere it undoes the last change of the diary.
+    mhensyu->addSeparator();
+    QAction* undo = mhensyu->addAction(u"元に戻す(&U)"_s);
+    undo->setObjectName(u"mundo"_s);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undo->setEnabled(false);
+    connect(undo, &QAction::triggered, this, [this] {
+        if (!FileProgress::active())
+            m_history->stack()->undo();
+    });
+    connect(m_history->stack(), &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    QAction* redo = mhensyu->addAction(u"やり直し(&R)"_s);
+    redo->setObjectName(u"mredo"_s);
+    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redo->setEnabled(false);
+    connect(redo, &QAction::triggered, this, [this] {
+        if (!FileProgress::active())
+            m_history->stack()->redo();
+    });
+    connect(m_history->stack(), &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
     QMenu* mnu3 = menuBar()->addMenu(u"表示(&V)"_s);
     mnu3->setObjectName(u"mnu3"_s);
     item(mnu3, "mnuborder", u"ﾎﾞｰﾀﾞｰﾗｲﾝ算出(&B)"_s, &FrmMain::mnuborder_Click);
     item(mnu3, "mnuKitai", u"大当たり期待値の算出(&K)"_s, &FrmMain::mnuKitai_Click);
     item(mnu3, "mnuSyukei", u"集計(&S)"_s, &FrmMain::mnuSyukei_Click);
     // The windows that show the year, after a separator; they follow every change of the diary.
-    auto* analysis = new AnalysisMenu(
-        mnu3, this,
-        {*m_ledger, m_prompts, [this] { return m_state.dataFile; },
-         [this](const QDate& date) { return selectEntriesOn(date); }});
+    auto* analysis =
+        new AnalysisMenu(mnu3, this,
+                         {*m_ledger, m_prompts, [this] { return m_state.dataFile; },
+                          [this](const QDate& date) { return selectEntriesOn(date); }});
     connect(this, &FrmMain::diaryChanged, analysis, &AnalysisMenu::diaryChanged);
     QMenu* mnu4 = menuBar()->addMenu(u"ﾍﾙﾌﾟ(&H)"_s);
     mnu4->setObjectName(u"mnu4"_s);
@@ -367,6 +400,8 @@ void FrmMain::closeEvent(QCloseEvent* event)
 {
     if (m_ending || confirmEnd()) {
         m_ending = true;
+        // A clean end: saved, or discarded on purpose. Nothing is left to recover.
+        m_history->journal().discard();
         if (m_help)
             m_help->close();
         event->accept();

@@ -2,6 +2,7 @@
 
 #include "ledger/DiaryState.h"
 #include "ledger/Registration.h"
+#include "storage/Journal.h"
 #include "storage/NameListFile.h"
 #include "ui/Prompts.h"
 
@@ -27,6 +28,8 @@ class Ledger;
 class MonthList;
 class Prompts;
 class RecentFiles;
+class DiaryHistory;
+struct DiaryChange;
 class RecentFiles;
 class TabStrip;
 class TotalsPanel;
@@ -147,6 +150,11 @@ private:
     void readChosen(const QString& path);
     void openRecent(const QString& path);
     void readNamed(const QString& path);
+    void offerRecovery();
+    void restoreJournal(const Journal::Loaded& found, const QString& path);
+    void afterHistoryStep();
+    // The rows of the list of all entries that are selected, with their entries.
+    DiaryChange selectedForRemoval() const;
     void updateClock();
 
     // What the save question offers: Yes/No where No discards the diary on purpose (exit),
@@ -182,10 +190,11 @@ private:
     QString m_ritu;           // the probability last entered in the border line window
     QPointer<QDialog> m_help; // the one usage help window
     FileOps* m_fileOps = nullptr;
-    QString m_lastFolder;      // where the last data file was read or saved
+    QString m_lastFolder; // where the last data file was read or saved
     RecentFiles* m_recentFiles = nullptr;
+    DiaryHistory* m_history = nullptr;        // undo, redo and the recovery journal
     std::optional<PlayRecord> m_loadedRecord; // the entry last taken from the list
-    bool m_ending = false;     // the program is ending: no more closing prompts
+    bool m_ending = false;                    // the program is ending: no more closing prompts
     bool m_paraWarned = false; // the user was told that parafile could not be written
     bool m_pathWarned = false; // the user was told that parafile cannot name the data file
 };

@@ -1,5 +1,6 @@
 // The main window's diary procedures: registering, modifying, deleting, the totals, the
 // month list and the weekday displays.
+#include "DiaryHistory.h"
 #include "EntryListView.h"
 #include "EntryPanel.h"
 #include "FileProgress.h"
@@ -68,12 +69,21 @@ void FrmMain::cmdadd_Click()
     const std::optional<PanelTexts> texts = storableTexts(m_panel->texts());
     if (!texts)
         return;
+    // In edit mode 登録 first removes the selected entries: what it removes, for 元に戻す.
+    DiaryChange change;
+    if (m_state.editFlg == EditFlag::Modifying)
+        change = selectedForRemoval();
     const RegistrationResult result = registerEntry(*m_ledger, m_shops, m_models, m_state, *texts);
     if (!result.registered) {
         m_prompts.ok(this, u"入力値に誤りがあります。"_s, ErrorTitle, Prompts::Icon::Exclamation);
         m_panel->txtymd->setFocus();
         return;
     }
+    if (!result.deleted.removedAny)
+        change = {};
+    change.inserted.append({result.row, m_ledger->store().record(result.row)});
+    const QString what = change.removedRows.isEmpty() ? u"登録"_s : u"修正"_s;
+    m_history->done(std::move(change), what);
     if (result.shopLearned)
         m_panel->CmbTenmei->addItem(m_shops.constLast());
     if (result.modelLearned)
@@ -121,9 +131,21 @@ std::optional<PanelTexts> FrmMain::storableTexts(const PanelTexts& typed)
     return t;
 }
 
+DiaryChange FrmMain::selectedForRemoval() const
+{
+    DiaryChange change;
+    change.removedRows = Journal::selectedRows(m_ledger->store());
+    for (const qsizetype row : std::as_const(change.removedRows))
+        change.removed.append(m_ledger->store().record(row));
+    return change;
+}
+
 void FrmMain::Deletesub()
 {
+    DiaryChange change = selectedForRemoval();
     const DeleteResult result = deleteSelected(*m_ledger, m_state);
+    if (result.removedAny)
+        m_history->done(std::move(change), u"削除"_s);
     if (result.nothingSelected) {
         m_prompts.beep();
         m_prompts.ok(this, u"削除するﾃﾞｰﾀを指定してください。"_s, ErrorTitle,
@@ -165,6 +187,17 @@ void FrmMain::fstClc()
 {
     m_totals->apply(computeTotals(*m_ledger, m_state, Clock::today()));
     Q_EMIT diaryChanged();
+}
+
+// After 元に戻す or やり直し: the diary differs from the file again.
+void FrmMain::afterHistoryStep()
+{
+    m_state.saveFlg = SaveFlag::Changed;
+    ++m_state.changeCount;
+    m_state.editFlg = EditFlag::NewEntry;
+    fstClc();
+    if (m_state.tabMonth != 0)
+        mnthListsub();
 }
 
 int FrmMain::selectEntriesOn(const QDate& date)

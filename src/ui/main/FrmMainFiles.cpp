@@ -1,4 +1,5 @@
 // The main window's life cycle: start-up, new, open, save, exit.
+#include "DiaryHistory.h"
 #include "EntryPanel.h"
 #include "FileProgress.h"
 #include "FrmMain.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QStandardPaths>
 
 namespace rokutama {
@@ -75,10 +77,12 @@ void FrmMain::formLoad(const QString& startFile)
     m_state.dataFile.clear();
     m_state.lastFile.clear();
     rdCmbSub();
+    m_history->startJournal(DiaryHistory::journalFolder());
     if (startFile.isEmpty())
         fstRead(ReadFrom::LastFile);
     else
         readNamed(startFile);
+    offerRecovery();
     fstClc();
     m_panel->txtymd->setText(DateText::format(Clock::today()));
     stYobisub();
@@ -184,6 +188,7 @@ void FrmMain::fstRead(ReadFrom mode, const QString& chosenPath)
     m_lastFolder = QFileInfo(path).absolutePath();
     m_recentFiles->add(path);
     m_ledger->replace(std::move(result.entries));
+    m_history->setBase(path);
     m_monthList->clear();
     ++m_state.changeCount;
     if (result.lastRuikei)
@@ -234,8 +239,11 @@ bool FrmMain::writesub()
     m_lastFolder = QFileInfo(m_state.dataFile).absolutePath();
     m_recentFiles->add(m_state.dataFile);
     m_prompts.ok(this, u"保存しました。"_s, MessageTitles::saved(), Prompts::Icon::Information);
-    if (m_state.changeCount == savedChange)
+    if (m_state.changeCount == savedChange) {
         m_state.saveFlg = SaveFlag::Saved;
+        // The file holds the diary: nothing to recover; what was done can still be undone.
+        m_history->setBase(m_state.dataFile, true);
+    }
     return true;
 }
 
@@ -303,6 +311,7 @@ void FrmMain::new_Click()
     if (!maybeSave(SaveOffer::YesNoCancel))
         return;
     m_ledger->clear();
+    m_history->setBase(QString());
     m_monthList->clear();
     ++m_state.changeCount;
     m_state.dataFile.clear();
@@ -341,13 +350,93 @@ void FrmMain::readNamed(const QString& path)
     fstRead(ReadFrom::ChosenFile, path);
 }
 
+// A run that ended without saving (a crash, a power cut, a killed desktop) left its changes
+// in a journal: they are offered on top of the file they were made to. Declined, the journal
+// is kept aside where the user can find it.
+void FrmMain::offerRecovery()
+{
+    for (const QString& path : Journal::findLeftOver(DiaryHistory::journalFolder())) {
+        const Journal::Loaded found = Journal::load(path);
+        if (found.ok() && found.changes.isEmpty() && found.error.isEmpty()) {
+            Journal::remove(path);
+            continue;
+        }
+        if (!found.ok()) {
+            const QString kept = Journal::keepAside(path);
+            m_prompts.ok(this,
+                         u"前回の変更の記録を読み込めませんでした。\n"_s + found.error +
+                             u"\n\n記録は次のファイルに残してあります。\n"_s + kept,
+                         MessageTitles::recovery(), Prompts::Icon::Exclamation);
+            continue;
+        }
+        const QString file =
+            found.baseFile.isEmpty() ? u"（新しい年）"_s : QDir::toNativeSeparators(found.baseFile);
+        QString text =
+            u"前回、保存しないまま終了したときの変更が残っています。\n\n"
+            u"ファイル：%1\n変更：%2件（最後の変更 %3）\n\n"_s.arg(
+                file, QString::number(found.changes.size()),
+                QLocale(QLocale::Japanese)
+                    .toString(found.lastChangeTime.toLocalTime(), u"yyyy/MM/dd HH:mm"_s));
+        if (found.tornTail || found.damaged)
+            text += found.error + u"\n\n"_s;
+        text += u"この変更を復元しますか？"_s;
+        const auto answer =
+            m_prompts.message(this, text, MessageTitles::recovery(), Prompts::Icon::Question,
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes) {
+            const QString kept = Journal::keepAside(path);
+            m_prompts.ok(this, u"変更は復元せず、次のファイルに残してあります。\n"_s + kept,
+                         MessageTitles::recovery(), Prompts::Icon::Information);
+            continue;
+        }
+        restoreJournal(found, path);
+        return; // one diary at a time; any older journal is offered at the next start
+    }
+}
+
+// Puts the diary back as the journal left it: the file it was made to, then its changes.
+void FrmMain::restoreJournal(const Journal::Loaded& found, const QString& path)
+{
+    if (found.baseFile != m_state.dataFile) {
+        if (found.baseFile.isEmpty()) {
+            m_ledger->clear();
+            m_monthList->clear();
+            m_state.dataFile.clear();
+            showDataFile();
+        } else {
+            fstRead(ReadFrom::ChosenFile, found.baseFile);
+            if (m_state.dataFile != found.baseFile) {
+                const QString kept = Journal::keepAside(path);
+                m_prompts.ok(
+                    this,
+                    u"変更のもとになったファイルを開けないため、復元できませんでした。\n"_s +
+                        found.baseFile + u"\n\n変更は次のファイルに残してあります。\n"_s + kept,
+                    MessageTitles::recovery(), Prompts::Icon::Exclamation);
+                return;
+            }
+        }
+    }
+    const Journal::ReplayResult replayed = Journal::replay(found.changes, *m_ledger);
+    m_history->setBase(m_state.dataFile);
+    m_history->journal().appendChanges(found.changes.first(replayed.applied));
+    Journal::remove(path);
+    m_state.saveFlg = SaveFlag::Changed;
+    ++m_state.changeCount;
+    if (!found.saveFile.isEmpty() && m_state.dataFile.isEmpty())
+        m_state.dataFile = found.saveFile;
+    if (!replayed.ok)
+        m_prompts.ok(this, u"変更の一部を復元できませんでした。\n"_s + replayed.error,
+                     MessageTitles::recovery(), Prompts::Icon::Exclamation);
+}
+
 // A recent file that is gone is said so and taken off the list.
 void FrmMain::openRecent(const QString& path)
 {
     if (FileProgress::active())
         return; // a read or a save is under way
     if (!QFileInfo::exists(path)) {
-        m_prompts.ok(this, u"ファイルが見つかりません。最近使ったファイルの一覧から外します。\n"_s + path,
+        m_prompts.ok(this,
+                     u"ファイルが見つかりません。最近使ったファイルの一覧から外します。\n"_s + path,
                      ErrorTitle, Prompts::Icon::Exclamation);
         m_recentFiles->remove(path);
         return;

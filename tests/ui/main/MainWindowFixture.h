@@ -4,6 +4,7 @@
 #include "ledger/Ledger.h"
 #include "storage/ProgramFolder.h"
 #include "ui/TestPrompts.h"
+#include "ui/main/DiaryHistory.h"
 #include "ui/main/EntryListView.h"
 #include "ui/main/EntryPanel.h"
 #include "ui/main/FrmMain.h"
@@ -44,6 +45,7 @@ public:
         Clock::setSource([] { return fixedNow(); });
         ProgramFolder::overridePath(dir.path());
         RecentFiles::overrideSettingsPath(dir.filePath(QStringLiteral("rokutama.conf")));
+        DiaryHistory::overrideJournalFolder(dir.filePath(QStringLiteral("recovery")));
     }
     ~MainWindowFixture()
     {
@@ -51,6 +53,7 @@ public:
         Clock::setSource({});
         ProgramFolder::overridePath({});
         RecentFiles::overrideSettingsPath({});
+        DiaryHistory::overrideJournalFolder({});
     }
 
     // Runs a menu item or toolbar button by its name, as a click on it would.

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ledger/PlayRecord.h"
+#include "storage/Journal.h"
+
+#include <QObject>
+#include <QString>
+
+class QUndoStack;
+
+namespace rokutama {
+
+class Ledger;
+
+// What a command did to the diary, for undoing it and for the recovery journal: the rows it
+// removed (ascending, numbered as before the change) with their entries, then the entries it
+// inserted with their rows.
+struct DiaryChange {
+    QList<qsizetype> removedRows;
+    QList<PlayRecord> removed;
+    QList<JournalInsert> inserted;
+    bool isEmpty() const { return removedRows.isEmpty() && inserted.isEmpty(); }
+};
+
+// The history of the diary's changes: 元に戻す and やり直し of 登録, modification and 削除
+// (QUndoStack), and the recovery journal, to which every change, undone and redone ones too,
+// is appended at once.
+class DiaryHistory : public QObject {
+    Q_OBJECT
+public:
+    DiaryHistory(Ledger& ledger, QObject* parent = nullptr);
+    ~DiaryHistory() override;
+
+    QUndoStack* stack() const { return m_stack; }
+    Journal& journal() { return m_journal; }
+
+    // Starts the journal in `folder` (the user's state folder; see journalFolder()).
+    void startJournal(const QString& folder);
+    // A command has changed the diary as `change` says: it can now be undone, and it is
+    // journalled.
+    void done(DiaryChange change, const QString& text);
+    // The diary is now exactly `file` on disk (read, saved, a new year ""): nothing to undo
+    // (unless `keepUndo`: after a save the history stays), and the journal starts anew.
+    void setBase(const QString& file, bool keepUndo = false);
+
+    // Where journals live: the user's state folder, or where the tests point it.
+    static QString journalFolder();
+    static void overrideJournalFolder(const QString& folder);
+
+Q_SIGNALS:
+    // An undo or a redo changed the diary: the totals and the month list are due.
+    void stepped();
+    // The journal could not be written; recovery is off until the next save or read.
+    void journalFailed(const QString& why);
+
+private:
+    friend class DiaryChangeCommand;
+    void apply(const QList<qsizetype>& removeRows, const QList<JournalInsert>& insert);
+    void journal(const JournalChange& change);
+
+    Ledger& m_ledger;
+    QUndoStack* m_stack;
+    Journal m_journal;
+    bool m_failureTold = false;
+};
+
+} // namespace rokutama

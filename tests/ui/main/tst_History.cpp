@@ -1,0 +1,189 @@
+// 元に戻す and やり直し of 登録, modification and 削除, and the recovery of changes a run
+// left unsaved: each puts the diary back exactly, totals included.
+#include "MainWindowFixture.h"
+#include "ui/main/TotalsPanel.h"
+
+#include <QLabel>
+#include <QUndoStack>
+
+using namespace rokutama;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every text of the diary as the lists show it, and the year total.
+QStringList snapshot(FrmMain& frm)
+{
+    QStringList rows;
+    const LedgerStore& store = frm.ledger().store();
+    for (qsizetype row = 0; row < store.size(); ++row) {
+        QStringList fields;
+        for (int f = 0; f < FieldCount; ++f)
+            fields << store.field(row, f);
+        rows << fields.join(u'|');
+    }
+    rows << frm.totals().LblNenkei->text();
+    return rows;
+}
+
+void clickRow(FrmMain& frm, int row, Qt::KeyboardModifiers modifiers = {})
+{
+    QTableView* list = frm.LvData();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
+                      list->visualRect(list->model()->index(row, 0)).center());
+}
+
+// Three entries, two of them on the same day, so that putting one back must find its place
+// among the entries of its day.
+void threeEntries(MainWindowFixture& f)
+{
+    f.registerEntry(u"00/02/26"_s, u"1000"_s, u"3000"_s, u"A"_s);
+    f.registerEntry(u"00/02/27"_s, u"2000"_s, u"0"_s, u"B"_s);
+    f.registerEntry(u"00/02/27"_s, u"3000"_s, u"9000"_s, u"C"_s);
+}
+
+} // namespace
+
+class TestHistory : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void undoAndRedo_data();
+    void undoAndRedo();
+    void newAndOpenForgetTheHistory();
+    void unsavedChangesAreRecovered_data();
+    void unsavedChangesAreRecovered();
+};
+
+void TestHistory::undoAndRedo_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("登録") << u"register"_s;
+    QTest::newRow("modification") << u"modify"_s;
+    QTest::newRow("削除 of two entries") << u"delete"_s;
+    QTest::newRow("削除 of the first of a day") << u"delete first of day"_s;
+}
+
+void TestHistory::undoAndRedo()
+{
+    QFETCH(QString, command);
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    auto* undo = frm.findChild<QAction*>(u"mundo"_s);
+    auto* redo = frm.findChild<QAction*>(u"mredo"_s);
+    QVERIFY(!undo->isEnabled() && !redo->isEnabled());
+    threeEntries(f);
+    f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
+    f.trigger("mwrite");
+    const QStringList before = snapshot(frm);
+
+    if (command == u"register"_s) {
+        f.registerEntry(u"00/02/27"_s, u"500"_s, u"100"_s, u"D"_s);
+    } else if (command == u"modify"_s) {
+        clickRow(frm, 1);
+        f.typeInto(f.panel().txtgk, u"2500"_s);
+        QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    } else if (command == u"delete"_s) {
+        clickRow(frm, 0);
+        clickRow(frm, 2, Qt::ControlModifier);
+        f.trigger("wdel");
+    } else {
+        clickRow(frm, 1);
+        f.trigger("wdel");
+    }
+    const QStringList after = snapshot(frm);
+    QVERIFY(after != before);
+    QVERIFY(undo->isEnabled());
+
+    f.trigger("mundo");
+    QCOMPARE(snapshot(frm), before);
+    QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);
+    QVERIFY(redo->isEnabled());
+    f.trigger("mredo");
+    QCOMPARE(snapshot(frm), after);
+    f.trigger("mundo");
+    QCOMPARE(snapshot(frm), before);
+}
+
+void TestHistory::newAndOpenForgetTheHistory()
+{
+    MainWindowFixture f;
+    f.writeFile(u"other.dat"_s, exampleBytes());
+    FrmMain& frm = f.start();
+    auto* undo = frm.findChild<QAction*>(u"mundo"_s);
+    f.registerEntry(u"00/02/27"_s, u"5000"_s);
+    QVERIFY(undo->isEnabled());
+    f.prompts.answers.enqueue(QMessageBox::No);
+    f.trigger("new");
+    QVERIFY(!undo->isEnabled());
+    f.registerEntry(u"00/02/27"_s, u"5000"_s);
+    f.prompts.answers.enqueue(QMessageBox::No);
+    f.prompts.fileNames.enqueue(f.path(u"other.dat"_s));
+    f.trigger("mread");
+    QVERIFY(!undo->isEnabled());
+}
+
+// A run that ends without its window closing (a crash) leaves its changes in the journal; the
+// next start offers them on top of the file they were made to. Yes puts the diary back as it
+// was, unsaved; No keeps the journal aside in a file of its own and changes nothing.
+void TestHistory::unsavedChangesAreRecovered_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::addColumn<bool>("startWithOtherFile");
+    QTest::newRow("yes") << true << false;
+    QTest::newRow("yes, another file named at start") << true << true;
+    QTest::newRow("no") << false << false;
+}
+
+void TestHistory::unsavedChangesAreRecovered()
+{
+    QFETCH(bool, restore);
+    QFETCH(bool, startWithOtherFile);
+    MainWindowFixture f;
+    f.writeFile(u"other.dat"_s, exampleBytes());
+    FrmMain& frm = f.start();
+    threeEntries(f);
+    f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
+    f.trigger("mwrite");
+    const QStringList saved = snapshot(frm);
+    f.registerEntry(u"00/02/28"_s, u"700"_s, u"1200"_s, u"D"_s);
+    clickRow(frm, 1);
+    f.typeInto(f.panel().txtgk, u"2500"_s);
+    QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    clickRow(frm, 0);
+    f.trigger("wdel");
+    // An entry put back among the entries of its day.
+    clickRow(frm, 0);
+    f.trigger("wdel");
+    f.trigger("mundo");
+    const QStringList unsaved = snapshot(frm);
+
+    f.frm.reset(); // the run ends without its window being closed
+    f.prompts.reset();
+    f.prompts.answers.enqueue(restore ? QMessageBox::Yes : QMessageBox::No);
+    FrmMain& again = f.start(startWithOtherFile ? f.path(u"other.dat"_s) : QString());
+    QVERIFY(!f.prompts.messages.isEmpty());
+    const QString offer = f.prompts.messages.constFirst().text;
+    QVERIFY2(offer.contains(f.path(u"year.dat"_s)), qPrintable(offer));
+    QVERIFY2(offer.contains(u"5件"_s), qPrintable(offer));
+    if (!restore) {
+        QCOMPARE(f.prompts.messages.size(), 2); // where the journal was kept
+        QCOMPARE(snapshot(again), saved);
+        QCOMPARE(again.state().saveFlg, SaveFlag::Untouched);
+        QVERIFY(!QDir(f.path(u"recovery"_s)).entryList({u"recovery-*"_s}).isEmpty());
+        return;
+    }
+    QCOMPARE(f.prompts.messages.size(), 1);
+    QCOMPARE(snapshot(again), unsaved);
+    QCOMPARE(again.state().saveFlg, SaveFlag::Changed);
+    QCOMPARE(again.state().dataFile, f.path(u"year.dat"_s));
+    // Saved now, the journal is gone: the next start offers nothing.
+    f.trigger("mwrite");
+    f.frm.reset();
+    f.prompts.reset();
+    FrmMain& third = f.start();
+    QVERIFY(f.prompts.messages.isEmpty());
+    QCOMPARE(snapshot(third), unsaved);
+}
+
+QTEST_MAIN(TestHistory)
+#include "tst_History.moc"

@@ -61,6 +61,11 @@ bool appendStorableUtf8(QByteArrayView utf8, QByteArray& out);
 // The same into memory with room for utf8.size() bytes (the code page 932 form is never
 // longer); the end of what was written, or nullptr when the text cannot be held.
 char* encodeStorableUtf8(QByteArrayView utf8, char* to);
+// The same over several fields at once, separated by `separator` (a byte that UTF-8 never
+// holds): each separator is written as the three bytes `","`, so that a whole record goes in
+// one pass; room for utf8.size() + 2 bytes per separator. When a text cannot be held, nullptr
+// is returned and `separators` says how many separators came before it.
+char* encodeStorableFieldsUtf8(QByteArrayView utf8, char separator, char* to, int& separators);
 
 // Encodes text, kept bytes as the bytes they stand for; nothing when a character has no code
 // in code page 932.

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -85,12 +86,113 @@ QString resolvedTarget(const QString& path)
 
 } // namespace
 
+namespace {
+
+// A hash of a stream of bytes that does not depend on how the stream is cut into pieces: two
+// 64-bit lanes of multiply and rotate over 16-byte stripes, then the length. Not for an
+// adversary; for telling that a file read back is not what was written.
+class StreamHash {
+public:
+    void add(const char* p, qint64 n)
+    {
+        m_length += quint64(n);
+        if (m_held != 0) {
+            const qint64 take = std::min<qint64>(n, 16 - m_held);
+            std::memcpy(m_stripe + m_held, p, std::size_t(take));
+            m_held += int(take);
+            p += take;
+            n -= take;
+            if (m_held < 16)
+                return;
+            mix(m_stripe);
+            m_held = 0;
+        }
+        for (; n >= 16; p += 16, n -= 16)
+            mix(p);
+        std::memcpy(m_stripe, p, std::size_t(n));
+        m_held = int(n);
+    }
+    std::pair<quint64, quint64> finish() const
+    {
+        char last[16] = {};
+        std::memcpy(last, m_stripe, std::size_t(m_held));
+        StreamHash h = *this;
+        h.mix(last);
+        return {h.m_a ^ (m_length * 0x9E3779B97F4A7C15ull), h.m_b + m_length};
+    }
+
+private:
+    static quint64 rotl(quint64 x, int r) { return (x << r) | (x >> (64 - r)); }
+    void mix(const char* p)
+    {
+        quint64 w0, w1;
+        std::memcpy(&w0, p, 8);
+        std::memcpy(&w1, p + 8, 8);
+        m_a = rotl(m_a + w0 * 0xC2B2AE3D27D4EB4Full, 31) * 0x9E3779B185EBCA87ull;
+        m_b = rotl(m_b + w1 * 0x165667B19E3779F9ull, 29) * 0xC2B2AE3D27D4EB4Full;
+    }
+
+    quint64 m_a = 0x27D4EB2F165667C5ull;
+    quint64 m_b = 0x85EBCA77C2B2AE63ull;
+    quint64 m_length = 0;
+    char m_stripe[16] = {};
+    int m_held = 0;
+};
+
+// The bytes of an array, a chunk at a time.
+class ArraySource : public BlockSource {
+public:
+    explicit ArraySource(const QByteArray& bytes) : m_bytes(bytes) {}
+    QByteArrayView next() override
+    {
+        const qint64 n = std::min<qint64>(Chunk, m_bytes.size() - m_at);
+        const QByteArrayView block(m_bytes.constData() + m_at, n);
+        m_at += n;
+        return block;
+    }
+    qint64 total() const override { return m_bytes.size(); }
+    bool restart() override
+    {
+        m_at = 0;
+        return true;
+    }
+
+private:
+    const QByteArray& m_bytes;
+    qint64 m_at = 0;
+};
+
+// Whether `file` holds exactly what `source` gives from its start.
+bool holdsExactly(QFile& file, BlockSource& source)
+{
+    QByteArray read;
+    for (;;) {
+        const QByteArrayView block = source.next();
+        if (block.isEmpty())
+            return file.read(1).isEmpty() && file.error() == QFileDevice::NoError;
+        read.resize(block.size());
+        if (file.read(read.data(), block.size()) != block.size() || read != block)
+            return false;
+    }
+}
+
+} // namespace
+
+BlockSource::~BlockSource() = default;
+
 WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes, FileOps* ops)
 {
     return writeFileAtomically(path, bytes, ops, {});
 }
 
 WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes, FileOps* ops,
+                                const WriteProgress& progress)
+{
+    ArraySource source(bytes);
+    return writeFileAtomically(path, source, ops, progress);
+}
+
+WriteResult writeFileAtomically(const QString& path, BlockSource& source, FileOps* ops,
                                 const WriteProgress& progress)
 {
     FileOps plain;
@@ -118,15 +220,27 @@ WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes, Fi
         return failure(error, u"%1（%2）"_s.arg(target, step), qtReason);
     };
 
-    const qint64 total = bytes.size();
-    for (qint64 done = 0; done < total;) {
-        const qint64 n = std::min(Chunk, total - done);
-        errno = 0;
-        if (!ops->write(file, bytes.constData() + done, n))
-            return stepFailed(u"書き込み"_s);
-        done += n;
-        if (progress)
-            progress(done, total);
+    const qint64 total = source.total();
+    StreamHash written;
+    qint64 done = 0;
+    for (QByteArrayView block = source.next(); !block.isEmpty(); block = source.next()) {
+        for (qint64 from = 0; from < block.size();) {
+            const qint64 n = std::min(Chunk, block.size() - from);
+            errno = 0;
+            if (!ops->write(file, block.data() + from, n))
+                return stepFailed(u"書き込み"_s);
+            from += n;
+            done += n;
+            if (progress)
+                progress(total >= 0 ? std::min(done, total) : done, total >= 0 ? total : done);
+        }
+        written.add(block.data(), block.size());
+    }
+    if (progress && done != total)
+        progress(done, done);
+    if (const std::optional<WriteResult> failed = source.failure()) {
+        file.cancelWriting();
+        return *failed;
     }
     errno = 0;
     if (!ops->flush(file) || file.error() != QFileDevice::NoError)
@@ -148,7 +262,18 @@ WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes, Fi
     errno = 0;
     if (!check.open(QIODevice::ReadOnly))
         return failure(errno, u"%1（読み直し）"_s.arg(target), check.errorString());
-    if (check.readAll() != bytes)
+    bool same;
+    if (source.restart()) {
+        same = holdsExactly(check, source);
+    } else {
+        StreamHash read;
+        QByteArray block(Chunk, Qt::Uninitialized);
+        qint64 got = 0;
+        while ((got = check.read(block.data(), Chunk)) > 0)
+            read.add(block.constData(), got);
+        same = got == 0 && read.finish() == written.finish();
+    }
+    if (!same)
         return failure(0, u"%1（読み直し）"_s.arg(target), u"書いた内容と一致しません"_s);
 
     WriteResult r;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QSaveFile;
 
@@ -54,5 +55,28 @@ WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes,
 using WriteProgress = std::function<void(qint64 done, qint64 total)>;
 WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes, FileOps* ops,
                                 const WriteProgress& progress);
+
+// The bytes of a file made a block at a time while it is written, so that they are never all
+// in memory at once.
+class BlockSource {
+public:
+    virtual ~BlockSource();
+    // The next block, valid until the next call; empty once every byte was given, or when the
+    // bytes could not be made (then failure() says why).
+    virtual QByteArrayView next() = 0;
+    virtual std::optional<WriteResult> failure() const { return std::nullopt; }
+    // The bytes in all when known beforehand (for the progress), else -1.
+    virtual qint64 total() const { return -1; }
+    // Starts again from the first byte, for reading the file back and comparing it byte for
+    // byte; false when the source cannot (the file is then compared by a 128-bit hash of the
+    // bytes given, taken while they were written).
+    virtual bool restart() { return false; }
+};
+
+// The same steps, with the bytes taken from `source` as they are written. When the source
+// fails, the temporary file is removed and the old file is untouched: the source's failure is
+// returned.
+WriteResult writeFileAtomically(const QString& path, BlockSource& source, FileOps* ops,
+                                const WriteProgress& progress = {});
 
 } // namespace rokutama

@@ -97,6 +97,8 @@ private Q_SLOTS:
     void refusesUnstorableText();
     void keepsBackup();
     void failedBackupFailsTheSave();
+    void savesLargeDiaryInBlocks_data();
+    void savesLargeDiaryInBlocks();
 };
 
 void tst_DataFile::writesGoldenFiles_data()
@@ -623,6 +625,64 @@ void tst_DataFile::failedBackupFailsTheSave()
              WriteResult::Status::Failed);
     QCOMPARE(fileBytesOrMissing(path), old);
     QCOMPARE(fileBytesOrMissing(path + u".bak"_s), old);
+}
+
+void tst_DataFile::savesLargeDiaryInBlocks_data()
+{
+    QTest::addColumn<qsizetype>("badRow"); // -1: every text can be held
+    QTest::addColumn<bool>("keepBackup");
+    QTest::newRow("every text held") << qsizetype(-1) << false;
+    QTest::newRow("every text held, keeping a backup") << qsizetype(-1) << true;
+    QTest::newRow("a text not held in a late block") << qsizetype(70000) << false;
+    QTest::newRow("a text not held, keeping a backup") << qsizetype(70000) << true;
+    QTest::newRow("a text not held in the first block") << qsizetype(3) << false;
+}
+
+// A diary of many blocks is encoded on several threads and written a block at a time: the file
+// holds the same bytes as encode() gives, in order. A text that cannot be held, in whichever
+// block, leaves the old file as it was and nothing beside it, and names its entry.
+void tst_DataFile::savesLargeDiaryInBlocks()
+{
+    QFETCH(qsizetype, badRow);
+    QFETCH(bool, keepBackup);
+    LedgerStore entries;
+    for (int i = 0; i < 90000; ++i) {
+        PlayRecord entry = record({u"00/02/27"_s, u"店%1"_s.arg(i), u"5000"_s, u"12000"_s,
+                                   u"7000"_s, u"7,000"_s, QString::number(i % 1000), u"ＸＹＺ"_s});
+        if (i == badRow)
+            entry.field(Memo) = u"\"quoted\""_s;
+        entries.append(entry);
+        if (i % 3 == 0)
+            entries.setRuikei(i, i * 7);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"year.dat"_s);
+    const QByteArray old = Header + Example + "\"00/03/01\",\"cut short";
+    QVERIFY(putFile(path, old));
+    QList<qint64> reported;
+    const WriteResult r = DataFile::write(path, entries, keepBackup, nullptr,
+                                          [&](qint64 done, qint64) { reported.append(done); });
+    if (badRow >= 0) {
+        QCOMPARE(r.status, WriteResult::Status::Unstorable);
+        QCOMPARE(r.row, badRow);
+        QCOMPARE(r.field, int(Memo));
+        QCOMPARE(fileBytesOrMissing(path), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"year.dat"_s});
+        return;
+    }
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QByteArray encoded;
+    QVERIFY(DataFile::encode(entries, encoded).ok());
+    QCOMPARE(fileBytesOrMissing(path), encoded);
+    QVERIFY(reported.size() > 5);
+    QVERIFY(std::is_sorted(reported.begin(), reported.end()));
+    QCOMPARE(reported.last(), encoded.size());
+    QCOMPARE(QFile::exists(path + u".bak"_s), keepBackup);
+    const DataFile::ReadResult back = DataFile::read(path);
+    QCOMPARE(back.entries.size(), entries.size());
+    QCOMPARE(back.entries.field(30000, Ruikei), u"210,000"_s);
+    QCOMPARE(back.entries.field(89999, Tenmei), u"店89999"_s);
 }
 
 QTEST_GUILESS_MAIN(tst_DataFile)

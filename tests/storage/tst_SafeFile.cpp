@@ -28,7 +28,61 @@ private Q_SLOTS:
     void symbolicLinkStaysALink();
     void cannotWrite_data();
     void cannotWrite();
+    void writesBlocksAsMade();
+    void failingSourceKeepsOldFile();
+    void readBackFindsAChangedFile_data();
+    void readBackFindsAChangedFile();
 };
+
+namespace {
+
+// Blocks made one after the other from a pattern, optionally failing after some; restartable
+// or not.
+class PatternSource : public BlockSource {
+public:
+    PatternSource(int blocks, bool restartable, int failAfter = -1)
+        : m_blocks(blocks), m_restartable(restartable), m_failAfter(failAfter)
+    {
+    }
+    QByteArrayView next() override
+    {
+        if (m_given == m_failAfter) {
+            WriteResult r;
+            r.status = WriteResult::Status::Unstorable;
+            r.error = u"made up"_s;
+            m_failure = r;
+            return {};
+        }
+        if (m_given == m_blocks)
+            return {};
+        m_block = QByteArray(300000 + m_given * 7, char('a' + m_given % 26));
+        ++m_given;
+        return m_block;
+    }
+    std::optional<WriteResult> failure() const override { return m_failure; }
+    bool restart() override
+    {
+        m_given = 0;
+        return m_restartable;
+    }
+    QByteArray all() const
+    {
+        QByteArray bytes;
+        for (int b = 0; b < m_blocks; ++b)
+            bytes += QByteArray(300000 + b * 7, char('a' + b % 26));
+        return bytes;
+    }
+
+private:
+    int m_blocks;
+    bool m_restartable;
+    int m_failAfter;
+    int m_given = 0;
+    QByteArray m_block;
+    std::optional<WriteResult> m_failure;
+};
+
+} // namespace
 
 void tst_SafeFile::writesNewAndReplacesOld()
 {
@@ -147,6 +201,79 @@ void tst_SafeFile::cannotWrite()
     QVERIFY(QFileInfo(dir.filePath(u"sub"_s)).isDir());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{u"sub"_s});
+}
+
+void tst_SafeFile::writesBlocksAsMade()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"year.dat"_s);
+    PatternSource source(9, false);
+    TestFileOps ops;
+    QList<qint64> reported;
+    const WriteResult r = writeFileAtomically(path, source, &ops, [&](qint64 done, qint64 total) {
+        QCOMPARE(done, total); // no total known beforehand
+        reported.append(done);
+    });
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(fileBytesOrMissing(path), source.all());
+    QCOMPARE(ops.count(Step::Write), 9);
+    QCOMPARE(reported.last(), source.all().size());
+}
+
+void tst_SafeFile::failingSourceKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"year.dat"_s);
+    QVERIFY(putFile(path, "old"));
+    PatternSource source(9, true, 4);
+    TestFileOps ops;
+    const WriteResult r = writeFileAtomically(path, source, &ops);
+    QCOMPARE(r.status, WriteResult::Status::Unstorable);
+    QCOMPARE(r.error, u"made up"_s);
+    QCOMPARE(ops.count(Step::Commit), 0);
+    QCOMPARE(fileBytesOrMissing(path), QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"year.dat"_s});
+}
+
+void tst_SafeFile::readBackFindsAChangedFile_data()
+{
+    QTest::addColumn<bool>("restartable");
+    QTest::addColumn<int>("change"); // 0: none, 1: one byte, 2: one byte more
+    QTest::newRow("compared byte for byte, unchanged") << true << 0;
+    QTest::newRow("compared byte for byte, a byte changed") << true << 1;
+    QTest::newRow("compared byte for byte, a byte more") << true << 2;
+    QTest::newRow("compared by hash, unchanged") << false << 0;
+    QTest::newRow("compared by hash, a byte changed") << false << 1;
+    QTest::newRow("compared by hash, a byte more") << false << 2;
+}
+
+// Whatever changes the file between the rename and the reading back (here the test, at the
+// folder sync), the save is not reported as done.
+void tst_SafeFile::readBackFindsAChangedFile()
+{
+    QFETCH(bool, restartable);
+    QFETCH(int, change);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"year.dat"_s);
+    PatternSource source(5, restartable);
+    TestFileOps ops;
+    ops.beforeStep = [&](Step step) {
+        if (step != Step::SyncFolder || change == 0)
+            return;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        if (change == 1) {
+            QVERIFY(file.seek(700001));
+            QCOMPARE(file.write("?"), 1);
+        } else {
+            QVERIFY(file.seek(file.size()));
+            QCOMPARE(file.write("?"), 1);
+        }
+    };
+    const WriteResult r = writeFileAtomically(path, source, &ops);
+    QCOMPARE(r.ok(), change == 0);
+    if (change != 0)
+        QVERIFY(r.error.contains(u"読み直し"_s));
 }
 
 QTEST_GUILESS_MAIN(tst_SafeFile)

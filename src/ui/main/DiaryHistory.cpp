@@ -9,6 +9,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <vector>
 
 namespace rokutama {
 
@@ -30,13 +31,11 @@ public:
     void undo() override
     {
         // Take the inserted entries out again, then put the removed ones back where they were.
-        QList<qsizetype> rows;
-        for (const JournalInsert& insert : std::as_const(m_change.inserted))
-            rows.append(insert.row);
+        const std::vector<qsizetype> rows = finalRows(m_history.m_ledger.rowCount());
         QList<JournalInsert> back;
         for (qsizetype i = 0; i < m_change.removedRows.size(); ++i)
             back.append({m_change.removedRows[i], m_change.removed[i]});
-        m_history.apply(afterRemovals(rows), back);
+        m_history.apply(QList<qsizetype>(rows.begin(), rows.end()), back);
     }
 
     void redo() override
@@ -49,18 +48,41 @@ public:
     }
 
 private:
-    // The inserted rows as the rows they are once every insert is done: each insert after the
-    // first shifts nothing before it, since they are applied in order; removing in the
-    // reverse order therefore needs their rows as they stand at the end, ascending.
-    static QList<qsizetype> afterRemovals(QList<qsizetype> rows)
+    // Where the inserted entries stand once every insert is done, ascending. Entry i went in
+    // at row r_i among the entries then present; the inserts after it take their own rows, so
+    // it ends up at the r_i-th row (from 0) that no later insert took. Found from the last
+    // insert back, with a Fenwick tree of the rows still free: O(n log size).
+    std::vector<qsizetype> finalRows(qsizetype size) const
     {
-        // Row k was given when the inserts before it were already in; a later insert at or
-        // before it moved it one down.
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            for (qsizetype j = i + 1; j < rows.size(); ++j) {
-                if (rows[j] <= rows[i])
-                    ++rows[i];
+        const QList<JournalInsert>& in = m_change.inserted;
+        std::vector<qsizetype> rows(std::size_t(in.size()));
+        if (in.size() == 1) {
+            rows[0] = in[0].row;
+            return rows;
+        }
+        const std::size_t n = std::size_t(size);
+        std::vector<qsizetype> tree(n + 1, 0);
+        for (std::size_t i = 1; i <= n; ++i) { // every row free: a tree of ones
+            tree[i] += 1;
+            if (const std::size_t up = i + (i & (~i + 1)); up <= n)
+                tree[up] += tree[i];
+        }
+        std::size_t top = 1;
+        while (top * 2 <= n)
+            top *= 2;
+        for (qsizetype i = in.size() - 1; i >= 0; --i) {
+            // The (r_i + 1)-th free row: descend the tree.
+            qsizetype want = in[i].row + 1;
+            std::size_t at = 0;
+            for (std::size_t step = top; step > 0; step /= 2) {
+                if (at + step <= n && tree[at + step] < want) {
+                    at += step;
+                    want -= tree[at];
+                }
             }
+            rows[std::size_t(i)] = qsizetype(at); // row `at` (0-based) is tree index at + 1
+            for (std::size_t j = at + 1; j <= n; j += j & (~j + 1))
+                tree[j] -= 1;
         }
         std::sort(rows.begin(), rows.end());
         return rows;
@@ -107,11 +129,11 @@ void DiaryHistory::done(DiaryChange change, const QString& text)
     m_stack->push(new DiaryChangeCommand(*this, std::move(change), text));
 }
 
-void DiaryHistory::setBase(const QString& file, bool keepUndo)
+void DiaryHistory::setBase(const QString& file, bool keepUndo, const QString& saveFile)
 {
     if (!keepUndo)
         m_stack->clear();
-    if (m_journal.isStarted() && m_journal.setBase(file))
+    if (m_journal.isStarted() && m_journal.setBase(file, saveFile))
         m_failureTold = false;
 }
 

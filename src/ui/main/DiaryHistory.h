@@ -41,7 +41,8 @@ public:
     void done(DiaryChange change, const QString& text);
     // The diary is now exactly `file` on disk (read, saved, a new year ""): nothing to undo
     // (unless `keepUndo`: after a save the history stays), and the journal starts anew.
-    void setBase(const QString& file, bool keepUndo = false);
+    // `saveFile`: where the diary is to be saved when that is not `file` (a restored version).
+    void setBase(const QString& file, bool keepUndo = false, const QString& saveFile = {});
 
     // Where journals live: the user's state folder, or where the tests point it.
     static QString journalFolder();

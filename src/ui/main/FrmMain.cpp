@@ -161,6 +161,11 @@ void FrmMain::buildMenus()
          QKeySequence(Qt::CTRL | Qt::Key_O));
     item(menu1, "mwrite", u"保存(&S)"_s, &FrmMain::mwrite_Click,
          QKeySequence(Qt::CTRL | Qt::Key_S));
+    // Beside the file itself: its kept versions, and the diary for spreadsheets.
+    menu1->addSeparator();
+    item(menu1, "mrestore", u"バックアップから復元(&B)..."_s, &FrmMain::mrestore_Click);
+    item(menu1, "mexport", u"エクスポート(CSV)(&E)..."_s, &FrmMain::mexport_Click);
+    item(menu1, "mimport", u"インポート(CSV)(&I)..."_s, &FrmMain::mimport_Click);
     QAction* sepa2 = menu1->addSeparator();
     sepa2->setObjectName(u"sepa2"_s);
     item(menu1, "syuryo", u"終了(&X)"_s, &FrmMain::syuryo_Click,

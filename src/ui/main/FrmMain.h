@@ -151,6 +151,11 @@ private:
     void openRecent(const QString& path);
     void readNamed(const QString& path);
     void offerRecovery();
+    static QString backupFallbackFolder();
+    void keepGeneration();
+    void mrestore_Click();
+    void mexport_Click();
+    void mimport_Click();
     void restoreJournal(const Journal::Loaded& found, const QString& path);
     void afterHistoryStep();
     // The rows of the list of all entries that are selected, with their entries.
@@ -197,6 +202,7 @@ private:
     bool m_ending = false;                    // the program is ending: no more closing prompts
     bool m_paraWarned = false; // the user was told that parafile could not be written
     bool m_pathWarned = false; // the user was told that parafile cannot name the data file
+    bool m_backupWarned = false; // the user was told that a generation could not be kept
 };
 
 } // namespace rokutama

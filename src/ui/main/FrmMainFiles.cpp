@@ -222,6 +222,7 @@ bool FrmMain::writesub()
         !m_state.partlyReadFile.isEmpty() && m_state.partlyReadFile == m_state.dataFile;
     // The diary as it stands now is what the file will hold.
     const quint64 savedChange = m_state.changeCount;
+    keepGeneration();
     for (;;) {
         WriteResult result;
         {

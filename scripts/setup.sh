@@ -9,6 +9,7 @@ what=${1:-test}
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-charts-dev qt6-translations-l10n libgl-dev
+  libqt6opengl6-dev   # only recommended by qt6-base-dev, but Qt Charts is found through it
   fonts-noto-cjk
 )
 case $what in

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the plain and the sanitizer builds and runs every test in both.
+# Installs what is missing, builds the plain and the sanitizer builds and runs every test in both,
+# and the tests of reading and saving on several threads under ThreadSanitizer.
 # With FUZZ_SECONDS=N (CI sets 60) each fuzzer also runs for N seconds from a scratch copy of its corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,17 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --preset asan -j "$jobs"
+
+echo "== ThreadSanitizer: reading and saving on several threads"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs" --target storage_tst_DataFile storage_tst_SafeFile replay_datafile
+tsan=build-tsan
+export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
+"$tsan/tests/storage/storage_tst_DataFile" -silent readsInStretches \
+  "savesLargeDiaryInBlocks:every text held" "savesLargeDiaryInBlocks:a text not held in a late block"
+"$tsan/tests/storage/storage_tst_SafeFile" -silent
+"$tsan/tests/fuzz/replay_datafile" tests/fuzz/corpus/datafile tests/fuzz/regressions/datafile
+unset TSAN_OPTIONS
 
 if [ "${FUZZ_SECONDS:-0}" -gt 0 ] && [ -x scripts/fuzz.sh ]; then
   echo "== fuzzers, ${FUZZ_SECONDS}s each"

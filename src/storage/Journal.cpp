@@ -227,9 +227,18 @@ bool JournalOps::append(int fd, const char* data, qint64 size)
     return true;
 }
 
+FileIdentity FileIdentity::of(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {quint64(st.st_ino), qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000};
+}
+
 QByteArray Journal::encodeHeader(const QString& baseFile, const QString& saveFile,
                                  const QString& programVersion, qint64 pid, QDateTime started,
-                                 quint32 formatVersion)
+                                 quint32 formatVersion, const FileIdentity& baseIdentity)
 {
     QByteArray out(Magic, sizeof Magic);
     putU32(out, formatVersion);
@@ -239,6 +248,9 @@ QByteArray Journal::encodeHeader(const QString& baseFile, const QString& saveFil
     putText(payload, programVersion);
     putU64(payload, quint64(pid));
     putU64(payload, quint64(started.toMSecsSinceEpoch()));
+    putU64(payload, baseIdentity.inode);
+    putU64(payload, quint64(baseIdentity.size));
+    putU64(payload, quint64(baseIdentity.modifiedMs));
     putRecord(out, payload);
     return out;
 }
@@ -309,6 +321,9 @@ Journal::Loaded Journal::parse(QByteArrayView bytes)
                 r.programVersion = in.text();
                 r.pid = qint64(in.u64());
                 r.started = fromMs(in.u64());
+                r.baseIdentity.inode = in.u64();
+                r.baseIdentity.size = qint64(in.u64());
+                r.baseIdentity.modifiedMs = qint64(in.u64());
                 good = in.atEnd();
                 header = good;
             } else if (header && kind == ChangeKind) {
@@ -366,6 +381,7 @@ struct Journal::Impl {
     std::unique_ptr<QLockFile> lock;
     QDateTime started;
     QString baseFile, saveFile;
+    FileIdentity baseIdentity;
     int fd = -1;
     bool failed = false;
     QString error;
@@ -477,8 +493,9 @@ struct Journal::Impl {
                         O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
             if (fd < 0)
                 return fail(path, errno);
-            out = encodeHeader(baseFile, saveFile, programVersion,
-                               QCoreApplication::applicationPid(), started);
+            out =
+                encodeHeader(baseFile, saveFile, programVersion, QCoreApplication::applicationPid(),
+                             started, FormatVersion, baseIdentity);
         }
         out.append(bytes);
         errno = 0;
@@ -576,6 +593,7 @@ bool Journal::setBase(const QString& baseFile, const QString& saveFile)
     d->removeFile();
     d->baseFile = baseFile.isEmpty() ? QString() : QFileInfo(baseFile).absoluteFilePath();
     d->saveFile = saveFile.isEmpty() ? d->baseFile : QFileInfo(saveFile).absoluteFilePath();
+    d->baseIdentity = FileIdentity::of(d->baseFile);
     if (d->lock) {
         d->failed = false;
         d->error.clear();

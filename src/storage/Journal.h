@@ -69,6 +69,18 @@ struct JournalChange {
 
 // The steps of appending, as a seam for tests: append() writes the bytes at the end of the
 // open file (false with errno set when not all were written); sync() is FileOps's.
+// Which file a path named when the journal began: a save replaces the file by a new one (a
+// new inode), so a journal whose base file is no longer the same may describe changes the file
+// already holds (the run ended between the save and the removal of its journal).
+struct FileIdentity {
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modifiedMs = 0;
+    bool known() const { return size >= 0; }
+    bool operator==(const FileIdentity&) const = default;
+    static FileIdentity of(const QString& path); // unknown when there is no such file
+};
+
 class JournalOps : public FileOps {
 public:
     virtual bool append(int fd, const char* data, qint64 size);
@@ -89,9 +101,10 @@ public:
         };
         Status status = Status::CannotOpen;
         quint32 formatVersion = 0;
-        QString baseFile;       // the file the changes were made to; empty: a new year
-        QString saveFile;       // where the diary was to be saved (usually baseFile)
-        QString programVersion; // of the run that wrote it
+        QString baseFile;          // the file the changes were made to; empty: a new year
+        QString saveFile;          // where the diary was to be saved (usually baseFile)
+        QString programVersion;    // of the run that wrote it
+        FileIdentity baseIdentity; // of baseFile when the journal began (unknown: none)
         qint64 pid = 0;
         QDateTime started;
         QList<JournalChange> changes;
@@ -169,7 +182,8 @@ public:
     // The bytes a journal begins with, header record included.
     static QByteArray encodeHeader(const QString& baseFile, const QString& saveFile,
                                    const QString& programVersion, qint64 pid, QDateTime started,
-                                   quint32 formatVersion = FormatVersion);
+                                   quint32 formatVersion = FormatVersion,
+                                   const FileIdentity& baseIdentity = {});
     // Reads journal bytes as load() does a file.
     static Loaded parse(QByteArrayView bytes);
 

@@ -370,6 +370,19 @@ void FrmMain::offerRecovery()
                          MessageTitles::recovery(), Prompts::Icon::Exclamation);
             continue;
         }
+        // The file was replaced after the journal began: most likely the run ended right after
+        // saving, and the file holds these changes already. Replaying them would add them twice.
+        if (!found.baseFile.isEmpty() && found.baseIdentity.known() &&
+            FileIdentity::of(found.baseFile) != found.baseIdentity) {
+            const QString kept = Journal::keepAside(path);
+            m_prompts.ok(this,
+                         u"前回の変更の記録がありますが、そのあとファイルが書き換えられているため"
+                         u"（保存が済んでいたと思われます）、復元しません。\n"_s +
+                             found.baseFile + u"\n\n記録は次のファイルに残してあります。\n"_s +
+                             kept,
+                         MessageTitles::recovery(), Prompts::Icon::Information);
+            continue;
+        }
         const QString file =
             found.baseFile.isEmpty() ? u"（新しい年）"_s : QDir::toNativeSeparators(found.baseFile);
         QString text =

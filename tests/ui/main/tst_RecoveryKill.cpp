@@ -1,0 +1,196 @@
+// The real program's window, killed with SIGKILL at random points while it registers, modifies,
+// deletes and saves: started again, it offers what the run left unsaved, and the diary comes
+// back exactly, totals included, as it stood after the last change the run finished (or the
+// one it was in the middle of).
+#include "ledger/Clock.h"
+#include "storage/ProgramFolder.h"
+#include "ui/TestPrompts.h"
+#include "ui/main/DiaryHistory.h"
+#include "ui/main/EntryListView.h"
+#include "ui/main/EntryPanel.h"
+#include "ui/main/FrmMain.h"
+#include "ui/main/RecentFiles.h"
+#include "ui/main/TotalsPanel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+using namespace rokutama;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char ChildVariable[] = "ROKUTAMA_TEST_KILL_CHILD";
+constexpr int Kills = 8;
+constexpr int ReferenceSteps = 1500;
+
+// One main window on a fixed day in `folder`, as a run of the program would have it.
+struct Run {
+    explicit Run(const QString& folder) : folder(folder)
+    {
+        Clock::setSource([] { return QDateTime(QDate(2000, 2, 27), QTime(9, 30)); });
+        ProgramFolder::overridePath(folder);
+        RecentFiles::overrideSettingsPath(folder + u"/rokutama.conf"_s);
+        DiaryHistory::overrideJournalFolder(folder + u"/recovery"_s);
+        frm = std::make_unique<FrmMain>(prompts);
+        frm->formLoad();
+        frm->show();
+    }
+    ~Run()
+    {
+        frm.reset();
+        Clock::setSource({});
+        ProgramFolder::overridePath({});
+        RecentFiles::overrideSettingsPath({});
+        DiaryHistory::overrideJournalFolder({});
+    }
+
+    void trigger(const char* name)
+    {
+        frm->findChild<QAction*>(QString::fromLatin1(name))->trigger();
+    }
+
+    // Step i of a fixed story of changes: mostly registrations, with modifications,
+    // deletions and saves among them.
+    void step(int i)
+    {
+        const qsizetype rows = frm->ledger().rowCount();
+        EntryPanel& panel = *frm->panel();
+        if (i % 7 == 6 && rows > 0) {
+            frm->LvData()->selectRow(int(i % rows));
+            trigger("wdel");
+        } else if (i % 5 == 4 && rows > 0) {
+            const int row = int((i * 3) % rows);
+            frm->LvData()->selectRow(row);
+            frm->lvdata_ItemClick(row);
+            panel.txtgk->setText(QString::number(500 + i));
+            panel.cmdadd->click();
+        } else if (i % 10 == 9) {
+            prompts.fileNames.enqueue(folder + u"/year.dat"_s);
+            trigger("mwrite");
+            prompts.reset();
+        } else {
+            panel.txtymd->setText(u"00/%1/%2"_s.arg(1 + i % 12, 2, 10, QChar(u'0'))
+                                      .arg(1 + i % 28, 2, 10, QChar(u'0')));
+            panel.txtgk->setText(QString::number(1000 + i));
+            panel.TxtKokan->setText(QString::number((i * 37) % 5000));
+            panel.cmdadd->click();
+        }
+    }
+
+    // Every text of the diary and the year total, hashed.
+    QByteArray snapshot() const
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        const LedgerStore& store = frm->ledger().store();
+        for (qsizetype row = 0; row < store.size(); ++row)
+            for (int f = 0; f < FieldCount; ++f)
+                hash.addData((store.field(row, f) + u'|').toUtf8());
+        hash.addData(frm->totals().LblNenkei->text().toUtf8());
+        return hash.result().toHex();
+    }
+
+    QString folder;
+    TestPrompts prompts;
+    std::unique_ptr<FrmMain> frm;
+};
+
+// The child: the story, as fast as it goes, telling after each step what the diary holds.
+int runChild(const QString& folder)
+{
+    Run run(folder);
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    for (int i = 0;; ++i) {
+        run.step(i);
+        std::printf("done %d %s\n", i, run.snapshot().constData());
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+class TestRecoveryKill : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void killedAtRandomPoints();
+};
+
+void TestRecoveryKill::killedAtRandomPoints()
+{
+    // What the diary holds after each step, from a run that is not killed.
+    QList<QByteArray> reference;
+    {
+        QTemporaryDir dir;
+        Run run(dir.path());
+        reference.append(run.snapshot()); // before the first step
+        for (int i = 0; i < ReferenceSteps; ++i) {
+            run.step(i);
+            reference.append(run.snapshot());
+        }
+    }
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    int recovered = 0, lost = 0;
+    for (int kill = 0; kill < Kills; ++kill) {
+        QTemporaryDir dir;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(ChildVariable), dir.path());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForReadyRead(30000));
+        QTest::qSleep(int(random.bounded(20, 600)));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished());
+        int last = -1;
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 3 && parts[0] == "done") {
+                last = parts[1].toInt();
+                QCOMPARE(parts[2], reference.value(last + 1));
+            }
+        }
+        QVERIFY2(last + 2 < reference.size(), "the child outran the reference");
+
+        Run again(dir.path());
+        const QByteArray now = again.snapshot();
+        const bool asFinished = now == reference[last + 1];
+        const bool withTheNext = now == reference[last + 2];
+        QVERIFY2(asFinished || withTheNext,
+                 qPrintable(u"seed %1, kill %2 after step %3"_s.arg(seed).arg(kill).arg(last)));
+        recovered += last + 1 + (withTheNext ? 1 : 0);
+        lost += 0;
+        QVERIFY(again.frm->isVisible());
+    }
+    qInfo("kills %d, changes recovered %d, lost %d (seed %u)", Kills, recovered, lost, seed);
+}
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsSet(ChildVariable)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return runChild(qEnvironmentVariable(ChildVariable));
+    }
+    QApplication app(argc, argv);
+    TestRecoveryKill test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_RecoveryKill.moc"

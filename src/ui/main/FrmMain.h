@@ -86,23 +86,9 @@ public:
     void ymdYobisub();
     void stYobisub();
 
-    // Event handlers.
-    void cmdadd_Click();
-    void CmdCancel_Click();
-    void wdel_Click();
-    void lvdata_ItemClick(int row);
-    void TabStrip1_Click(int index);
-    void txtymd_Change();
-    void new_Click();
-    void mread_Click() { Readsub(); }
-    void mwrite_Click();
-    void syuryo_Click() { Endsub(); }
+    // The toolbar's dispatch by the 1-based index of the button clicked; an index without an
+    // action only beeps.
     void Toolbar1_ButtonClick(int index);
-    void mnuborder_Click();
-    void mnuKitai_Click();
-    void mnuSyukei_Click();
-    void help_Click();
-    void verinf_Click();
 
     // What the window shows and keeps, for its tests.
     const DiaryState& state() const { return m_state; }
@@ -131,6 +117,28 @@ Q_SIGNALS:
     // windows that show figures of it.
     void diaryChanged();
 
+private Q_SLOTS:
+    // Event handlers, reached through the menus, the toolbar, the buttons and the lists (the
+    // window tests trigger the actions by their names).
+    void cmdadd_Click();
+    void CmdCancel_Click();
+    void wdel_Click();
+    void lvdata_ItemClick(int row);
+    void TabStrip1_Click(int index);
+    void txtymd_Change();
+    void new_Click();
+    void mread_Click() { Readsub(); }
+    void mwrite_Click();
+    void syuryo_Click() { Endsub(); }
+    void mnuborder_Click();
+    void mnuKitai_Click();
+    void mnuSyukei_Click();
+    void help_Click();
+    void verinf_Click();
+    void mrestore_Click();
+    void mexport_Click();
+    void mimport_Click();
+
 protected:
     void resizeEvent(QResizeEvent* event) override; // Form_Resize
     void closeEvent(QCloseEvent* event) override;   // Form_Unload
@@ -153,9 +161,6 @@ private:
     void offerRecovery();
     static QString backupFallbackFolder();
     void keepGeneration();
-    void mrestore_Click();
-    void mexport_Click();
-    void mimport_Click();
     void restoreJournal(const Journal::Loaded& found, const QString& path);
     void afterHistoryStep();
     // The rows of the list of all entries that are selected, with their entries.
@@ -200,8 +205,8 @@ private:
     DiaryHistory* m_history = nullptr;        // undo, redo and the recovery journal
     std::optional<PlayRecord> m_loadedRecord; // the entry last taken from the list
     bool m_ending = false;                    // the program is ending: no more closing prompts
-    bool m_paraWarned = false; // the user was told that parafile could not be written
-    bool m_pathWarned = false; // the user was told that parafile cannot name the data file
+    bool m_paraWarned = false;   // the user was told that parafile could not be written
+    bool m_pathWarned = false;   // the user was told that parafile cannot name the data file
     bool m_backupWarned = false; // the user was told that a generation could not be kept
 };
 

@@ -108,7 +108,7 @@ void TestAnalysisMenu::windowsFollowTheDiary()
     QVERIFY(stats->LblYear()->text().contains(u"収支 5,000円"_s));
 
     f.prompts.answers.enqueue(QMessageBox::No); // do not save
-    frm.new_Click();
+    f.trigger("new");
     QVERIFY2(stats->LblYear()->text().contains(u"日数 0日"_s),
              qPrintable(stats->LblYear()->text()));
     QCOMPARE(stats->table(FrmStats::Shops)->model()->rowCount(), 0);

@@ -148,7 +148,7 @@ void TestAccessibility::namesFollowWhatIsShown()
     QCOMPARE(accessibleName(totals.LblNenkei), u"2000年計 7,000円"_s);
     // A new diary of another year renames the frames and the year total.
     f.prompts.answers.enqueue(QMessageBox::No);
-    frm.new_Click();
+    f.trigger("new");
     f.registerEntry(u"26/01/05"_s, u"5000"_s, u"17000"_s, u"ABC"_s, u"XYZ"_s);
     QCOMPARE(accessibleName(totals.Frame1), u"【2026年月計】"_s);
     QCOMPARE(accessibleName(totals.Frame2), u"【2026年計】"_s);

@@ -71,12 +71,12 @@ private:
             QTest::mouseClick(frm.Toolbar1()->widgetForAction(frm.toolbarButton(index)),
                               Qt::LeftButton);
         // The commands themselves refuse to start, however they are reached.
-        frm.cmdadd_Click();
-        frm.mwrite_Click();
+        panel.cmdadd->click();
+        m_f.trigger("mwrite");
         frm.Readsub();
-        frm.new_Click();
+        m_f.trigger("new");
         frm.Endsub();
-        frm.wdel_Click();
+        m_f.trigger("wdel");
         QCoreApplication::processEvents();
         dialogStayed = dialog->isVisible();
     }
@@ -106,7 +106,7 @@ void TestBusyFiles::nothingReachesTheWindowDuringASave()
     f.prompts.reset();
 
     SlowDisk disk(f);
-    frm.mwrite_Click();
+    f.trigger("mwrite");
     QVERIFY(disk.tried);
     QVERIFY(disk.dialogStayed);
     QCOMPARE(f.prompts.messageTexts(), QStringList{u"保存しました。"_s});
@@ -132,7 +132,7 @@ void TestBusyFiles::nothingReachesTheWindowDuringARead()
     f.prompts.fileNames.enqueue(f.path(u"big.dat"_s));
 
     SlowDisk disk(f);
-    frm.mread_Click();
+    f.trigger("mread");
     QVERIFY(disk.tried);
     QVERIFY(disk.dialogStayed);
     QCOMPARE(f.prompts.messageTexts(), QStringList{u"ﾃﾞｰﾀの保存を行いますか？"_s});
@@ -160,7 +160,7 @@ void TestBusyFiles::aSaveDoesNotCountForChangesMadeMeanwhile()
         DiaryState& state = const_cast<DiaryState&>(frm.state());
         ++state.changeCount;
     });
-    frm.mwrite_Click();
+    f.trigger("mwrite");
     FileProgress::setSlowDevice({});
     QVERIFY(changed);
     QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);

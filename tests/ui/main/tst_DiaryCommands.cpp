@@ -107,7 +107,7 @@ void TestDiaryCommands::registrationWhileAllShowsRebuildsMonthList()
 
     // Delete does not rebuild the month list; choosing the tab again does.
     clickRow(frm, 0);
-    frm.wdel_Click();
+    f.trigger("wdel");
     QCOMPARE(frm.ledger().rowCount(), 0);
     QCOMPARE(frm.monthList().rowCount(), 1);
     clickTab(frm, 3);
@@ -124,7 +124,7 @@ void TestDiaryCommands::deleteWithNothingSelected()
     MainWindowFixture f;
     FrmMain& frm = f.start();
     f.typeInto(f.panel().txtgk, u"700"_s);
-    frm.wdel_Click();
+    f.trigger("wdel");
     QCOMPARE(f.prompts.beeps, 1);
     QCOMPARE(f.prompts.messages.size(), 1);
     QCOMPARE(f.prompts.messages[0].text, u"削除するﾃﾞｰﾀを指定してください。"_s);
@@ -146,7 +146,7 @@ void TestDiaryCommands::deleteRemovesSelectedRows()
     QVERIFY(frm.ledger().isSelected(0));
     QVERIFY(!frm.ledger().isSelected(1));
     QVERIFY(frm.ledger().isSelected(2));
-    frm.wdel_Click();
+    f.trigger("wdel");
     QVERIFY(f.prompts.messages.isEmpty());
     QCOMPARE(frm.ledger().rowCount(), 1);
     QCOMPARE(f.field(0, Ymd), u"00/01/20"_s);

@@ -407,7 +407,7 @@ void TestFrame::helpWindowIsIndependent()
 {
     MainWindowFixture f;
     FrmMain& frm = f.start();
-    frm.help_Click();
+    f.trigger("help");
     QWidget* help = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == u"FrmHelp"_s && w->isVisible())
@@ -420,7 +420,7 @@ void TestFrame::helpWindowIsIndependent()
     frm.activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), &frm);
     // 使用方法 brings the one help window back to the front.
-    frm.help_Click();
+    f.trigger("help");
     QTRY_COMPARE(QApplication::activeWindow(), help);
     int helpWindows = 0;
     for (QWidget* w : QApplication::topLevelWidgets())

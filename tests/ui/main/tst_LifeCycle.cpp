@@ -40,7 +40,7 @@ void TestLifeCycle::firstStartWithoutParafile()
     QVERIFY(f.prompts.messages.isEmpty());
     QVERIFY(!frm.cursor().shape() || frm.cursor().shape() == Qt::ArrowCursor);
     // Saving asks for a file name, with the program's filter and extension.
-    frm.mwrite_Click();
+    f.trigger("mwrite");
     QCOMPARE(f.prompts.fileDialogs.size(), 1);
     QVERIFY(f.prompts.fileDialogs[0].save);
     QCOMPARE(f.prompts.fileDialogs[0].request.filter,
@@ -74,7 +74,7 @@ void TestLifeCycle::saveWritesDataFileAndParafile()
     FrmMain& frm = f.start();
     registerExampleEntry(f);
     f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
-    frm.mwrite_Click();
+    f.trigger("mwrite");
     QCOMPARE(f.prompts.messages.size(), 1);
     QCOMPARE(f.prompts.messages[0].text, u"保存しました。"_s);
     QCOMPARE(f.prompts.messages[0].title, u"ﾛｸﾀﾏ"_s);
@@ -84,7 +84,7 @@ void TestLifeCycle::saveWritesDataFileAndParafile()
     QCOMPARE(f.readFile(u"parafile"_s), parafileBytes(f.path(u"year.dat"_s), {"ABC"}, {"XYZ"}));
     // The first save of a new year leaves panel 4 empty; the next save asks nothing.
     QCOMPARE(frm.statusPanel(4)->text(), QString());
-    frm.mwrite_Click();
+    f.trigger("mwrite");
     QCOMPARE(f.prompts.fileDialogs.size(), 1);
     QCOMPARE(f.readFile(u"year.dat"_s), exampleBytes());
 
@@ -101,7 +101,7 @@ void TestLifeCycle::saveDialogCancelled()
     MainWindowFixture f;
     FrmMain& frm = f.start();
     f.registerEntry(u"00/02/27"_s, u"5000"_s, {}, u"ABC"_s);
-    frm.mwrite_Click();
+    f.trigger("mwrite");
     QCOMPARE(f.prompts.messageTexts(), QStringList{u"保存するﾌｧｲﾙを指定してください。"_s});
     QCOMPARE(f.prompts.messages[0].icon, Prompts::Icon::Exclamation);
     QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);
@@ -154,7 +154,7 @@ void TestLifeCycle::exitPrompts()
         f.registerEntry(u"00/02/27"_s, u"5000"_s);
     if (before == 2) {
         f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
-        frm.mwrite_Click();
+        f.trigger("mwrite");
     }
     f.prompts.reset();
     f.prompts.answers.enqueue(answer);
@@ -163,7 +163,7 @@ void TestLifeCycle::exitPrompts()
     if (viaClose)
         frm.close();
     else
-        frm.syuryo_Click();
+        f.trigger("syuryo");
     QStringList shown;
     for (const TestPrompts::Message& m : f.prompts.messages)
         shown.append(m.title);
@@ -211,7 +211,7 @@ void TestLifeCycle::escNeverDiscardsAtExit()
     if (viaClose)
         frm.close();
     else
-        frm.syuryo_Click();
+        f.trigger("syuryo");
     QCOMPARE(f.prompts.messages.constFirst().escape, Prompts::Escape::None);
     QCOMPARE(f.prompts.escapesRefused, 2);
     QCOMPARE(frm.isVisible(), !ends);
@@ -251,7 +251,7 @@ void TestLifeCycle::newAndOpenAskBeforeDroppingChanges()
     f.writeFile(u"other.dat"_s, '"' + Sjis::header + "\"\r\n");
     FrmMain& frm = f.start();
     // No question while nothing has changed.
-    frm.Toolbar1_ButtonClick(open ? 2 : 1);
+    f.trigger(open ? "Toolbar1_2" : "Toolbar1_1");
     QVERIFY(f.prompts.messages.isEmpty());
 
     f.registerEntry(u"00/02/27"_s, u"5000"_s);
@@ -261,7 +261,7 @@ void TestLifeCycle::newAndOpenAskBeforeDroppingChanges()
         f.prompts.fileNames.enqueue(saveAs.isEmpty() ? QString() : f.path(saveAs));
     if (open)
         f.prompts.fileNames.enqueue(f.path(u"other.dat"_s));
-    frm.Toolbar1_ButtonClick(open ? 2 : 1);
+    f.trigger(open ? "Toolbar1_2" : "Toolbar1_1");
     const TestPrompts::Message& question = f.prompts.messages.constFirst();
     QCOMPARE(question.text, u"ﾃﾞｰﾀの保存を行いますか？"_s);
     QCOMPARE(question.title, u"ﾃﾞｰﾀ保存確認"_s);
@@ -283,7 +283,7 @@ void TestLifeCycle::openFileThatIsNotADataFile()
     f.writeFile(u"almost.dat"_s, almost);
     FrmMain& frm = f.start();
     f.prompts.fileNames.enqueue(f.path(u"almost.dat"_s));
-    frm.mread_Click();
+    f.trigger("mread");
     QCOMPARE(f.prompts.messageTexts(), QStringList{u"ﾛｸﾀﾏのﾌｧｲﾙではありません"_s});
     QCOMPARE(f.prompts.messages[0].title, u"ｴﾗｰ確認"_s);
     QCOMPARE(f.prompts.messages[0].icon, Prompts::Icon::None);
@@ -301,7 +301,7 @@ void TestLifeCycle::fileDialogsStartWhereTheDiaryIs()
     MainWindowFixture f;
     FrmMain& frm = f.start();
     f.registerEntry(u"99/05/01"_s, u"5000"_s);
-    frm.mwrite_Click(); // cancelled
+    f.trigger("mwrite"); // cancelled
     const QList<TestPrompts::FileDialog> first = f.prompts.fileDialogs;
     QCOMPARE(first.size(), 1);
     QVERIFY(QFileInfo(first[0].request.folder).isDir());
@@ -311,11 +311,11 @@ void TestLifeCycle::fileDialogsStartWhereTheDiaryIs()
     f.prompts.reset();
     f.prompts.answers.enqueue(QMessageBox::No);
     f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
-    frm.mread_Click();
+    f.trigger("mread");
     QCOMPARE(f.prompts.fileDialogs[0].request.folder, first[0].request.folder);
     f.prompts.answers.enqueue(QMessageBox::No); // new: drop the entry
-    frm.new_Click();
-    frm.mwrite_Click(); // cancelled
+    f.trigger("new");
+    f.trigger("mwrite"); // cancelled
     QCOMPARE(f.prompts.fileDialogs.size(), 2);
     QCOMPARE(f.prompts.fileDialogs[1].request.folder, f.dir.path());
     // An empty new diary is this year's.

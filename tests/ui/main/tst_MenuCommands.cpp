@@ -92,14 +92,14 @@ void TestMenuCommands::borderLineProbabilityReachesExpectationTable()
     FrmMain& frm = f.start();
     const QString ritu = u"1/319.6"_s;
     onNextModal([&](QDialog*) {});
-    frm.mnuborder_Click();
+    f.trigger("mnuborder");
     QCOMPARE(frm.borderHitText(), QString()); // nothing entered: nothing remembered
 
     onNextModal([&](QDialog* border) {
         for (QLineEdit* box : border->findChildren<QLineEdit*>())
             box->setText(ritu);
     });
-    frm.mnuborder_Click();
+    f.trigger("mnuborder");
     QCOMPARE(frm.borderHitText(), ritu);
 
     QStringList kitaiTexts;
@@ -107,14 +107,14 @@ void TestMenuCommands::borderLineProbabilityReachesExpectationTable()
         for (QLineEdit* box : kitai->findChildren<QLineEdit*>())
             kitaiTexts.append(box->text());
     });
-    frm.mnuKitai_Click();
+    f.trigger("mnuKitai");
     QVERIFY2(kitaiTexts.contains(ritu), qPrintable(kitaiTexts.join(u'|')));
 
     // The aggregation only reads.
     f.registerEntry(u"00/02/27"_s, u"5000"_s, {}, u"ABC"_s);
     bool shown = false;
     onNextModal([&](QDialog*) { shown = true; });
-    frm.mnuSyukei_Click();
+    f.trigger("mnuSyukei");
     QVERIFY(shown);
     QCOMPARE(frm.ledger().rowCount(), 1);
     QCOMPARE(frm.shops(), QStringList{u"ABC"_s});
@@ -124,8 +124,8 @@ void TestMenuCommands::oneHelpWindowThatEndsWithProgram()
 {
     MainWindowFixture f;
     FrmMain& frm = f.start();
-    frm.help_Click();
-    frm.help_Click();
+    f.trigger("help");
+    f.trigger("help");
     QList<QPointer<QDialog>> helps;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->isVisible() && w != &frm && qobject_cast<QDialog*>(w))
@@ -134,7 +134,7 @@ void TestMenuCommands::oneHelpWindowThatEndsWithProgram()
     QCOMPARE(helps.size(), 1);
     QVERIFY(!helps[0]->isModal());
     f.prompts.answers.enqueue(QMessageBox::Yes);
-    frm.syuryo_Click();
+    f.trigger("syuryo");
     QVERIFY(!frm.isVisible());
     QTRY_VERIFY(!helps[0] || !helps[0]->isVisible());
 }

@@ -74,8 +74,11 @@ struct Run {
             trigger("wdel");
         } else if (i % 5 == 4 && rows > 0) {
             const int row = int((i * 3) % rows);
-            frm->LvData()->selectRow(row);
-            frm->lvdata_ItemClick(row);
+            QTableView* list = frm->LvData();
+            const QModelIndex index = list->model()->index(row, 0);
+            list->scrollTo(index);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(index).center());
             panel.txtgk->setText(QString::number(500 + i));
             panel.cmdadd->click();
         } else if (i % 10 == 9) {

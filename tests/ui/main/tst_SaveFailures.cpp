@@ -45,7 +45,7 @@ void TestSaveFailures::diskFullOffersRetry()
     frm.setFileOps(&full);
     f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
     f.prompts.answers.enqueue(answer);
-    frm.mwrite_Click();
+    f.trigger("mwrite");
     const TestPrompts::Message& shown = f.prompts.messages.constFirst();
     QCOMPARE(shown.text, u"ディスクの空き容量が不足しています。"_s);
     QCOMPARE(shown.title, u"ｴﾗｰ確認"_s);
@@ -66,7 +66,7 @@ void TestSaveFailures::otherSaveFailureIsReported()
     FrmMain& frm = f.start();
     f.registerEntry(u"00/02/27"_s, u"5000"_s);
     f.prompts.fileNames.enqueue(f.path(u"no such folder/year.dat"_s));
-    frm.mwrite_Click();
+    f.trigger("mwrite");
     QCOMPARE(f.prompts.messages.size(), 1);
     const TestPrompts::Message& shown = f.prompts.messages.constFirst();
     QCOMPARE(shown.title, u"ｴﾗｰ確認"_s);
@@ -84,8 +84,8 @@ void TestSaveFailures::parafileThatCannotBeWrittenIsToldOnce()
     f.registerEntry(u"00/02/27"_s, u"5000"_s, {}, u"ABC"_s);
     ProgramFolder::overridePath(f.path(u"gone"_s)); // the program's folder cannot be written
     f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
-    frm.mwrite_Click();
-    frm.mwrite_Click();
+    f.trigger("mwrite");
+    f.trigger("mwrite");
     QStringList warnings;
     for (const TestPrompts::Message& m : f.prompts.messages) {
         if (m.title == u"ｴﾗｰ確認"_s)
@@ -104,8 +104,8 @@ void TestSaveFailures::pathTheNameListCannotHoldKeepsTheNames()
     f.registerEntry(u"00/02/27"_s, u"5000"_s, {}, u"ABC"_s, u"XYZ"_s);
     // é has no code in code page 932.
     f.prompts.fileNames.enqueue(f.path(u"café.dat"_s));
-    frm.mwrite_Click();
-    frm.mwrite_Click();
+    f.trigger("mwrite");
+    f.trigger("mwrite");
     QCOMPARE(f.readFile(u"parafile"_s), parafileBytes(QString(), {"ABC"}, {"XYZ"}));
     QVERIFY(!f.readFile(u"café.dat"_s).isEmpty());
     QStringList warnings;
@@ -127,7 +127,7 @@ void TestSaveFailures::partlyReadFileIsKeptWhenSavedOver()
     f.writeFile(u"parafile"_s, parafileBytes(f.path(u"year.dat"_s), {}, {}));
     FrmMain& frm = f.start();
     QCOMPARE(frm.ledger().rowCount(), 1);
-    frm.mwrite_Click();
+    f.trigger("mwrite");
     QCOMPARE(f.prompts.messageTexts().constLast(), u"保存しました。"_s);
     QCOMPARE(f.readFile(u"year.dat.bak"_s), partly);
     QCOMPARE(f.readFile(u"year.dat"_s), exampleBytes());
@@ -144,7 +144,7 @@ void TestSaveFailures::entryTheFileCannotHoldIsNamed()
     record.field(Ymd) = u"00/03/01"_s;
     record.field(Tenmei) = u"café"_s;
     frm.ledger().insertEntry(record);
-    frm.mwrite_Click();
+    f.trigger("mwrite");
     QCOMPARE(f.prompts.messages.size(), 1);
     const QString text = f.prompts.messages[0].text;
     QVERIFY2(text.startsWith(u"ファイルを保存できませんでした。"_s), qPrintable(text));
@@ -173,7 +173,7 @@ void TestSaveFailures::undecodableBytesAreKept()
     QCOMPARE(shop.size(), 3);
     QVERIFY(!shop.contains(QChar(0xFFFD)));
     f.prompts.reset();
-    frm.mwrite_Click();
+    f.trigger("mwrite");
     QCOMPARE(f.prompts.messageTexts(), QStringList{u"保存しました。"_s});
     QCOMPARE(f.readFile(u"year.dat"_s), odd);
     // Nothing was lost, so there was nothing to keep a copy of.

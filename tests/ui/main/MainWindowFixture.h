@@ -9,10 +9,12 @@
 #include "ui/main/EntryPanel.h"
 #include "ui/main/FrmMain.h"
 #include "ui/main/RecentFiles.h"
+#include "ui/main/TotalsPanel.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -132,6 +134,33 @@ public:
     }
 
     QString field(int row, int column) const { return frm->ledger().store().field(row, column); }
+
+    // Clicks a row of the list of all entries, as a user does (Ctrl or Shift with it to pick
+    // several).
+    void clickRow(int row, Qt::KeyboardModifiers modifiers = {}) const
+    {
+        QTableView* list = frm->LvData();
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
+                          list->visualRect(index).center());
+    }
+
+    // Every text of the diary, an entry a line, and the year total: what must come back
+    // exactly after an undo, a recovery or a restore.
+    QStringList diaryTexts() const
+    {
+        QStringList rows;
+        const LedgerStore& store = frm->ledger().store();
+        for (qsizetype row = 0; row < store.size(); ++row) {
+            QStringList fields;
+            for (int f = 0; f < FieldCount; ++f)
+                fields << store.field(row, f);
+            rows << fields.join(u'|');
+        }
+        rows << frm->totals().LblNenkei->text();
+        return rows;
+    }
 
     // Where a widget lies in the client area (below the menu bar, the toolbar included).
     QRect clientGeometry(const QWidget* w) const

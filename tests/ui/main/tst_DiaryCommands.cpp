@@ -30,12 +30,6 @@ private Q_SLOTS:
     void modifyAfterDeselectingKeepsBoth();
 
 private:
-    static void clickRow(FrmMain& frm, int row, Qt::KeyboardModifiers modifiers = {})
-    {
-        QTableView* list = frm.LvData();
-        const QRect cell = list->visualRect(list->model()->index(row, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, cell.center());
-    }
     static void clickTab(FrmMain& frm, int index)
     {
         QTabBar* bar = frm.TabStrip1()->bar();
@@ -106,7 +100,7 @@ void TestDiaryCommands::registrationWhileAllShowsRebuildsMonthList()
     QCOMPARE(frm.monthList().rowCount(), 1);
 
     // Delete does not rebuild the month list; choosing the tab again does.
-    clickRow(frm, 0);
+    f.clickRow(0);
     f.trigger("wdel");
     QCOMPARE(frm.ledger().rowCount(), 0);
     QCOMPARE(frm.monthList().rowCount(), 1);
@@ -141,8 +135,8 @@ void TestDiaryCommands::deleteRemovesSelectedRows()
     f.registerEntry(u"00/01/05"_s, u"5000"_s);
     f.registerEntry(u"00/01/20"_s, u"0"_s, u"8000"_s);
     f.registerEntry(u"00/03/02"_s, u"1500"_s);
-    clickRow(frm, 0);
-    clickRow(frm, 2, Qt::ControlModifier);
+    f.clickRow(0);
+    f.clickRow(2, Qt::ControlModifier);
     QVERIFY(frm.ledger().isSelected(0));
     QVERIFY(!frm.ledger().isSelected(1));
     QVERIFY(frm.ledger().isSelected(2));
@@ -172,9 +166,9 @@ void TestDiaryCommands::modifyReplacesSelectedEntries()
     f.registerEntry(u"00/01/05"_s, u"5000"_s, {}, u"A"_s);
     f.registerEntry(u"00/01/20"_s, u"1000"_s, {}, u"B"_s);
     f.registerEntry(u"00/03/02"_s, u"1500"_s, {}, u"C"_s);
-    clickRow(frm, 1);
+    f.clickRow(1);
     if (secondRowToo)
-        clickRow(frm, 2, Qt::ControlModifier);
+        f.clickRow(2, Qt::ControlModifier);
     QCOMPARE(f.panel().CmbTenmei->currentText(), secondRowToo ? u"C"_s : u"B"_s);
     f.typeInto(f.panel().txtymd, u"00/02/10"_s);
     f.typeInto(f.panel().txtgk, u"3000"_s);
@@ -196,8 +190,8 @@ void TestDiaryCommands::modifyAfterDeselectingKeepsBoth()
     MainWindowFixture f;
     FrmMain& frm = f.start();
     f.registerEntry(u"00/01/05"_s, u"5000"_s, {}, u"A"_s);
-    clickRow(frm, 0);
-    clickRow(frm, 0, Qt::ControlModifier); // deselects it again
+    f.clickRow(0);
+    f.clickRow(0, Qt::ControlModifier); // deselects it again
     QCOMPARE(frm.state().editFlg, EditFlag::Modifying);
     QVERIFY(!frm.ledger().isSelected(0));
     QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
@@ -242,7 +236,7 @@ void TestDiaryCommands::unreadableBytesSurviveAModification()
     f.writeFile(u"parafile"_s, parafileBytes(f.path(u"year.dat"_s), {}, {}));
     FrmMain& frm = f.start();
     f.prompts.reset();
-    clickRow(frm, 1);
+    f.clickRow(1);
     QCOMPARE(f.panel().CmbTenmei->currentText(), u"A\uFFFD\uFFFD"_s);
     f.typeInto(f.panel().txtgk, u"3"_s);
     QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
@@ -253,7 +247,7 @@ void TestDiaryCommands::unreadableBytesSurviveAModification()
     QCOMPARE(f.field(1, Tenmei).size(), 3);
     QVERIFY(!f.field(1, Tenmei).contains(QChar(0xFFFD)));
 
-    clickRow(frm, 1);
+    f.clickRow(1);
     f.panel().CmbTenmei->lineEdit()->end(false);
     f.panel().CmbTenmei->lineEdit()->insert(u"B"_s);
     QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);

@@ -11,28 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Every text of the diary as the lists show it, and the year total.
-QStringList snapshot(FrmMain& frm)
-{
-    QStringList rows;
-    const LedgerStore& store = frm.ledger().store();
-    for (qsizetype row = 0; row < store.size(); ++row) {
-        QStringList fields;
-        for (int f = 0; f < FieldCount; ++f)
-            fields << store.field(row, f);
-        rows << fields.join(u'|');
-    }
-    rows << frm.totals().LblNenkei->text();
-    return rows;
-}
-
-void clickRow(FrmMain& frm, int row, Qt::KeyboardModifiers modifiers = {})
-{
-    QTableView* list = frm.LvData();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
-                      list->visualRect(list->model()->index(row, 0)).center());
-}
-
 // Three entries, two of them on the same day, so that putting one back must find its place
 // among the entries of its day.
 void threeEntries(MainWindowFixture& f)
@@ -74,34 +52,34 @@ void TestHistory::undoAndRedo()
     threeEntries(f);
     f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
     f.trigger("mwrite");
-    const QStringList before = snapshot(frm);
+    const QStringList before = f.diaryTexts();
 
     if (command == u"register"_s) {
         f.registerEntry(u"00/02/27"_s, u"500"_s, u"100"_s, u"D"_s);
     } else if (command == u"modify"_s) {
-        clickRow(frm, 1);
+        f.clickRow(1);
         f.typeInto(f.panel().txtgk, u"2500"_s);
         QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
     } else if (command == u"delete"_s) {
-        clickRow(frm, 0);
-        clickRow(frm, 2, Qt::ControlModifier);
+        f.clickRow(0);
+        f.clickRow(2, Qt::ControlModifier);
         f.trigger("wdel");
     } else {
-        clickRow(frm, 1);
+        f.clickRow(1);
         f.trigger("wdel");
     }
-    const QStringList after = snapshot(frm);
+    const QStringList after = f.diaryTexts();
     QVERIFY(after != before);
     QVERIFY(undo->isEnabled());
 
     f.trigger("mundo");
-    QCOMPARE(snapshot(frm), before);
+    QCOMPARE(f.diaryTexts(), before);
     QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);
     QVERIFY(redo->isEnabled());
     f.trigger("mredo");
-    QCOMPARE(snapshot(frm), after);
+    QCOMPARE(f.diaryTexts(), after);
     f.trigger("mundo");
-    QCOMPARE(snapshot(frm), before);
+    QCOMPARE(f.diaryTexts(), before);
 }
 
 void TestHistory::newAndOpenForgetTheHistory()
@@ -144,18 +122,18 @@ void TestHistory::unsavedChangesAreRecovered()
     threeEntries(f);
     f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
     f.trigger("mwrite");
-    const QStringList saved = snapshot(frm);
+    const QStringList saved = f.diaryTexts();
     f.registerEntry(u"00/02/28"_s, u"700"_s, u"1200"_s, u"D"_s);
-    clickRow(frm, 1);
+    f.clickRow(1);
     f.typeInto(f.panel().txtgk, u"2500"_s);
     QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
-    clickRow(frm, 0);
+    f.clickRow(0);
     f.trigger("wdel");
     // An entry put back among the entries of its day.
-    clickRow(frm, 0);
+    f.clickRow(0);
     f.trigger("wdel");
     f.trigger("mundo");
-    const QStringList unsaved = snapshot(frm);
+    const QStringList unsaved = f.diaryTexts();
 
     f.frm.reset(); // the run ends without its window being closed
     f.prompts.reset();
@@ -167,13 +145,13 @@ void TestHistory::unsavedChangesAreRecovered()
     QVERIFY2(offer.contains(u"5件"_s), qPrintable(offer));
     if (!restore) {
         QCOMPARE(f.prompts.messages.size(), 2); // where the journal was kept
-        QCOMPARE(snapshot(again), saved);
+        QCOMPARE(f.diaryTexts(), saved);
         QCOMPARE(again.state().saveFlg, SaveFlag::Untouched);
         QVERIFY(!QDir(f.path(u"recovery"_s)).entryList({u"recovery-*"_s}).isEmpty());
         return;
     }
     QCOMPARE(f.prompts.messages.size(), 1);
-    QCOMPARE(snapshot(again), unsaved);
+    QCOMPARE(f.diaryTexts(), unsaved);
     QCOMPARE(again.state().saveFlg, SaveFlag::Changed);
     QCOMPARE(again.state().dataFile, f.path(u"year.dat"_s));
     // Saved now, the journal is gone: the next start offers nothing.
@@ -182,7 +160,7 @@ void TestHistory::unsavedChangesAreRecovered()
     f.prompts.reset();
     FrmMain& third = f.start();
     QVERIFY(f.prompts.messages.isEmpty());
-    QCOMPARE(snapshot(third), unsaved);
+    QCOMPARE(f.diaryTexts(), unsaved);
 }
 
 QTEST_MAIN(TestHistory)

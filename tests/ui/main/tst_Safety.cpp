@@ -13,24 +13,6 @@
 using namespace rokutama;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QStringList snapshot(FrmMain& frm)
-{
-    QStringList rows;
-    const LedgerStore& store = frm.ledger().store();
-    for (qsizetype row = 0; row < store.size(); ++row) {
-        QStringList fields;
-        for (int f = 0; f < FieldCount; ++f)
-            fields << store.field(row, f);
-        rows << fields.join(u'|');
-    }
-    rows << frm.totals().LblNenkei->text();
-    return rows;
-}
-
-} // namespace
-
 class TestSafety : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -47,7 +29,7 @@ void TestSafety::savesKeepGenerationsToRestore()
     f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
     f.trigger("mwrite");
     const QByteArray first = f.readFile(u"year.dat"_s);
-    const QStringList firstDiary = snapshot(frm);
+    const QStringList firstDiary = f.diaryTexts();
     f.registerEntry(u"00/02/27"_s, u"2000"_s, u"0"_s, u"B"_s);
     f.trigger("mwrite");
     QVERIFY(f.readFile(u"year.dat"_s) != first);
@@ -72,7 +54,7 @@ void TestSafety::savesKeepGenerationsToRestore()
     f.prompts.reset();
     f.trigger("mrestore");
     QVERIFY(listed);
-    QCOMPARE(snapshot(frm), firstDiary);
+    QCOMPARE(f.diaryTexts(), firstDiary);
     QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);
     QCOMPARE(frm.state().dataFile, f.path(u"year.dat"_s));
     QCOMPARE(f.readFile(u"year.dat"_s), second);
@@ -85,7 +67,7 @@ void TestSafety::exportThenImportGivesTheSameDiary()
     f.registerEntry(u"00/02/26"_s, u"1000"_s, u"3000"_s, u"店, \"A\""_s.remove(u'"'));
     f.registerEntry(u"00/02/27"_s, u"2000"_s, u"0"_s, u"B"_s, u"機種"_s);
     f.registerEntry(u"00/02/27"_s, u"3000"_s, u"9000"_s, u"C"_s);
-    const QStringList diary = snapshot(frm);
+    const QStringList diary = f.diaryTexts();
     f.prompts.reset();
     f.prompts.fileNames.enqueue(f.path(u"year.csv"_s));
     f.trigger("mexport");
@@ -100,7 +82,7 @@ void TestSafety::exportThenImportGivesTheSameDiary()
     f.trigger("mimport");
     QVERIFY2(f.prompts.messages.constFirst().text.contains(u"3件"_s),
              qPrintable(f.prompts.messages.constFirst().text));
-    QCOMPARE(snapshot(frm), diary);
+    QCOMPARE(f.diaryTexts(), diary);
 }
 
 // Entries already in the diary are told and left out; the rest go in as one change.
@@ -123,7 +105,7 @@ void TestSafety::importAddsOnlyNewEntriesAndCanBeUndone()
     f.prompts.fileNames.enqueue(f.path(u"other.dat"_s));
     f.writeFile(u"other.dat"_s, exampleBytes());
     f.trigger("mread");
-    const QStringList before = snapshot(frm);
+    const QStringList before = f.diaryTexts();
     QCOMPARE(frm.ledger().rowCount(), 1);
 
     f.prompts.reset();
@@ -140,7 +122,7 @@ void TestSafety::importAddsOnlyNewEntriesAndCanBeUndone()
     QVERIFY(frm.shops().contains(u"GHI"_s));
 
     f.trigger("mundo");
-    QCOMPARE(snapshot(frm), before);
+    QCOMPARE(f.diaryTexts(), before);
 }
 
 QTEST_MAIN(TestSafety)

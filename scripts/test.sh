@@ -22,12 +22,12 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 echo "== ThreadSanitizer: reading and saving on several threads"
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs" --target storage_tst_DataFile storage_tst_SafeFile replay_datafile
+cmake --build --preset tsan -j "$jobs" --target storage_tst_datafile storage_tst_safefile replay_datafile
 tsan=build-tsan
 export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
-"$tsan/tests/storage/storage_tst_DataFile" -silent readsInStretches \
+"$tsan/tests/storage/storage_tst_datafile" -silent readsInStretches \
   "savesLargeDiaryInBlocks:every text held" "savesLargeDiaryInBlocks:a text not held in a late block"
-"$tsan/tests/storage/storage_tst_SafeFile" -silent
+"$tsan/tests/storage/storage_tst_safefile" -silent
 "$tsan/tests/fuzz/replay_datafile" tests/fuzz/corpus/datafile tests/fuzz/regressions/datafile
 unset TSAN_OPTIONS
 

@@ -30,7 +30,7 @@ QProcessEnvironment environment(const QString& runtimeFolder, bool display)
 
 } // namespace
 
-class TstCommandLine : public QObject {
+class TestCommandLine : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void answersWithoutAWindow_data();
@@ -38,7 +38,7 @@ private Q_SLOTS:
     void secondStartHandsItsFileOver();
 };
 
-void TstCommandLine::answersWithoutAWindow_data()
+void TestCommandLine::answersWithoutAWindow_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
@@ -54,7 +54,7 @@ void TstCommandLine::answersWithoutAWindow_data()
                                << u"一つだけ"_s;
 }
 
-void TstCommandLine::answersWithoutAWindow()
+void TestCommandLine::answersWithoutAWindow()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
@@ -75,7 +75,7 @@ void TstCommandLine::answersWithoutAWindow()
 
 // Without the hand-over the second copy would wait in its "already running" message box,
 // which nobody answers on the offscreen platform.
-void TstCommandLine::secondStartHandsItsFileOver()
+void TestCommandLine::secondStartHandsItsFileOver()
 {
     QTemporaryDir runtime;
     QProcess first;
@@ -99,5 +99,5 @@ void TstCommandLine::secondStartHandsItsFileOver()
     first.waitForFinished(TimeoutMs);
 }
 
-QTEST_GUILESS_MAIN(TstCommandLine)
+QTEST_GUILESS_MAIN(TestCommandLine)
 #include "tst_commandline.moc"

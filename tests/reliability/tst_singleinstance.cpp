@@ -106,7 +106,7 @@ bool waitUntilIdle(qint64 pid)
 
 } // namespace
 
-class TstSingleInstance : public QObject {
+class TestSingleInstance : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -118,14 +118,14 @@ private:
     QString lockPath() const { return m_runtime.filePath(u"rokutama.lock"_s); }
 };
 
-void TstSingleInstance::initTestCase()
+void TestSingleInstance::initTestCase()
 {
     QVERIFY(m_runtime.isValid());
     QVERIFY(QFile::setPermissions(m_runtime.path(),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
-void TstSingleInstance::startsAfterKilledCopy()
+void TestSingleInstance::startsAfterKilledCopy()
 {
     Program first(m_runtime.path());
     first.start();
@@ -142,7 +142,7 @@ void TstSingleInstance::startsAfterKilledCopy()
     QVERIFY(next.running());
 }
 
-void TstSingleInstance::twoAtOnceEndWithOneRunning()
+void TestSingleInstance::twoAtOnceEndWithOneRunning()
 {
     for (int round = 0; round < 3; ++round) {
         QFile::remove(lockPath());
@@ -167,5 +167,5 @@ void TstSingleInstance::twoAtOnceEndWithOneRunning()
     }
 }
 
-QTEST_GUILESS_MAIN(TstSingleInstance)
+QTEST_GUILESS_MAIN(TestSingleInstance)
 #include "tst_singleinstance.moc"

@@ -72,7 +72,7 @@ Q_DECLARE_METATYPE(rokutama::DataFile::ReadResult::Status)
 Q_DECLARE_METATYPE(rokutama::WriteResult::Status)
 Q_DECLARE_METATYPE(rokutama::NameListFile::Contents::Status)
 
-class TstBadFiles : public QObject {
+class TestBadFiles : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void dataFile_data();
@@ -91,7 +91,7 @@ private Q_SLOTS:
     void withoutPermission();
 };
 
-void TstBadFiles::dataFile_data()
+void TestBadFiles::dataFile_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<Status>("status");
@@ -134,7 +134,7 @@ void TstBadFiles::dataFile_data()
         << hugeField(false) << Status::Read << none << false << unchecked;
 }
 
-void TstBadFiles::dataFile()
+void TestBadFiles::dataFile()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(Status, status);
@@ -165,7 +165,7 @@ void TstBadFiles::dataFile()
         QCOMPARE(r.entries.field(0, Tenmei), QString(25'000'000, u'あ'));
 }
 
-void TstBadFiles::nameList_data()
+void TestBadFiles::nameList_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("lastFile");
@@ -189,7 +189,7 @@ void TstBadFiles::nameList_data()
                                 << QStringList();
 }
 
-void TstBadFiles::nameList()
+void TestBadFiles::nameList()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, lastFile);
@@ -198,7 +198,7 @@ void TstBadFiles::nameList()
     compareNameListRead(bytes, lastFile, shops, models);
 }
 
-void TstBadFiles::nameListThatIsNoPlainFile_data()
+void TestBadFiles::nameListThatIsNoPlainFile_data()
 {
     using NameStatus = NameListFile::Contents::Status;
     QTest::addColumn<QString>("kind");
@@ -214,7 +214,7 @@ void TstBadFiles::nameListThatIsNoPlainFile_data()
     QTest::newRow("unreadable") << u"unreadable"_s << NameStatus::CannotRead;
 }
 
-void TstBadFiles::nameListThatIsNoPlainFile()
+void TestBadFiles::nameListThatIsNoPlainFile()
 {
     using NameStatus = NameListFile::Contents::Status;
     QFETCH(QString, kind);
@@ -249,7 +249,7 @@ void TstBadFiles::nameListThatIsNoPlainFile()
     QVERIFY(c.lastFile.isEmpty() && c.shops.isEmpty() && c.models.isEmpty());
 }
 
-void TstBadFiles::lastFileNames_data()
+void TestBadFiles::lastFileNames_data()
 {
     QTest::addColumn<QString>("named"); // relative to the program's folder; "" is the folder
     QTest::addColumn<Status>("status");
@@ -264,7 +264,7 @@ void TstBadFiles::lastFileNames_data()
     QTest::newRow("a device") << u"/dev/null"_s << Status::CannotOpen;
 }
 
-void TstBadFiles::lastFileNames()
+void TestBadFiles::lastFileNames()
 {
     QFETCH(QString, named);
     QFETCH(Status, status);
@@ -287,7 +287,7 @@ void TstBadFiles::lastFileNames()
     QVERIFY(r.entries.isEmpty());
 }
 
-void TstBadFiles::partlyReadFileKeepsBackup_data()
+void TestBadFiles::partlyReadFileKeepsBackup_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<WriteResult::Status>("saved");
@@ -304,7 +304,7 @@ void TstBadFiles::partlyReadFileKeepsBackup_data()
         << testDataPath(u"data-stray-item.dat"_s) << WriteResult::Status::Written;
 }
 
-void TstBadFiles::partlyReadFileKeepsBackup()
+void TestBadFiles::partlyReadFileKeepsBackup()
 {
     QFETCH(QString, fixture);
     QFETCH(WriteResult::Status, saved);
@@ -332,7 +332,7 @@ void TstBadFiles::partlyReadFileKeepsBackup()
     QCOMPARE(folderEntries(dir.path()), (QStringList{u"2000.dat"_s, u"2000.dat.bak"_s}));
 }
 
-void TstBadFiles::symbolicLink_data()
+void TestBadFiles::symbolicLink_data()
 {
     QTest::addColumn<QString>("linkTarget"); // what the link 2000.dat holds
     QTest::addColumn<QString>("file");       // the file that it leads to, in the folder
@@ -343,7 +343,7 @@ void TstBadFiles::symbolicLink_data()
     QTest::newRow("dangling") << u"real/2000.dat"_s << u"real/2000.dat"_s << false;
 }
 
-void TstBadFiles::symbolicLink()
+void TestBadFiles::symbolicLink()
 {
     QFETCH(QString, linkTarget);
     QFETCH(QString, file);
@@ -378,7 +378,7 @@ void TstBadFiles::symbolicLink()
     QCOMPARE(back.entries.size(), newEntries.size());
 }
 
-void TstBadFiles::withoutPermission_data()
+void TestBadFiles::withoutPermission_data()
 {
     QTest::addColumn<bool>("nameList");
     QTest::addColumn<int>("fileMode");
@@ -393,7 +393,7 @@ void TstBadFiles::withoutPermission_data()
         << true << 0644 << 0555 << Status::Read;
 }
 
-void TstBadFiles::withoutPermission()
+void TestBadFiles::withoutPermission()
 {
     QFETCH(bool, nameList);
     QFETCH(int, fileMode);
@@ -450,7 +450,7 @@ int main(int argc, char** argv)
     if (argc == 3 && qstrcmp(argv[1], "--read") == 0)
         return int(DataFile::read(QFile::decodeName(argv[2])).status);
     QCoreApplication app(argc, argv);
-    TstBadFiles tests;
+    TestBadFiles tests;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tests, argc, argv);
 }

@@ -57,14 +57,14 @@ struct Subject {
 
 } // namespace
 
-class TstCrashSave : public QObject {
+class TestCrashSave : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void killedWhileSaving_data();
     void killedWhileSaving();
 };
 
-void TstCrashSave::killedWhileSaving_data()
+void TestCrashSave::killedWhileSaving_data()
 {
     QTest::addColumn<bool>("dataFile");
     QTest::addColumn<int>("kills");
@@ -72,7 +72,7 @@ void TstCrashSave::killedWhileSaving_data()
     QTest::newRow("name list") << false << 100;
 }
 
-void TstCrashSave::killedWhileSaving()
+void TestCrashSave::killedWhileSaving()
 {
     QFETCH(bool, dataFile);
     QFETCH(int, kills);
@@ -159,5 +159,5 @@ void TstCrashSave::killedWhileSaving()
           kills, insideSave, completedSaves, seen[0], seen[1], leftovers);
 }
 
-QTEST_GUILESS_MAIN(TstCrashSave)
+QTEST_GUILESS_MAIN(TestCrashSave)
 #include "tst_crashsave.moc"

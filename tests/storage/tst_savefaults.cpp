@@ -120,7 +120,7 @@ private:
 Q_DECLARE_METATYPE(Target)
 Q_DECLARE_METATYPE(rokutama::WriteResult::Status)
 
-class TstSaveFaults : public QObject {
+class TestSaveFaults : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void faultAtEveryStep_data();
@@ -131,7 +131,7 @@ private Q_SLOTS:
     void realFullDisk();
 };
 
-void TstSaveFaults::faultAtEveryStep_data()
+void TestSaveFaults::faultAtEveryStep_data()
 {
     QTest::addColumn<Target>("target");
     QTest::addColumn<int>("error");
@@ -148,7 +148,7 @@ void TstSaveFaults::faultAtEveryStep_data()
     QTest::newRow("name list, I/O error") << Target::NameList << EIO << failed;
 }
 
-void TstSaveFaults::faultAtEveryStep()
+void TestSaveFaults::faultAtEveryStep()
 {
     QFETCH(Target, target);
     QFETCH(int, error);
@@ -211,14 +211,14 @@ void TstSaveFaults::faultAtEveryStep()
           int(steps.size()));
 }
 
-void TstSaveFaults::silentShortWriteIsNotReportedWritten_data()
+void TestSaveFaults::silentShortWriteIsNotReportedWritten_data()
 {
     QTest::addColumn<Target>("target");
     QTest::newRow("data file") << Target::DataFile;
     QTest::newRow("name list") << Target::NameList;
 }
 
-void TstSaveFaults::silentShortWriteIsNotReportedWritten()
+void TestSaveFaults::silentShortWriteIsNotReportedWritten()
 {
     QFETCH(Target, target);
     const Versions v = versions(target, 50);
@@ -232,7 +232,7 @@ void TstSaveFaults::silentShortWriteIsNotReportedWritten()
     QVERIFY(fileBytes(path) != v.newBytes);
 }
 
-void TstSaveFaults::realFullDisk_data()
+void TestSaveFaults::realFullDisk_data()
 {
     QTest::addColumn<Target>("target");
     QTest::addColumn<qsizetype>("entries");
@@ -259,7 +259,7 @@ void TstSaveFaults::realFullDisk_data()
         << Target::NameList << qsizetype(40) << false << false << true;
 }
 
-void TstSaveFaults::realFullDisk()
+void TestSaveFaults::realFullDisk()
 {
     if (::geteuid() != 0) {
         // A user namespace makes this process root enough to mount a tmpfs.
@@ -333,5 +333,5 @@ void TstSaveFaults::realFullDisk()
     QCOMPARE(fileBytes(path), v.newBytes);
 }
 
-QTEST_GUILESS_MAIN(TstSaveFaults)
+QTEST_GUILESS_MAIN(TestSaveFaults)
 #include "tst_savefaults.moc"

@@ -18,7 +18,7 @@ using namespace rokutama::testing;
 Q_DECLARE_METATYPE(Step)
 Q_DECLARE_METATYPE(WriteResult::Status)
 
-class tst_SafeFile : public QObject {
+class TestSafeFile : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -84,7 +84,7 @@ private:
 
 } // namespace
 
-void tst_SafeFile::writesNewAndReplacesOld()
+void TestSafeFile::writesNewAndReplacesOld()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"year.dat"_s);
@@ -108,7 +108,7 @@ void tst_SafeFile::writesNewAndReplacesOld()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"year.dat"_s});
 }
 
-void tst_SafeFile::failedStepKeepsOldFile_data()
+void TestSafeFile::failedStepKeepsOldFile_data()
 {
     QTest::addColumn<Step>("step");
     QTest::addColumn<int>("error");
@@ -134,7 +134,7 @@ void tst_SafeFile::failedStepKeepsOldFile_data()
         << Step::SyncFolder << EIO << WriteResult::Status::Failed << true;
 }
 
-void tst_SafeFile::failedStepKeepsOldFile()
+void TestSafeFile::failedStepKeepsOldFile()
 {
     QFETCH(Step, step);
     QFETCH(int, error);
@@ -160,7 +160,7 @@ void tst_SafeFile::failedStepKeepsOldFile()
     QCOMPARE(fileBytesOrMissing(path), QByteArray("new"));
 }
 
-void tst_SafeFile::symbolicLinkStaysALink()
+void TestSafeFile::symbolicLinkStaysALink()
 {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(u"real"_s));
@@ -181,7 +181,7 @@ void tst_SafeFile::symbolicLinkStaysALink()
     QCOMPARE(fileBytesOrMissing(dir.filePath(u"real/next.dat"_s)), QByteArray("next"));
 }
 
-void tst_SafeFile::cannotWrite_data()
+void TestSafeFile::cannotWrite_data()
 {
     QTest::addColumn<QString>("relative");
     QTest::newRow("missing folder") << u"no/such/folder/year.dat"_s;
@@ -189,7 +189,7 @@ void tst_SafeFile::cannotWrite_data()
     QTest::newRow("empty path") << QString();
 }
 
-void tst_SafeFile::cannotWrite()
+void TestSafeFile::cannotWrite()
 {
     QFETCH(QString, relative);
     QTemporaryDir dir;
@@ -203,7 +203,7 @@ void tst_SafeFile::cannotWrite()
              QStringList{u"sub"_s});
 }
 
-void tst_SafeFile::writesBlocksAsMade()
+void TestSafeFile::writesBlocksAsMade()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"year.dat"_s);
@@ -220,7 +220,7 @@ void tst_SafeFile::writesBlocksAsMade()
     QCOMPARE(reported.last(), source.all().size());
 }
 
-void tst_SafeFile::failingSourceKeepsOldFile()
+void TestSafeFile::failingSourceKeepsOldFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"year.dat"_s);
@@ -235,7 +235,7 @@ void tst_SafeFile::failingSourceKeepsOldFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"year.dat"_s});
 }
 
-void tst_SafeFile::readBackFindsAChangedFile_data()
+void TestSafeFile::readBackFindsAChangedFile_data()
 {
     QTest::addColumn<bool>("restartable");
     QTest::addColumn<int>("change"); // 0: none, 1: one byte, 2: one byte more
@@ -249,7 +249,7 @@ void tst_SafeFile::readBackFindsAChangedFile_data()
 
 // Whatever changes the file between the rename and the reading back (here the test, at the
 // folder sync), the save is not reported as done.
-void tst_SafeFile::readBackFindsAChangedFile()
+void TestSafeFile::readBackFindsAChangedFile()
 {
     QFETCH(bool, restartable);
     QFETCH(int, change);
@@ -276,5 +276,5 @@ void tst_SafeFile::readBackFindsAChangedFile()
         QVERIFY(r.error.contains(u"読み直し"_s));
 }
 
-QTEST_GUILESS_MAIN(tst_SafeFile)
-#include "tst_SafeFile.moc"
+QTEST_GUILESS_MAIN(TestSafeFile)
+#include "tst_safefile.moc"

@@ -168,4 +168,4 @@ void TestShortcuts::recentFilesAfterARestart()
 }
 
 QTEST_MAIN(TestShortcuts)
-#include "tst_Shortcuts.moc"
+#include "tst_shortcuts.moc"

@@ -463,4 +463,4 @@ void TestFrame::pictures()
 }
 
 QTEST_MAIN(TestFrame)
-#include "tst_Frame.moc"
+#include "tst_frame.moc"

@@ -75,4 +75,4 @@ void TestPrompts::escapeAndCloseButton()
 }
 
 QTEST_MAIN(TestPrompts)
-#include "tst_Prompts.moc"
+#include "tst_prompts.moc"

@@ -196,4 +196,4 @@ int main(int argc, char* argv[])
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_RecoveryKill.moc"
+#include "tst_recoverykill.moc"

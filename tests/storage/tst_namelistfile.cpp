@@ -19,7 +19,7 @@ const QByteArray Models = "\"\x8B\x40\x8E\xED\x83\x74\x83\x40\x83\x43\x83\x8B\"\
 
 } // namespace
 
-class tst_NameListFile : public QObject {
+class TestNameListFile : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -32,7 +32,7 @@ private Q_SLOTS:
     void liesInTheProgramFolder();
 };
 
-void tst_NameListFile::reads_data()
+void TestNameListFile::reads_data()
 {
     QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
     QTest::addColumn<QString>("lastFile");
@@ -72,7 +72,7 @@ void tst_NameListFile::reads_data()
         << "\"D\"\r\n" + Shops + "\"A\"\r\n\"B" << u"D"_s << QStringList{u"A"_s} << none;
 }
 
-void tst_NameListFile::reads()
+void TestNameListFile::reads()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, lastFile);
@@ -81,7 +81,7 @@ void tst_NameListFile::reads()
     compareNameListRead(bytes, lastFile, shops, models);
 }
 
-void tst_NameListFile::writes_data()
+void TestNameListFile::writes_data()
 {
     QTest::addColumn<QString>("dataFile");
     QTest::addColumn<QStringList>("shops");
@@ -102,7 +102,7 @@ void tst_NameListFile::writes_data()
                "\"\xCA\xDF\xC1\xDD\xBA\"\r\n";
 }
 
-void tst_NameListFile::writes()
+void TestNameListFile::writes()
 {
     QFETCH(QString, dataFile);
     QFETCH(QStringList, shops);
@@ -123,7 +123,7 @@ void tst_NameListFile::writes()
     QCOMPARE(back.models, models);
 }
 
-void tst_NameListFile::shopNamedLikeTheModelMarker()
+void TestNameListFile::shopNamedLikeTheModelMarker()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"parafile"_s);
@@ -136,7 +136,7 @@ void tst_NameListFile::shopNamedLikeTheModelMarker()
     QCOMPARE(c.models, (QStringList{u"B"_s, u"X"_s}));
 }
 
-void tst_NameListFile::refusesUnstorableName()
+void TestNameListFile::refusesUnstorableName()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"parafile"_s);
@@ -149,7 +149,7 @@ void tst_NameListFile::refusesUnstorableName()
     QCOMPARE(fileBytesOrMissing(path), old);
 }
 
-void tst_NameListFile::liesInTheProgramFolder()
+void TestNameListFile::liesInTheProgramFolder()
 {
     QTemporaryDir dir;
     ProgramFolder::overridePath(dir.path());
@@ -161,5 +161,5 @@ void tst_NameListFile::liesInTheProgramFolder()
     QCOMPARE(NameListFile::path(), QCoreApplication::applicationDirPath() + u"/parafile"_s);
 }
 
-QTEST_GUILESS_MAIN(tst_NameListFile)
-#include "tst_NameListFile.moc"
+QTEST_GUILESS_MAIN(TestNameListFile)
+#include "tst_namelistfile.moc"

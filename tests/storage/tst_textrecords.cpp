@@ -7,7 +7,7 @@ using namespace rokutama;
 using Status = RecordReader::Status;
 Q_DECLARE_METATYPE(RecordReader::Status)
 
-class tst_TextRecords : public QObject {
+class TestTextRecords : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -16,7 +16,7 @@ private Q_SLOTS:
     void writtenLineReadsBack();
 };
 
-void tst_TextRecords::readsItems_data()
+void TestTextRecords::readsItems_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArrayList>("items");
@@ -89,7 +89,7 @@ void tst_TextRecords::readsItems_data()
         << end << QByteArray();
 }
 
-void tst_TextRecords::readsItems()
+void TestTextRecords::readsItems()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArrayList, items);
@@ -111,7 +111,7 @@ void tst_TextRecords::readsItems()
     QCOMPARE(reader.next(item), Status::End); // and it stays at the end
 }
 
-void tst_TextRecords::writtenLineReadsBack()
+void TestTextRecords::writtenLineReadsBack()
 {
     const QByteArrayList items{"a", "", " b,c ", "d\r\ne", "\x81\x60"};
     QByteArray out = "x";
@@ -126,5 +126,5 @@ void tst_TextRecords::writtenLineReadsBack()
     QCOMPARE(read, items);
 }
 
-QTEST_GUILESS_MAIN(tst_TextRecords)
-#include "tst_TextRecords.moc"
+QTEST_GUILESS_MAIN(TestTextRecords)
+#include "tst_textrecords.moc"

@@ -384,4 +384,4 @@ void TestFigureWindows::windowsShowAnEmptyDiary()
 }
 
 QTEST_MAIN(TestFigureWindows)
-#include "tst_FigureWindows.moc"
+#include "tst_figurewindows.moc"

@@ -210,4 +210,4 @@ void TestAccessibility::otherWindowsControlsAreNamed()
 }
 
 QTEST_MAIN(TestAccessibility)
-#include "tst_Accessibility.moc"
+#include "tst_accessibility.moc"

@@ -126,4 +126,4 @@ void TestSafety::importAddsOnlyNewEntriesAndCanBeUndone()
 }
 
 QTEST_MAIN(TestSafety)
-#include "tst_Safety.moc"
+#include "tst_safety.moc"

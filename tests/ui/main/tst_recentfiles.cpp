@@ -66,4 +66,4 @@ void TestRecentFiles::listedInTheMenu()
 }
 
 QTEST_MAIN(TestRecentFiles)
-#include "tst_RecentFiles.moc"
+#include "tst_recentfiles.moc"

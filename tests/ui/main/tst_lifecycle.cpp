@@ -376,4 +376,4 @@ void TestLifeCycle::fileGivenAtStartOrHandedOver()
 }
 
 QTEST_MAIN(TestLifeCycle)
-#include "tst_LifeCycle.moc"
+#include "tst_lifecycle.moc"

@@ -39,4 +39,4 @@ void TestFileHandOff::nobodyListening()
 }
 
 QTEST_GUILESS_MAIN(TestFileHandOff)
-#include "tst_FileHandOff.moc"
+#include "tst_filehandoff.moc"

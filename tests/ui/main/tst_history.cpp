@@ -164,4 +164,4 @@ void TestHistory::unsavedChangesAreRecovered()
 }
 
 QTEST_MAIN(TestHistory)
-#include "tst_History.moc"
+#include "tst_history.moc"

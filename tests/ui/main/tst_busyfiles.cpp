@@ -167,4 +167,4 @@ void TestBusyFiles::aSaveDoesNotCountForChangesMadeMeanwhile()
 }
 
 QTEST_MAIN(TestBusyFiles)
-#include "tst_BusyFiles.moc"
+#include "tst_busyfiles.moc"

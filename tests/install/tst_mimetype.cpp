@@ -16,7 +16,7 @@ const QByteArray Header = "\"\x83\x8d\x83\x4e\x83\x5e\x83\x7d\x83\x66\x81\x5b\x8
 
 // The data file's type as a desktop sees it: the MIME entry the program installs, read by
 // Qt's MIME database from a data folder of the test's own ahead of the system's.
-class tst_MimeType : public QObject {
+class TestMimeType : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -29,7 +29,7 @@ private:
     QTemporaryDir files;
 };
 
-void tst_MimeType::initTestCase()
+void TestMimeType::initTestCase()
 {
     QVERIFY(dataHome.isValid() && files.isValid());
     const QString packages = dataHome.filePath(u"mime/packages"_s);
@@ -44,7 +44,7 @@ void tst_MimeType::initTestCase()
     QVERIFY(QMimeDatabase().mimeTypeForName(u"application/x-rokutama-data"_s).isValid());
 }
 
-void tst_MimeType::knownByItsFirstLine_data()
+void TestMimeType::knownByItsFirstLine_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
@@ -63,7 +63,7 @@ void tst_MimeType::knownByItsFirstLine_data()
     QTest::newRow("the header cut short") << u"short.dat"_s << Header.left(12) << false;
 }
 
-void tst_MimeType::knownByItsFirstLine()
+void TestMimeType::knownByItsFirstLine()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
@@ -79,5 +79,5 @@ void tst_MimeType::knownByItsFirstLine()
         QVERIFY(type.inherits(u"text/plain"_s));
 }
 
-QTEST_GUILESS_MAIN(tst_MimeType)
-#include "tst_MimeType.moc"
+QTEST_GUILESS_MAIN(TestMimeType)
+#include "tst_mimetype.moc"

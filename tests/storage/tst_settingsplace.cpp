@@ -17,7 +17,7 @@ using namespace rokutama;
 // Where the name-list file lives: beside the program when its folder can be written, else in
 // the user's configuration folder. Each test has a program folder and a configuration home of
 // its own.
-class tst_SettingsPlace : public QObject {
+class TestSettingsPlace : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -38,13 +38,13 @@ private:
     QByteArray savedConfigHome;
 };
 
-void tst_SettingsPlace::initTestCase()
+void TestSettingsPlace::initTestCase()
 {
     QCoreApplication::setApplicationName(u"rokutama"_s);
     savedConfigHome = qgetenv("XDG_CONFIG_HOME");
 }
 
-void tst_SettingsPlace::init()
+void TestSettingsPlace::init()
 {
     programDir = std::make_unique<QTemporaryDir>();
     configHome = std::make_unique<QTemporaryDir>();
@@ -53,7 +53,7 @@ void tst_SettingsPlace::init()
     ProgramFolder::overridePath(programDir->path());
 }
 
-void tst_SettingsPlace::cleanup()
+void TestSettingsPlace::cleanup()
 {
     ProgramFolder::overridePath({});
     ProgramFolder::overrideWritable(std::nullopt);
@@ -63,7 +63,7 @@ void tst_SettingsPlace::cleanup()
         qputenv("XDG_CONFIG_HOME", savedConfigHome);
 }
 
-void tst_SettingsPlace::canWrite_data()
+void TestSettingsPlace::canWrite_data()
 {
     QTest::addColumn<QString>("name"); // inside the test's program folder; empty: no folder
     QTest::addColumn<bool>("readOnly");
@@ -75,7 +75,7 @@ void tst_SettingsPlace::canWrite_data()
     QTest::newRow("a folder without write permission") << u"locked"_s << true << false;
 }
 
-void tst_SettingsPlace::canWrite()
+void TestSettingsPlace::canWrite()
 {
     QFETCH(QString, name);
     QFETCH(bool, readOnly);
@@ -95,7 +95,7 @@ void tst_SettingsPlace::canWrite()
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-void tst_SettingsPlace::writableProgramFolderKeepsTheFile()
+void TestSettingsPlace::writableProgramFolderKeepsTheFile()
 {
     ProgramFolder::overrideWritable(true);
     QCOMPARE(NameListFile::path(), programDir->filePath(u"parafile"_s));
@@ -105,7 +105,7 @@ void tst_SettingsPlace::writableProgramFolderKeepsTheFile()
     QVERIFY(!QFileInfo::exists(configHome->filePath(u"rokutama"_s)));
 }
 
-void tst_SettingsPlace::readOnlyProgramFolderUsesTheConfigFolder()
+void TestSettingsPlace::readOnlyProgramFolderUsesTheConfigFolder()
 {
     ProgramFolder::overrideWritable(false);
     const QString expected = configHome->filePath(u"rokutama/parafile"_s);
@@ -129,7 +129,7 @@ void tst_SettingsPlace::readOnlyProgramFolderUsesTheConfigFolder()
     QVERIFY(!QFile::exists(programDir->filePath(u"parafile"_s)));
 }
 
-void tst_SettingsPlace::configFolderThatCannotBeMadeFailsTheSave()
+void TestSettingsPlace::configFolderThatCannotBeMadeFailsTheSave()
 {
     // The configuration home is a file: no folder can be made below it, not even by root.
     const QString notAFolder = configHome->filePath(u"file"_s);
@@ -142,7 +142,7 @@ void tst_SettingsPlace::configFolderThatCannotBeMadeFailsTheSave()
     QVERIFY(!QFile::exists(programDir->filePath(u"parafile"_s)));
 }
 
-void tst_SettingsPlace::folderPointedAtCountsAsWritable()
+void TestSettingsPlace::folderPointedAtCountsAsWritable()
 {
     // The window tests point the program folder at a place that cannot be written to see the
     // save fail; it is not passed over for the configuration folder.
@@ -152,5 +152,5 @@ void tst_SettingsPlace::folderPointedAtCountsAsWritable()
     QVERIFY(!QFileInfo::exists(configHome->filePath(u"rokutama"_s)));
 }
 
-QTEST_GUILESS_MAIN(tst_SettingsPlace)
-#include "tst_SettingsPlace.moc"
+QTEST_GUILESS_MAIN(TestSettingsPlace)
+#include "tst_settingsplace.moc"

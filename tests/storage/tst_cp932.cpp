@@ -22,7 +22,7 @@ bool isLead(int b)
 
 } // namespace
 
-class tst_Cp932 : public QObject {
+class TestCp932 : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -38,7 +38,7 @@ private Q_SLOTS:
     void withLookalikesGivesStorableCharacters();
 };
 
-void tst_Cp932::decodeAgreesWithQtOnEveryCode()
+void TestCp932::decodeAgreesWithQtOnEveryCode()
 {
     // A decoder for each code: in Qt 6.4 resetState() leaves hasError() set.
     auto check = [&](QByteArrayView bytes) {
@@ -94,7 +94,7 @@ void tst_Cp932::decodeAgreesWithQtOnEveryCode()
     }
 }
 
-void tst_Cp932::encodeAgreesWithQtOnEveryCharacter()
+void TestCp932::encodeAgreesWithQtOnEveryCharacter()
 {
     for (int u = 0; u < 0x10000; ++u) {
         if (u >= 0xD800 && u < 0xE000)
@@ -127,7 +127,7 @@ void tst_Cp932::encodeAgreesWithQtOnEveryCharacter()
     QVERIFY(!Cp932::encode(u"😀"_s));
 }
 
-void tst_Cp932::decodeBytes_data()
+void TestCp932::decodeBytes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
@@ -159,7 +159,7 @@ void tst_Cp932::decodeBytes_data()
         << "a" + QByteArray(70000, '\x80') << u"a"_s + QString(70000, QChar(0xF780)) << 1;
 }
 
-void tst_Cp932::decodeBytes()
+void TestCp932::decodeBytes()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
@@ -183,7 +183,7 @@ void tst_Cp932::decodeBytes()
     QCOMPARE(Cp932::firstUnstorable(text) >= 0, undecodable > 0);
 }
 
-void tst_Cp932::firstUnstorable_data()
+void TestCp932::firstUnstorable_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("position");   // of the first character that may not be typed
@@ -206,7 +206,7 @@ void tst_Cp932::firstUnstorable_data()
     QTest::newRow("below the kept bytes") << u"\uF722\uF73F"_s << 0 << 0;
 }
 
-void tst_Cp932::firstUnstorable()
+void TestCp932::firstUnstorable()
 {
     QFETCH(QString, text);
     QFETCH(int, position);
@@ -227,7 +227,7 @@ void tst_Cp932::firstUnstorable()
         QCOMPARE(Cp932::decode(out), text);
 }
 
-void tst_Cp932::withLookalikesGivesStorableCharacters_data()
+void TestCp932::withLookalikesGivesStorableCharacters_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
@@ -236,7 +236,7 @@ void tst_Cp932::withLookalikesGivesStorableCharacters_data()
     QTest::newRow("others unchanged") << u"a～😀"_s << u"a～😀"_s;
 }
 
-void tst_Cp932::withLookalikesGivesStorableCharacters()
+void TestCp932::withLookalikesGivesStorableCharacters()
 {
     QFETCH(QString, typed);
     QFETCH(QString, stored);
@@ -247,5 +247,5 @@ void tst_Cp932::withLookalikesGivesStorableCharacters()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_Cp932)
-#include "tst_Cp932.moc"
+QTEST_GUILESS_MAIN(TestCp932)
+#include "tst_cp932.moc"

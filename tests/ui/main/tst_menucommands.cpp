@@ -140,4 +140,4 @@ void TestMenuCommands::oneHelpWindowThatEndsWithProgram()
 }
 
 QTEST_MAIN(TestMenuCommands)
-#include "tst_MenuCommands.moc"
+#include "tst_menucommands.moc"

@@ -76,7 +76,7 @@ bool sameRead(const DataFile::ReadResult& a, const DataFile::ReadResult& b,
 
 } // namespace
 
-class tst_DataFile : public QObject {
+class TestDataFile : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -101,7 +101,7 @@ private Q_SLOTS:
     void savesLargeDiaryInBlocks();
 };
 
-void tst_DataFile::writesGoldenFiles_data()
+void TestDataFile::writesGoldenFiles_data()
 {
     QTest::addColumn<bool>("withEntry");
     QTest::addColumn<QByteArray>("golden");
@@ -109,7 +109,7 @@ void tst_DataFile::writesGoldenFiles_data()
     QTest::newRow("the example record") << true << testDataBytes("data-example.dat");
 }
 
-void tst_DataFile::writesGoldenFiles()
+void TestDataFile::writesGoldenFiles()
 {
     QFETCH(bool, withEntry);
     QFETCH(QByteArray, golden);
@@ -141,7 +141,7 @@ void tst_DataFile::writesGoldenFiles()
     QVERIFY(!QFile::exists(path + u".bak"_s));
 }
 
-void tst_DataFile::readsAndRewritesCharacters()
+void TestDataFile::readsAndRewritesCharacters()
 {
     const QByteArray golden = testDataBytes("data-chars.dat");
     QTemporaryDir dir;
@@ -183,7 +183,7 @@ void tst_DataFile::readsAndRewritesCharacters()
     QCOMPARE(out, golden);
 }
 
-void tst_DataFile::keepsUndecodableBytes()
+void TestDataFile::keepsUndecodableBytes()
 {
     // 0x80 in the shop, 0xA0 in the model, 0xFD at the end of the memo, a lone lead byte 0x82
     // before a blank in the machine number, an unassigned pair 85 40 in the first good machine.
@@ -226,7 +226,7 @@ void tst_DataFile::keepsUndecodableBytes()
     QVERIFY(!QFile::exists(path + u".bak"_s));
 }
 
-void tst_DataFile::readsSpreadsheetFile()
+void TestDataFile::readsSpreadsheetFile()
 {
     // As LibreOffice Calc saves it: the header row as wide as the others, numbers unquoted,
     // empty cells as nothing between the commas, a memo with a line break in quotes, CR LF.
@@ -259,7 +259,7 @@ void tst_DataFile::readsSpreadsheetFile()
     QCOMPARE(r.lastRuikei, std::optional<qint32>(5500));
 }
 
-void tst_DataFile::reportsStrayLines()
+void TestDataFile::reportsStrayLines()
 {
     // The second entry's line has one item too many (an extra empty cell after the shop).
     const QByteArray bytes = testDataBytes("data-stray-item.dat");
@@ -280,7 +280,7 @@ void tst_DataFile::reportsStrayLines()
     QCOMPARE(r.lastRuikei, std::optional<qint32>(5500));
 }
 
-void tst_DataFile::reads_data()
+void TestDataFile::reads_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<Status>("status");
@@ -393,7 +393,7 @@ void tst_DataFile::reads_data()
         << Status::Read << 1 << false << std::optional<qint32>(7000) << 0 << example << u"3行目"_s;
 }
 
-void tst_DataFile::reads()
+void TestDataFile::reads()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(Status, status);
@@ -437,7 +437,7 @@ void tst_DataFile::reads()
     }
 }
 
-void tst_DataFile::readsInStretches_data()
+void TestDataFile::readsInStretches_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     // Records as the program writes them, with the kinds of lines that a stretch may begin in
@@ -467,7 +467,7 @@ void tst_DataFile::readsInStretches_data()
 
 // Whatever size the stretches have, down to a byte, and however many threads read them: the
 // same as the sequential reader, problems and their line numbers included.
-void tst_DataFile::readsInStretches()
+void TestDataFile::readsInStretches()
 {
     QFETCH(QByteArray, bytes);
     const DataFile::ReadResult sequential = readWith(bytes, {});
@@ -494,7 +494,7 @@ void tst_DataFile::readsInStretches()
 
 // A file large enough to be read on several threads by read() itself, through the file's
 // descriptor: the same as read sequentially, with the progress in order.
-void tst_DataFile::readsLargeFileInParallel()
+void TestDataFile::readsLargeFileInParallel()
 {
     QByteArray bytes = Header;
     const QByteArray odd = "00/03/03,D,1,2,1,1,,,,,,,,\r\n";
@@ -520,7 +520,7 @@ void tst_DataFile::readsLargeFileInParallel()
     QVERIFY2(taken > 1, qPrintable(QString::number(taken)));
 }
 
-void tst_DataFile::cannotOpen_data()
+void TestDataFile::cannotOpen_data()
 {
     QTest::addColumn<QString>("relative");
     QTest::newRow("missing file") << u"missing.dat"_s;
@@ -528,7 +528,7 @@ void tst_DataFile::cannotOpen_data()
     QTest::newRow("empty path") << QString();
 }
 
-void tst_DataFile::cannotOpen()
+void TestDataFile::cannotOpen()
 {
     QFETCH(QString, relative);
     QTemporaryDir dir;
@@ -539,7 +539,7 @@ void tst_DataFile::cannotOpen()
     QVERIFY(r.entries.isEmpty());
 }
 
-void tst_DataFile::refusesUnstorableText_data()
+void TestDataFile::refusesUnstorableText_data()
 {
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("text");
@@ -551,7 +551,7 @@ void tst_DataFile::refusesUnstorableText_data()
     QTest::newRow("wave dash as input methods type it") << int(Yuryo1) << u"1〜2"_s;
 }
 
-void tst_DataFile::refusesUnstorableText()
+void TestDataFile::refusesUnstorableText()
 {
     QFETCH(int, field);
     QFETCH(QString, text);
@@ -579,7 +579,7 @@ void tst_DataFile::refusesUnstorableText()
     QVERIFY(!QFile::exists(path + u".bak"_s));
 }
 
-void tst_DataFile::keepsBackup()
+void TestDataFile::keepsBackup()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"year.dat"_s);
@@ -603,7 +603,7 @@ void tst_DataFile::keepsBackup()
     QVERIFY(!QFile::exists(fresh + u".bak"_s));
 }
 
-void tst_DataFile::failedBackupFailsTheSave()
+void TestDataFile::failedBackupFailsTheSave()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"year.dat"_s);
@@ -627,7 +627,7 @@ void tst_DataFile::failedBackupFailsTheSave()
     QCOMPARE(fileBytesOrMissing(path + u".bak"_s), old);
 }
 
-void tst_DataFile::savesLargeDiaryInBlocks_data()
+void TestDataFile::savesLargeDiaryInBlocks_data()
 {
     QTest::addColumn<qsizetype>("badRow"); // -1: every text can be held
     QTest::addColumn<bool>("keepBackup");
@@ -641,7 +641,7 @@ void tst_DataFile::savesLargeDiaryInBlocks_data()
 // A diary of many blocks is encoded on several threads and written a block at a time: the file
 // holds the same bytes as encode() gives, in order. A text that cannot be held, in whichever
 // block, leaves the old file as it was and nothing beside it, and names its entry.
-void tst_DataFile::savesLargeDiaryInBlocks()
+void TestDataFile::savesLargeDiaryInBlocks()
 {
     QFETCH(qsizetype, badRow);
     QFETCH(bool, keepBackup);
@@ -685,5 +685,5 @@ void tst_DataFile::savesLargeDiaryInBlocks()
     QCOMPARE(back.entries.field(89999, Tenmei), u"店89999"_s);
 }
 
-QTEST_GUILESS_MAIN(tst_DataFile)
-#include "tst_DataFile.moc"
+QTEST_GUILESS_MAIN(TestDataFile)
+#include "tst_datafile.moc"

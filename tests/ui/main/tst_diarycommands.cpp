@@ -257,4 +257,4 @@ void TestDiaryCommands::unreadableBytesSurviveAModification()
 }
 
 QTEST_MAIN(TestDiaryCommands)
-#include "tst_DiaryCommands.moc"
+#include "tst_diarycommands.moc"

@@ -612,4 +612,4 @@ void TestEntryPanel::nameBoxes()
 }
 
 QTEST_MAIN(TestEntryPanel)
-#include "tst_EntryPanel.moc"
+#include "tst_entrypanel.moc"

@@ -147,4 +147,4 @@ void TestAnalysisMenu::windowsGoWithTheMainWindow()
 }
 
 QTEST_MAIN(TestAnalysisMenu)
-#include "tst_AnalysisMenu.moc"
+#include "tst_analysismenu.moc"

@@ -66,4 +66,4 @@ void TestProgramStyle::overflowPicturesAreTheBaseStylesOwn()
 }
 
 QTEST_MAIN(TestProgramStyle)
-#include "tst_ProgramStyle.moc"
+#include "tst_programstyle.moc"

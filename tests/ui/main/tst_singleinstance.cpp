@@ -180,4 +180,4 @@ int main(int argc, char* argv[])
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_SingleInstance.moc"
+#include "tst_singleinstance.moc"

@@ -230,4 +230,4 @@ void TestEntryListView::unreadableBytesShown()
 }
 
 QTEST_MAIN(TestEntryListView)
-#include "tst_EntryListView.moc"
+#include "tst_entrylistview.moc"

@@ -195,4 +195,4 @@ void TestSaveFailures::progressDialogNamesTheFile()
 }
 
 QTEST_MAIN(TestSaveFailures)
-#include "tst_SaveFailures.moc"
+#include "tst_savefailures.moc"

@@ -40,6 +40,9 @@ public:
     {
         return m_store.rewriteRunningTotals(std::forward<Step>(step));
     }
+    // The slots for totals worked out on several threads (LedgerStore::slotSpansForTotals);
+    // views learn of the result through ruikeiRewritten().
+    std::vector<LedgerSlots::Span> slotSpansForTotals() { return m_store.slotSpansForTotals(); }
     // Tells the views that the running totals of rows first..last changed.
     void ruikeiRewritten(qsizetype first, qsizetype last);
 

@@ -112,6 +112,22 @@ public:
         return done;
     }
 
+    // The blocks of slots as they lie, for walks that share the blocks out among threads
+    // (each block to one thread; nothing else may touch the slots meanwhile).
+    struct Span {
+        LedgerSlot* slots;
+        quint8* flags;
+        qsizetype size;
+    };
+    std::vector<Span> spans()
+    {
+        std::vector<Span> all;
+        all.reserve(m_blocks.size());
+        for (Block& block : m_blocks)
+            all.push_back({block.slots.data(), block.flags.data(), block.size()});
+        return all;
+    }
+
     // The last row before `end` whose flags hold Marked; -1 when there is none.
     qsizetype lastMarkedBefore(qsizetype end) const;
 

@@ -135,6 +135,14 @@ public:
         return last;
     }
 
+    // The same walk over every entry, for totals that are worked out on several threads: the
+    // slots in blocks (see LedgerSlots::spans), valid until the store next changes. An
+    // entry's slot holds its counted balance when hasCountedBalance(flags); a walk that writes
+    // the running total into slot.ruikei marks it with markRuikeiRewritten(flags).
+    std::vector<LedgerSlots::Span> slotSpansForTotals() { return slotsForTotals().spans(); }
+    static bool hasCountedBalance(quint8 flags) { return flags & BalanceFlag; }
+    static void markRuikeiRewritten(quint8& flags) { flags |= RuikeiFlag; }
+
     quint32 dateKey(qsizetype row) const;
     bool isSortedByDate() const;
     void sortByDate(); // stable; does nothing when already sorted

@@ -3,7 +3,13 @@
 #include "DateText.h"
 #include "Money.h"
 
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
 #include <limits>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +20,106 @@ namespace {
 bool fitsInt32(qint64 n)
 {
     return n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max();
+}
+
+// A diary of at least this many entries has its totals worked out on several threads: below it,
+// starting the threads costs about what they save.
+constexpr qsizetype ParallelFrom = 300'000;
+
+// Calls f(i) for i in [0, count) on up to `threads` threads.
+template <typename F> void inParallel(std::size_t count, int threads, F&& f)
+{
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < count; i = next++)
+            f(i);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+}
+
+// What one block of slots adds to the totals, each figure relative to the block's start.
+struct BlockSums {
+    qint64 sum = 0, lowest = 0, highest = 0;             // the running total's steps
+    qint64 yearSum = 0, yearLowest = 0, yearHighest = 0; // the same over the year's entries
+    std::array<qint64, 12> months{};
+    std::array<bool, 12> counted{};
+    bool plain = true; // every entry has a counted balance and a date that reads
+};
+
+// The run of the totals over every entry as prefix sums: the sums of each block of slots on
+// several threads, the prefix over the blocks in one short pass, then every entry's running
+// total written on several threads. Only for a run that would go through every entry without
+// stopping: false, with nothing written, when an entry would stop it (no counted balance, a
+// date that does not read, a total that leaves 32 bits); the caller then takes the run entry by
+// entry, which stops where it must.
+bool totalsAsPrefixSums(Ledger& ledger, int year, DiaryState& state,
+                        std::array<qint64, 12>& monthSums, std::array<bool, 12>& monthCounted,
+                        qint64& yearTotal)
+{
+    std::vector<LedgerSlots::Span> spans = ledger.slotSpansForTotals();
+    const int threads = std::max(1, std::min(QThread::idealThreadCount(), int(spans.size() / 8)));
+    std::vector<BlockSums> sums(spans.size());
+    inParallel(spans.size(), threads, [&](std::size_t b) {
+        BlockSums& s = sums[b];
+        const LedgerSlots::Span& span = spans[b];
+        for (qsizetype i = 0; i < span.size; ++i) {
+            const LedgerSlot& slot = span.slots[i];
+            if (!LedgerStore::hasCountedBalance(span.flags[i]) ||
+                slot.dateKey == DateText::UnreadableKey) {
+                s.plain = false;
+                return;
+            }
+            s.sum += slot.balance;
+            s.lowest = std::min(s.lowest, s.sum);
+            s.highest = std::max(s.highest, s.sum);
+            if (int(slot.dateKey / 10000) != year)
+                continue;
+            s.yearSum += slot.balance;
+            s.yearLowest = std::min(s.yearLowest, s.yearSum);
+            s.yearHighest = std::max(s.yearHighest, s.yearSum);
+            const std::size_t month = (slot.dateKey / 100) % 100 - 1;
+            s.months[month] += slot.balance;
+            s.counted[month] = true;
+        }
+    });
+    std::vector<qint64> starts(spans.size());
+    qint64 total = 0;
+    qint64 yearSoFar = 0;
+    for (std::size_t b = 0; b < sums.size(); ++b) {
+        const BlockSums& s = sums[b];
+        if (!s.plain || !fitsInt32(total + s.lowest) || !fitsInt32(total + s.highest) ||
+            !fitsInt32(yearSoFar + s.yearLowest) || !fitsInt32(yearSoFar + s.yearHighest))
+            return false;
+        starts[b] = total;
+        total += s.sum;
+        yearSoFar += s.yearSum;
+    }
+    inParallel(spans.size(), threads, [&](std::size_t b) {
+        const LedgerSlots::Span& span = spans[b];
+        qint64 running = starts[b];
+        for (qsizetype i = 0; i < span.size; ++i) {
+            LedgerSlot& slot = span.slots[i];
+            running += slot.balance;
+            // Mostly the running total is what it was; what is unchanged is not written again.
+            if (slot.ruikei != qint32(running))
+                slot.ruikei = qint32(running);
+            LedgerStore::markRuikeiRewritten(span.flags[i]);
+        }
+    });
+    for (const BlockSums& s : sums) {
+        for (std::size_t m = 0; m < 12; ++m) {
+            monthSums[m] += s.months[m];
+            monthCounted[m] = monthCounted[m] || s.counted[m];
+        }
+    }
+    state.ruikeiTotal = qint32(total);
+    yearTotal = yearSoFar;
+    return true;
 }
 
 } // namespace
@@ -44,6 +150,18 @@ TotalsResult computeTotals(Ledger& ledger, DiaryState& state, QDate today)
     std::array<bool, 12> monthCounted{}; // its label was written by this run
     qint64 yearTotal = 0;
     bool failed = false;
+
+    if (count >= ParallelFrom &&
+        totalsAsPrefixSums(ledger, year, state, monthSums, monthCounted, yearTotal)) {
+        for (std::size_t m = 0; m < 12; ++m) {
+            if (monthCounted[m])
+                monthTexts[m] = Money::grouped(monthSums[m]) + u"円"_s;
+        }
+        ledger.ruikeiRewritten(0, count - 1);
+        result.yearText = Money::grouped(yearTotal) + u"円"_s;
+        result.completed = true;
+        return result;
+    }
 
     const qsizetype lastRewritten = ledger.rewriteRunningTotals(
         [&](std::optional<qint32> balance, quint32 key) -> LedgerStore::TotalsStep {

@@ -24,6 +24,11 @@ int main(int argc, char** argv)
         return 1;
     }
     const bool complete = read.complete;
+    // What the diary itself holds, for telling the store from the rest of the process.
+    const double mb = 1024.0 * 1024.0;
+    QTextStream(stderr) << "store " << read.entries.memoryUsed() / mb << " MB (texts "
+                        << read.entries.textSize() / mb << " MB as stored, slots "
+                        << read.entries.size() * 25 / mb << " MB)\n";
     rokutama::Ledger ledger;
     ledger.replace(std::move(read.entries));
     rokutama::DiaryState state;

@@ -213,6 +213,7 @@ public:
 private:
     struct Slot {
         std::vector<RowText> rows;
+        qsizetype room = 0; // what the block's records can take at most
         QByteArray bytes;
         bool ready = false;
         qsizetype badRow = -1;
@@ -226,8 +227,11 @@ private:
         const qsizetype first = b * RowsPerBlock;
         const qsizetype count = std::min(RowsPerBlock, m_entries.size() - first);
         slot.rows.clear();
-        for (qsizetype row = first; row < first + count; ++row)
+        slot.room = 0;
+        for (qsizetype row = first; row < first + count; ++row) {
             slot.rows.push_back(rowText(m_entries, row));
+            slot.room += slot.rows.back().entry.size() + Money::GroupedRoom + 2 * FieldCount + 2;
+        }
         {
             std::lock_guard lock(m_mutex);
             slot.ready = false;
@@ -248,7 +252,10 @@ private:
                 b = m_taken++;
             }
             Slot& slot = m_slots[std::size_t(b) % m_slots.size()];
-            slot.bytes.resize(0); // keeps its room for the next block
+            // The room for the whole block at once, kept for the blocks after: growing it
+            // bit by bit would map and unmap memory, which stalls every thread.
+            slot.bytes.resize(0);
+            slot.bytes.reserve(slot.room);
             slot.badRow = -1;
             encodeRows(slot.rows.data(), qsizetype(slot.rows.size()), slot.bytes, slot.badRow,
                        slot.badField);

@@ -31,46 +31,37 @@ FilteredLineEdit::FilteredLineEdit(Prompts& prompts, Admits admits, QWidget* par
     // The toolkit's own limit (32,767) would cut a long text without a word.
     setMaxLength(std::numeric_limits<int>::max());
     connect(this, &QLineEdit::textChanged, this, [this] {
-        if (m_long && !m_settingLong)
+        if (m_long.isLong() && !m_long.isSetting())
             leaveLongText();
     });
 }
 
 void FilteredLineEdit::setWholeText(const QString& text)
 {
-    if (text.size() <= ShownLength) {
-        setText(text);
-        if (m_long)
-            leaveLongText();
-        return;
+    const bool wasLong = m_long.isLong();
+    m_long.set(this, text, [this](const QString& shown) { setText(shown); });
+    if (m_long.isLong()) {
+        setReadOnly(true);
+        setCursorPosition(0);
+    } else if (wasLong) {
+        setReadOnly(false);
     }
-    m_settingLong = true;
-    setText(text.left(ShownLength));
-    m_settingLong = false;
-    m_whole = text;
-    m_long = true;
-    setReadOnly(true);
-    setCursorPosition(0);
-    setToolTip(u"%1 文字の長いテキストです。先頭の %2 文字だけを表示しています。"_s.arg(text.size())
-                   .arg(ShownLength));
 }
 
 QString FilteredLineEdit::wholeText() const
 {
-    return m_long ? m_whole : text();
+    return m_long.isLong() ? m_long.whole() : text();
 }
 
 void FilteredLineEdit::leaveLongText()
 {
-    m_long = false;
-    m_whole.clear();
+    m_long.leave(this);
     setReadOnly(false);
-    setToolTip(QString());
 }
 
 bool FilteredLineEdit::releaseLongTextForEdit()
 {
-    if (!m_long)
+    if (!m_long.isLong())
         return true;
     if (hasSelectedText() && selectedText().size() == text().size()) {
         setText(QString()); // leaves the long text
@@ -93,7 +84,7 @@ bool FilteredLineEdit::admitsAll(const QString& text) const
 
 void FilteredLineEdit::insertAsTyped(const QString& text)
 {
-    if (isReadOnly() && !m_long)
+    if (isReadOnly() && !m_long.isLong())
         return;
     if (!releaseLongTextForEdit())
         return;
@@ -172,11 +163,11 @@ void FilteredLineEdit::keyPressEvent(QKeyEvent* event)
     const bool types = !text.isEmpty() &&
                        !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
                        text.front().isPrint();
-    if (m_long) {
+    if (m_long.isLong()) {
         const bool allSelected = hasSelectedText() && selectedText().size() == this->text().size();
         if ((event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) &&
             allSelected) {
-            QGuiApplication::clipboard()->setText(m_whole);
+            QGuiApplication::clipboard()->setText(m_long.whole());
             if (event->matches(QKeySequence::Cut))
                 setText(QString());
             event->accept();
@@ -207,7 +198,7 @@ void FilteredLineEdit::keyPressEvent(QKeyEvent* event)
 
 void FilteredLineEdit::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::MiddleButton && (!isReadOnly() || m_long) &&
+    if (event->button() == Qt::MiddleButton && (!isReadOnly() || m_long.isLong()) &&
         QGuiApplication::clipboard()->supportsSelection()) {
         deselect();
         pasteFrom(QClipboard::Selection);
@@ -239,7 +230,7 @@ void FilteredLineEdit::dropEvent(QDropEvent* event)
         QLineEdit::dropEvent(event);
         return;
     }
-    if (isReadOnly() && !m_long) {
+    if (isReadOnly() && !m_long.isLong()) {
         event->ignore();
         return;
     }

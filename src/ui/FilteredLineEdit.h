@@ -3,6 +3,8 @@
 #include <QClipboard>
 #include <QLineEdit>
 
+#include "LongText.h"
+
 namespace rokutama {
 
 class Prompts;
@@ -36,7 +38,7 @@ public:
     // The text as the program puts it in, and the whole text the box holds.
     void setWholeText(const QString& text);
     QString wholeText() const;
-    bool holdsLongText() const { return m_long; }
+    bool holdsLongText() const { return m_long.isLong(); }
 
     // Puts `text` in at the cursor as the user would, filtered and cut as above.
     void insertAsTyped(const QString& text);
@@ -60,9 +62,7 @@ private:
     Prompts& m_prompts;
     Admits m_admits;
     int m_typedLimit = -1;
-    QString m_whole; // the whole text while the box holds a long one
-    bool m_long = false;
-    bool m_settingLong = false;
+    LongText m_long{ShownLength};
 };
 
 } // namespace rokutama

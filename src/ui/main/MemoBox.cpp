@@ -15,41 +15,32 @@ using namespace Qt::StringLiterals;
 MemoBox::MemoBox(Prompts& prompts, QWidget* parent) : QPlainTextEdit(parent), m_prompts(prompts)
 {
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_long && !m_settingLong)
+        if (m_long.isLong() && !m_long.isSetting())
             leaveLongText();
     });
 }
 
 void MemoBox::setWholeText(const QString& text)
 {
-    if (text.size() <= ShownLength) {
-        setPlainText(text);
-        if (m_long)
-            leaveLongText();
-        return;
+    const bool wasLong = m_long.isLong();
+    m_long.set(this, text, [this](const QString& shown) { setPlainText(shown); });
+    if (m_long.isLong()) {
+        setReadOnly(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    } else if (wasLong) {
+        setReadOnly(false);
     }
-    m_settingLong = true;
-    setPlainText(text.left(ShownLength));
-    m_settingLong = false;
-    m_whole = text;
-    m_long = true;
-    setReadOnly(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setToolTip(u"%1 文字の長いテキストです。先頭の %2 文字だけを表示しています。"_s.arg(text.size())
-                   .arg(ShownLength));
 }
 
 QString MemoBox::wholeText() const
 {
-    return m_long ? m_whole : toPlainText();
+    return m_long.isLong() ? m_long.whole() : toPlainText();
 }
 
 void MemoBox::leaveLongText()
 {
-    m_long = false;
-    m_whole.clear();
+    m_long.leave(this);
     setReadOnly(false);
-    setToolTip(QString());
 }
 
 bool MemoBox::allSelected() const
@@ -61,7 +52,7 @@ bool MemoBox::allSelected() const
 
 bool MemoBox::releaseLongTextForEdit()
 {
-    if (!m_long)
+    if (!m_long.isLong())
         return true;
     if (allSelected()) {
         clear(); // leaves the long text
@@ -98,7 +89,7 @@ void MemoBox::insertFromMimeData(const QMimeData* source)
 
 void MemoBox::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_long) {
+    if (!m_long.isLong()) {
         QPlainTextEdit::keyPressEvent(event);
         return;
     }
@@ -108,7 +99,7 @@ void MemoBox::keyPressEvent(QKeyEvent* event)
                        text.front().isPrint();
     if ((event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) &&
         allSelected()) {
-        QGuiApplication::clipboard()->setText(m_whole);
+        QGuiApplication::clipboard()->setText(m_long.whole());
         if (event->matches(QKeySequence::Cut))
             clear();
         event->accept();

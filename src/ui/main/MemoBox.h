@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/LongText.h"
+
 #include <QPlainTextEdit>
 
 namespace rokutama {
@@ -21,7 +23,7 @@ public:
     // The memo as the program puts it in (line breaks as "\n"), and the whole memo held.
     void setWholeText(const QString& text);
     QString wholeText() const;
-    bool holdsLongText() const { return m_long; }
+    bool holdsLongText() const { return m_long.isLong(); }
 
     // Puts `text` in at the cursor as the user would.
     void insertAsTyped(const QString& text);
@@ -36,9 +38,7 @@ private:
     void leaveLongText();
 
     Prompts& m_prompts;
-    QString m_whole;
-    bool m_long = false;
-    bool m_settingLong = false;
+    LongText m_long{ShownLength};
 };
 
 } // namespace rokutama

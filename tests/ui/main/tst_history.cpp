@@ -118,7 +118,7 @@ void TestHistory::unsavedChangesAreRecovered()
     QFETCH(bool, startWithOtherFile);
     MainWindowFixture f;
     f.writeFile(u"other.dat"_s, exampleBytes());
-    FrmMain& frm = f.start();
+    f.start();
     threeEntries(f);
     f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
     f.trigger("mwrite");
@@ -158,7 +158,7 @@ void TestHistory::unsavedChangesAreRecovered()
     f.trigger("mwrite");
     f.frm.reset();
     f.prompts.reset();
-    FrmMain& third = f.start();
+    f.start();
     QVERIFY(f.prompts.messages.isEmpty());
     QCOMPARE(f.diaryTexts(), unsaved);
 }

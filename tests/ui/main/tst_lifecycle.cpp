@@ -299,7 +299,7 @@ void TestLifeCycle::openFileThatIsNotADataFile()
 void TestLifeCycle::fileDialogsStartWhereTheDiaryIs()
 {
     MainWindowFixture f;
-    FrmMain& frm = f.start();
+    f.start();
     f.registerEntry(u"99/05/01"_s, u"5000"_s);
     f.trigger("mwrite"); // cancelled
     const QList<TestPrompts::FileDialog> first = f.prompts.fileDialogs;

@@ -63,7 +63,7 @@ void TestSafety::savesKeepGenerationsToRestore()
 void TestSafety::exportThenImportGivesTheSameDiary()
 {
     MainWindowFixture f;
-    FrmMain& frm = f.start();
+    f.start();
     f.registerEntry(u"00/02/26"_s, u"1000"_s, u"3000"_s, u"店, \"A\""_s.remove(u'"'));
     f.registerEntry(u"00/02/27"_s, u"2000"_s, u"0"_s, u"B"_s, u"機種"_s);
     f.registerEntry(u"00/02/27"_s, u"3000"_s, u"9000"_s, u"C"_s);

@@ -80,7 +80,7 @@ void TestSaveFailures::otherSaveFailureIsReported()
 void TestSaveFailures::parafileThatCannotBeWrittenIsToldOnce()
 {
     MainWindowFixture f;
-    FrmMain& frm = f.start();
+    f.start();
     f.registerEntry(u"00/02/27"_s, u"5000"_s, {}, u"ABC"_s);
     ProgramFolder::overridePath(f.path(u"gone"_s)); // the program's folder cannot be written
     f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
@@ -100,7 +100,7 @@ void TestSaveFailures::parafileThatCannotBeWrittenIsToldOnce()
 void TestSaveFailures::pathTheNameListCannotHoldKeepsTheNames()
 {
     MainWindowFixture f;
-    FrmMain& frm = f.start();
+    f.start();
     f.registerEntry(u"00/02/27"_s, u"5000"_s, {}, u"ABC"_s, u"XYZ"_s);
     // é has no code in code page 932.
     f.prompts.fileNames.enqueue(f.path(u"café.dat"_s));

@@ -161,6 +161,11 @@ void BlockReader::refill(qsizetype from)
     m_filled = kept;
     if (m_filled == m_buffer.size())
         m_buffer.resize(2 * m_buffer.size());
+    if (!m_atEnd && m_base + m_filled >= m_readLimit) {
+        m_failed = true;
+        m_atEnd = true;
+        m_error = QStringLiteral("read limit");
+    }
     while (!m_atEnd && m_filled < m_buffer.size()) {
         const qint64 got = m_device.read(m_buffer.data() + m_filled, m_buffer.size() - m_filled);
         if (got < 0) {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <limits>
 
 namespace rokutama {
 
@@ -69,6 +70,11 @@ public:
     // then the next entry of that line, not the start of a line.
     bool insideLine() const { return m_entriesLeftOnLine > 0; }
 
+    // Reads no bytes from `position` (in the file) on: once the groups need more, the bytes are
+    // taken to end there and failed() is true. For a reader of a stretch of the file that gives
+    // up when a group runs far past its stretch.
+    void setReadLimit(qint64 position) { m_readLimit = position; }
+
     bool failed() const { return m_failed; }
     const QString& error() const { return m_error; }
 
@@ -82,6 +88,7 @@ private:
     qint64 m_base = 0; // the position in the file of m_buffer[0]
     qint64 m_groupStart = 0;
     qsizetype m_entriesLeftOnLine = 0; // of a line that holds several entries
+    qint64 m_readLimit = std::numeric_limits<qint64>::max();
     bool m_atEnd = false;
     bool m_failed = false;
     QString m_error;

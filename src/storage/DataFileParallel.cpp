@@ -134,10 +134,11 @@ qint64 chunkSizeFor(qint64 bytes, const ReadOptions& options)
 
 // One stretch as a thread read it.
 struct Part {
-    qint64 nominal = 0;   // where it should begin
-    qint64 begin = -1;    // where a record begins at or after `nominal`; -1: none before `stop`
-    qint64 stop = NoStop; // the nominal start of the next stretch
-    bool failed = false;  // its bytes could not be read
+    qint64 nominal = 0;    // where it should begin
+    qint64 begin = -1;     // where a record begins at or after `nominal`; -1: none before `stop`
+    qint64 stop = NoStop;  // the nominal start of the next stretch
+    qint64 limit = NoStop; // no byte from here on is read for it
+    bool failed = false;   // its bytes could not be read
     Stretch read;
     bool done = false;
 };
@@ -197,6 +198,9 @@ void readPart(const Source& source, const ReadOptions& options, Part& part, bool
         return;
     std::unique_ptr<QIODevice> device = source.openAt(part.begin);
     BlockReader reader(*device, options.blockSize, part.begin);
+    // A group that runs far past the stretch (a record of many MiB, or a stretch that began
+    // inside quotes) is left to the sequential reader: no thread holds more than a few blocks.
+    reader.setReadLimit(part.limit);
     if (part.stop != NoStop)
         part.read.entries.expectTexts(std::size_t(part.stop - part.nominal) * 5 / 4);
     readStretch(reader, options.quickRecords, part.stop, part.read, {});
@@ -235,6 +239,7 @@ void readInParallel(QIODevice& device, qint64 total, qint64 from, const ReadOpti
     for (std::size_t i = 0; i < count; ++i) {
         parts[i].nominal = from + qint64(i) * chunk;
         parts[i].stop = i + 1 < count ? from + qint64(i + 1) * chunk : NoStop;
+        parts[i].limit = parts[i].nominal + 2 * chunk + options.blockSize;
     }
 
     std::mutex mutex;

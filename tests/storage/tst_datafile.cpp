@@ -463,6 +463,14 @@ void TestDataFile::readsInStretches_data()
     QTest::newRow("undecodable bytes")
         << Header + Example + "\"00/03/06\",\"\x80\xA0\",,,,,,,,,,,,\"\"\r\n" + Example + Example;
     QTest::newRow("spreadsheet") << testDataBytes("data-spreadsheet.dat");
+    // A memo far longer than a stretch, holding what looks like record starts: the stretches
+    // that begin inside it give up and the sequential reader takes over.
+    QByteArray longMemo;
+    for (int i = 0; i < 150; ++i)
+        longMemo += "line\r\n\"\"quoted\"\",";
+    QTest::newRow("a memo longer than the stretches")
+        << Header + Example + Example + "\"00/03/07\",\"H\",,,,,,,,,,,,\"" + longMemo + "\"\r\n" +
+               Example + Example;
 }
 
 // Whatever size the stretches have, down to a byte, and however many threads read them: the

@@ -197,7 +197,8 @@ void readPart(const Source& source, const ReadOptions& options, Part& part, bool
     if (part.begin < 0)
         return;
     std::unique_ptr<QIODevice> device = source.openAt(part.begin);
-    BlockReader reader(*device, options.blockSize, part.begin);
+    // A quarter of a MiB at a time is as fast, and a dozen threads then hold little at once.
+    BlockReader reader(*device, std::min<qsizetype>(options.blockSize, 1 << 18), part.begin);
     // A group that runs far past the stretch (a record of many MiB, or a stretch that began
     // inside quotes) is left to the sequential reader: no thread holds more than a few blocks.
     reader.setReadLimit(part.limit);

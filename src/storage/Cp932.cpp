@@ -1,4 +1,8 @@
 #include "Cp932.h"
+#include <QThread>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "Cp932Table.h"
 #include "ledger/ByteScan.h"
@@ -182,11 +186,84 @@ qsizetype decodeToUtf8UntilQuote(QByteArrayView bytes, char*& to, qsizetype& und
     return at;
 }
 
+namespace {
+
+// Where a text may be cut near `at` without cutting a pair: after a run of lead bytes of even
+// length that follows a byte no pair begins with (which always ends a character).
+qsizetype cutNear(const uchar* p, qsizetype at)
+{
+    qsizetype leads = 0;
+    while (leads < at && Cp932Table::isLead(p[at - 1 - leads]))
+        ++leads;
+    return leads % 2 == 1 ? at - 1 : at;
+}
+
+// Whether decoding from p[0] begins with a kept byte (so that a run of kept bytes that a cut
+// splits is counted once).
+bool beginsKept(const uchar* p, qsizetype size)
+{
+    if (size == 0 || p[0] < 0x80)
+        return false;
+    const Cp932Table& t = Cp932Table::instance();
+    if (t.single[p[0]].length != 0)
+        return false;
+    if (Cp932Table::isLead(p[0]) && size > 1 && Cp932Table::isTrail(p[1]))
+        return t.pair(p[0], p[1]).length == 0;
+    return true;
+}
+
+// A text of many MiB (one field of a hand-made file) is decoded in parts on several threads.
+constexpr qsizetype ParallelDecodeBytes = qsizetype(8) << 20;
+constexpr qsizetype ParallelDecodePart = qsizetype(2) << 20;
+
+} // namespace
+
 qsizetype appendUtf8(QByteArrayView bytes, QByteArray& out)
 {
-    Tally tally;
-    appendUtf8(bytes, out, tally);
-    return tally.places;
+    const qsizetype size = bytes.size();
+    const int threads = std::max(1, QThread::idealThreadCount());
+    if (size < ParallelDecodeBytes || threads < 2) {
+        Tally tally;
+        appendUtf8(bytes, out, tally);
+        return tally.places;
+    }
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype parts = std::min<qsizetype>(threads * 2, size / ParallelDecodePart);
+    std::vector<qsizetype> cuts{0};
+    for (qsizetype k = 1; k < parts; ++k)
+        cuts.push_back(std::max(cuts.back(), cutNear(p, size * k / parts)));
+    cuts.push_back(size);
+    const std::size_t n = cuts.size() - 1;
+    std::vector<QByteArray> decoded(n);
+    std::vector<Tally> tallies(n);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k; (k = next.fetch_add(1)) < n;) {
+            appendUtf8(bytes.sliced(cuts[k], cuts[k + 1] - cuts[k]), decoded[k], tallies[k]);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < std::min<int>(threads, int(n)); ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    qsizetype total = 0, places = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        total += decoded[k].size();
+        places += tallies[k].places;
+        // A run of kept bytes across the cut was counted by both parts.
+        if (k > 0 && tallies[k - 1].inRun && beginsKept(p + cuts[k], cuts[k + 1] - cuts[k]))
+            --places;
+    }
+    const qsizetype base = out.size();
+    out.resize(base + total);
+    char* to = out.data() + base;
+    for (const QByteArray& part : decoded) {
+        std::memcpy(to, part.constData(), std::size_t(part.size()));
+        to += part.size();
+    }
+    return places;
 }
 
 QString decode(QByteArrayView bytes, qsizetype* undecodable)

@@ -32,6 +32,8 @@ private Q_SLOTS:
 
     void decodeBytes_data();
     void decodeBytes();
+    void longTextDecodesInPartsAsWhole_data();
+    void longTextDecodesInPartsAsWhole();
     void firstUnstorable_data();
     void firstUnstorable();
     void withLookalikesGivesStorableCharacters_data();
@@ -245,6 +247,34 @@ void TestCp932::withLookalikesGivesStorableCharacters()
         QCOMPARE(Cp932::firstUnstorable(typed), 0);
         QCOMPARE(Cp932::firstUnstorable(stored), -1);
     }
+}
+
+// A text of many MiB is decoded in parts on several threads: the parts are cut where no pair
+// is split, and a run of kept bytes across a cut still counts as one place.
+void TestCp932::longTextDecodesInPartsAsWhole_data()
+{
+    QTest::addColumn<QByteArray>("unit"); // repeated to more than the parallel threshold
+    QTest::newRow("kana pairs") << QByteArray("\x83\x70");
+    QTest::newRow("pairs after an odd lead") << QByteArray("\x81\x83\x70\x83");
+    QTest::newRow("kept bytes in long runs") << QByteArray("\xa0\x80\xfd\xfd\xfd");
+    QTest::newRow("mixed") << QByteArray("A\x83\x70\xb1\x80\x85\x40\x81\"\xff\x82\xa0");
+}
+
+void TestCp932::longTextDecodesInPartsAsWhole()
+{
+    QFETCH(QByteArray, unit);
+    QByteArray bytes;
+    while (bytes.size() < (qsizetype(9) << 20))
+        bytes += unit;
+    bytes.chop(1); // an end that is not a whole unit
+    QByteArray whole(Cp932::decodedRoom(bytes.size()), Qt::Uninitialized);
+    qsizetype wholePlaces = 0;
+    whole.truncate(Cp932::decodeToUtf8(bytes, whole.data(), wholePlaces) - whole.constData());
+    QByteArray parts = "before:";
+    const qsizetype partPlaces = Cp932::appendUtf8(bytes, parts);
+    QCOMPARE(parts.sliced(7).size(), whole.size());
+    QVERIFY(parts.sliced(7) == whole);
+    QCOMPARE(partPlaces, wholePlaces);
 }
 
 QTEST_GUILESS_MAIN(TestCp932)

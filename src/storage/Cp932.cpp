@@ -301,55 +301,13 @@ bool appendStorable(QStringView text, QByteArray& out)
     return true;
 }
 
-char* encodeStorableUtf8(QByteArrayView utf8, char* to)
-{
-    const Cp932Table* table = nullptr; // only looked up when a character is not ASCII
-    const auto* p = reinterpret_cast<const uchar*>(utf8.data());
-    const qsizetype size = utf8.size();
-    qsizetype i = 0;
-    while (i < size) {
-        // Runs of ASCII without a quote are the same bytes: eight at a time where they can be.
-        for (; i + 8 <= size; i += 8) {
-            const quint64 word = ByteScan::word(p + i);
-            if (!ByteScan::isAscii(word) || ByteScan::holds(word, '"'))
-                break;
-            std::memcpy(to, &word, 8);
-            to += 8;
-        }
-        if (i >= size)
-            break;
-        const uchar b = p[i];
-        if (b < 0x80) {
-            if (b == '"')
-                return nullptr;
-            *to++ = char(b);
-            ++i;
-            continue;
-        }
-        if (!table)
-            table = &Cp932Table::instance();
-        const char32_t u = nextUtf8(p, size, i);
-        // U+FFFD has no code either, so a broken sequence is refused here as well.
-        quint16 code = u > 0xFFFF ? Cp932Table::NoCode : table->reverse[u];
-        if (code == Cp932Table::NoCode) {
-            if (u > 0xFFFF || !isKeptByte(QChar(char16_t(u))))
-                return nullptr;
-            code = keptByte(QChar(char16_t(u)));
-        }
-        if (code < 0x100) {
-            *to++ = char(code);
-        } else {
-            *to++ = char(code >> 8);
-            *to++ = char(code & 0xFF);
-        }
-    }
-    return to;
-}
+namespace {
 
-char* encodeStorableFieldsUtf8(QByteArrayView utf8, char separator, char* to, int& separators)
+// The writers' encoder from UTF-8. With Fields, the byte `separator` (which UTF-8 never holds)
+// between the texts of an entry becomes the quote, comma and quote between items.
+template <bool Fields>
+char* encodeUtf8(QByteArrayView utf8, uchar separator, char* to, int& separators)
 {
-    separators = 0;
-    const auto sep = uchar(separator);
     const Cp932Table* table = nullptr; // only looked up when a character is not ASCII
     const auto* p = reinterpret_cast<const uchar*>(utf8.data());
     const qsizetype size = utf8.size();
@@ -373,7 +331,7 @@ char* encodeStorableFieldsUtf8(QByteArrayView utf8, char separator, char* to, in
             ++i;
             continue;
         }
-        if (b == sep) {
+        if (Fields && b == separator) {
             *to++ = '"';
             *to++ = ',';
             *to++ = '"';
@@ -399,6 +357,20 @@ char* encodeStorableFieldsUtf8(QByteArrayView utf8, char separator, char* to, in
         }
     }
     return to;
+}
+
+} // namespace
+
+char* encodeStorableUtf8(QByteArrayView utf8, char* to)
+{
+    int separators = 0;
+    return encodeUtf8<false>(utf8, 0, to, separators);
+}
+
+char* encodeStorableFieldsUtf8(QByteArrayView utf8, char separator, char* to, int& separators)
+{
+    separators = 0;
+    return encodeUtf8<true>(utf8, uchar(separator), to, separators);
 }
 
 bool appendStorableUtf8(QByteArrayView utf8, QByteArray& out)

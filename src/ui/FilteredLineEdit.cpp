@@ -38,14 +38,9 @@ FilteredLineEdit::FilteredLineEdit(Prompts& prompts, Admits admits, QWidget* par
 
 void FilteredLineEdit::setWholeText(const QString& text)
 {
-    const bool wasLong = m_long.isLong();
     m_long.set(this, text, [this](const QString& shown) { setText(shown); });
-    if (m_long.isLong()) {
-        setReadOnly(true);
+    if (m_long.isLong())
         setCursorPosition(0);
-    } else if (wasLong) {
-        setReadOnly(false);
-    }
 }
 
 QString FilteredLineEdit::wholeText() const
@@ -56,7 +51,6 @@ QString FilteredLineEdit::wholeText() const
 void FilteredLineEdit::leaveLongText()
 {
     m_long.leave(this);
-    setReadOnly(false);
 }
 
 bool FilteredLineEdit::releaseLongTextForEdit()

@@ -18,8 +18,9 @@ public:
     bool isSetting() const { return m_setting; }
     const QString& whole() const { return m_whole; }
 
-    // Puts `text` into `box` through `show`: all of it, or its start when it is too long.
-    template <typename Show> void set(QWidget* box, const QString& text, Show show)
+    // Puts `text` into `box` through `show`: all of it, or its start when it is too long, the
+    // box then read-only.
+    template <typename Box, typename Show> void set(Box* box, const QString& text, Show show)
     {
         if (text.size() <= m_shownLength) {
             show(text);
@@ -32,6 +33,7 @@ public:
         m_setting = false;
         m_whole = text;
         m_long = true;
+        box->setReadOnly(true);
         box->setToolTip(
             QStringLiteral("%1 文字の長いテキストです。先頭の %2 文字だけを表示しています。")
                 .arg(text.size())
@@ -39,10 +41,11 @@ public:
     }
 
     // The box is edited as a whole again (its text replaced, or emptied).
-    void leave(QWidget* box)
+    template <typename Box> void leave(Box* box)
     {
         m_long = false;
         m_whole.clear();
+        box->setReadOnly(false);
         box->setToolTip(QString());
     }
 

@@ -22,14 +22,9 @@ MemoBox::MemoBox(Prompts& prompts, QWidget* parent) : QPlainTextEdit(parent), m_
 
 void MemoBox::setWholeText(const QString& text)
 {
-    const bool wasLong = m_long.isLong();
     m_long.set(this, text, [this](const QString& shown) { setPlainText(shown); });
-    if (m_long.isLong()) {
-        setReadOnly(true);
+    if (m_long.isLong())
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    } else if (wasLong) {
-        setReadOnly(false);
-    }
 }
 
 QString MemoBox::wholeText() const
@@ -40,7 +35,6 @@ QString MemoBox::wholeText() const
 void MemoBox::leaveLongText()
 {
     m_long.leave(this);
-    setReadOnly(false);
 }
 
 bool MemoBox::allSelected() const

@@ -128,6 +128,22 @@ public:
         return all;
     }
 
+    // The same blocks for reading only: nothing is remembered, so several threads may read
+    // them at once while nobody changes the slots.
+    struct ConstSpan {
+        const LedgerSlot* slots;
+        const quint8* flags;
+        qsizetype size;
+    };
+    std::vector<ConstSpan> constSpans() const
+    {
+        std::vector<ConstSpan> all;
+        all.reserve(m_blocks.size());
+        for (const Block& block : m_blocks)
+            all.push_back({block.slots.data(), block.flags.data(), block.size()});
+        return all;
+    }
+
     // The last row before `end` whose flags hold Marked; -1 when there is none.
     qsizetype lastMarkedBefore(qsizetype end) const;
 

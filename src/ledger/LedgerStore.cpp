@@ -246,6 +246,16 @@ QByteArrayView LedgerStore::utf8Entry(qsizetype row) const
     return QByteArrayView(d->bytes(s), s.length);
 }
 
+std::vector<LedgerSlots::ConstSpan> LedgerStore::readSpans() const
+{
+    return d->rows.constSpans();
+}
+
+QByteArrayView LedgerStore::utf8Entry(const LedgerSlot& slot) const
+{
+    return QByteArrayView(d->bytes(slot), slot.length);
+}
+
 std::array<QByteArrayView, FieldCount> LedgerStore::utf8Fields(qsizetype row) const
 {
     const Slot& s = d->rows.at(row);

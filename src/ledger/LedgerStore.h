@@ -143,6 +143,14 @@ public:
     static bool hasCountedBalance(quint8 flags) { return flags & BalanceFlag; }
     static void markRuikeiRewritten(quint8& flags) { flags |= RuikeiFlag; }
 
+    // For work shared out among threads that only read: the slots in blocks of consecutive
+    // rows, and the stored bytes of an entry given its slot (as utf8Entry). Both are valid
+    // until the store next changes and may be used on several threads at once, since neither
+    // remembers anything. An entry's slot holds its date key, and its counted balance when
+    // hasCountedBalance(flags).
+    std::vector<LedgerSlots::ConstSpan> readSpans() const;
+    QByteArrayView utf8Entry(const LedgerSlot& slot) const;
+
     quint32 dateKey(qsizetype row) const;
     bool isSortedByDate() const;
     void sortByDate(); // stable; does nothing when already sorted

@@ -2,6 +2,7 @@
 
 #include "ByteScan.h"
 #include "DateText.h"
+#include "LargeBytes.h"
 #include "LedgerSlots.h"
 #include "Money.h"
 
@@ -24,6 +25,72 @@ const char* nextSeparator(const char* p, const char* end)
     return ByteScan::find(p, end, Separator);
 }
 
+// Field `k` of an entry's bytes [p, end), which hold all FieldCount - 1 separators. In a long
+// entry (one long text) the separators are looked for from both ends at once, a stretch at a
+// time, so that finding a field costs about as much as the texts on its nearer side, never a
+// pass over a long text on the far side.
+constexpr std::size_t LongEntry = 1 << 14;
+
+QByteArrayView fieldOf(const char* p, const char* end, int k)
+{
+    constexpr std::ptrdiff_t Stretch = LongEntry / 2;
+    constexpr int Separators = FieldCount - 1;
+    if (std::size_t(end - p) <= LongEntry) {
+        for (int i = 0; i < k; ++i)
+            p = nextSeparator(p, end) + 1;
+        return QByteArrayView(p, nextSeparator(p, end) - p);
+    }
+    // fwd[i]: separator i + 1 counted from the start; bwd[j]: separator j + 1 from the end.
+    std::array<const char*, Separators> fwd{}, bwd{};
+    int a = 0, b = 0;
+    const char* f = p;   // looked at up to here from the start
+    const char* r = end; // and from here on from the end
+    for (;;) {
+        // What is known: the field's start is separator k from the start (k - 1 in fwd) or
+        // Separators + 1 - k from the end; its end is separator k + 1 from the start or
+        // Separators - k from the end.
+        const char* start = k == 0                    ? p
+                            : a >= k                  ? fwd[std::size_t(k - 1)] + 1
+                            : b >= Separators + 1 - k ? bwd[std::size_t(Separators - k)] + 1
+                                                      : nullptr;
+        const char* stop = k == Separators       ? end
+                           : a >= k + 1          ? fwd[std::size_t(k)]
+                           : b >= Separators - k ? bwd[std::size_t(Separators - k - 1)]
+                                                 : nullptr;
+        if (start && stop)
+            return QByteArrayView(start, stop - start);
+        if (f >= r) // every separator has been seen: cannot happen in a whole entry
+            return {};
+        const char* limit = std::min(r, f + Stretch);
+        while (f < limit && a + b < Separators) {
+            const char* at = static_cast<const char*>(std::memchr(f, Separator, limit - f));
+            if (!at) {
+                f = limit;
+                break;
+            }
+            fwd[std::size_t(a++)] = at;
+            f = at + 1;
+        }
+        const char* floor = std::max(f, r - Stretch);
+        while (r > floor && a + b < Separators) {
+            const char* at = static_cast<const char*>(::memrchr(floor, Separator, r - floor));
+            if (!at) {
+                r = floor;
+                break;
+            }
+            bwd[std::size_t(b++)] = at;
+            r = at;
+        }
+        if (a + b >= Separators) {
+            // All separators are found: the ones from the end complete those from the start.
+            for (int j = b - 1; j >= 0; --j)
+                fwd[std::size_t(a++)] = bwd[std::size_t(j)];
+            b = 0;
+            f = r;
+        }
+    }
+}
+
 bool hasSeparator(QByteArrayView bytes)
 {
     return !bytes.isEmpty() && std::memchr(bytes.data(), Separator, std::size_t(bytes.size()));
@@ -33,7 +100,7 @@ bool hasSeparator(QByteArrayView bytes)
 // holds the diary's blocks it takes entries from), so a block is only ever written to by the
 // store that made it, at its end, and grown (moved) only while no other store holds it.
 struct Chunk {
-    std::unique_ptr<char[]> bytes;
+    LargeBytes bytes;
     std::size_t size = 0;
     std::size_t capacity = 0;
 
@@ -41,7 +108,7 @@ struct Chunk {
 
     void grow(std::size_t newCapacity)
     {
-        auto larger = std::unique_ptr<char[]>(new char[newCapacity]);
+        LargeBytes larger(newCapacity);
         if (size != 0)
             std::memcpy(larger.get(), bytes.get(), size);
         bytes = std::move(larger);
@@ -131,11 +198,16 @@ struct LedgerStore::Impl {
         const char* const text = chunk.end();
         const char* const end = text + length;
         std::array<QByteArrayView, Kokan + 1> fields;
-        const char* p = text;
-        for (auto& f : fields) {
-            const char* stop = nextSeparator(p, end);
-            f = QByteArrayView(p, stop - p);
-            p = stop == end ? end : stop + 1;
+        if (length <= LongEntry) {
+            const char* p = text;
+            for (auto& f : fields) {
+                const char* stop = nextSeparator(p, end);
+                f = QByteArrayView(p, stop - p);
+                p = stop == end ? end : stop + 1;
+            }
+        } else {
+            for (int f : {Ymd, Toshi, Kokan})
+                fields[std::size_t(f)] = fieldOf(text, end, f);
         }
         const std::optional<qint32> balance =
             Money::countedBalanceUtf8(fields[Kokan], fields[Toshi]);
@@ -172,10 +244,7 @@ struct LedgerStore::Impl {
     {
         const Slot& s = rows.at(row);
         const char* p = bytes(s);
-        const char* end = p + s.length;
-        for (int i = 0; i < field; ++i)
-            p = nextSeparator(p, end) + 1; // every entry holds all its separators
-        return QByteArrayView(p, nextSeparator(p, end) - p);
+        return fieldOf(p, p + s.length, field); // every entry holds all its separators
     }
 
     void forget(const Slot& s)

@@ -3,14 +3,22 @@
 #include "Cp932.h"
 #include "ledger/LedgerStore.h"
 
+#include <QFileDevice>
+#include <QThread>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace rokutama {
 
 BlockReader::BlockReader(QIODevice& device, qsizetype blockSize, qint64 base)
-    : m_device(device), m_buffer(std::max<qsizetype>(blockSize, 16), Qt::Uninitialized),
-      m_base(base), m_groupStart(base)
+    : m_device(device), m_buffer(std::size_t(std::max<qsizetype>(blockSize, 16))), m_base(base),
+      m_groupStart(base)
 {
     refill(0);
 }
@@ -156,18 +164,20 @@ void BlockReader::refill(qsizetype from)
 {
     const qsizetype kept = m_filled - from;
     if (kept != 0 && from != 0)
-        std::memmove(m_buffer.data(), m_buffer.constData() + from, std::size_t(kept));
+        std::memmove(m_buffer.get(), m_buffer.get() + from, std::size_t(kept));
     m_base += from;
     m_filled = kept;
-    if (m_filled == m_buffer.size())
-        m_buffer.resize(2 * m_buffer.size());
+    if (m_filled == bufferSize())
+        m_buffer.grow(2 * m_buffer.size(), std::size_t(m_filled));
     if (!m_atEnd && m_base + m_filled >= m_readLimit) {
         m_failed = true;
         m_atEnd = true;
         m_error = QStringLiteral("read limit");
     }
-    while (!m_atEnd && m_filled < m_buffer.size()) {
-        const qint64 got = m_device.read(m_buffer.data() + m_filled, m_buffer.size() - m_filled);
+    if (!m_atEnd)
+        readAhead();
+    while (!m_atEnd && m_filled < bufferSize()) {
+        const qint64 got = m_device.read(m_buffer.get() + m_filled, bufferSize() - m_filled);
         if (got < 0) {
             m_failed = true;
             m_error = m_device.errorString();
@@ -177,7 +187,63 @@ void BlockReader::refill(qsizetype from)
         else
             m_filled += got;
     }
-    m_reader = RecordReader(QByteArrayView(m_buffer.constData(), m_filled), m_atEnd);
+    m_reader = RecordReader(QByteArrayView(m_buffer.get(), m_filled), m_atEnd);
+}
+
+// A buffer grown for a group of many MiB (one long text) is filled from a file on several
+// threads at once, each reading its own stretch with pread: the copying and the fresh pages
+// are then shared out. The device's own position moves past what was read, as if it had read
+// it; whatever this could not read (a short file, an error) is left to the device's reads.
+void BlockReader::readAhead()
+{
+    constexpr qsizetype ParallelFrom = qsizetype(8) << 20;
+    constexpr qsizetype Part = qsizetype(2) << 20;
+    const qsizetype wanted = bufferSize() - m_filled;
+    auto* file = qobject_cast<QFileDevice*>(&m_device);
+    const int threads = QThread::idealThreadCount();
+    if (wanted < ParallelFrom || threads < 2 || !file || file->handle() < 0 ||
+        file->isSequential() || file->bytesAvailable() <= 0)
+        return;
+    const qint64 start = file->pos();
+    const qint64 length =
+        std::min<qint64>({qint64(wanted), file->size() - start, m_readLimit - (m_base + m_filled)});
+    if (length < ParallelFrom)
+        return;
+    const int fd = file->handle();
+    const auto parts = std::size_t((length + Part - 1) / Part);
+    std::vector<qint64> got(parts, 0);
+    std::atomic<std::size_t> next{0};
+    char* const to = m_buffer.get() + m_filled;
+    auto work = [&] {
+        for (std::size_t k; (k = next.fetch_add(1)) < parts;) {
+            const qint64 at = qint64(k) * Part;
+            const qint64 n = std::min<qint64>(Part, length - at);
+            while (got[k] < n) {
+                const ssize_t r =
+                    ::pread(fd, to + at + got[k], std::size_t(n - got[k]), start + at + got[k]);
+                if (r < 0 && errno == EINTR)
+                    continue;
+                if (r <= 0)
+                    break;
+                got[k] += r;
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < std::min<int>(threads, int(parts)); ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    // Only what was read without a gap counts.
+    qint64 read = 0;
+    for (std::size_t k = 0; k < parts; ++k) {
+        read += got[k];
+        if (got[k] < std::min<qint64>(Part, length - qint64(k) * Part))
+            break;
+    }
+    if (read > 0 && file->seek(start + read))
+        m_filled += qsizetype(read);
 }
 
 } // namespace rokutama

@@ -2,6 +2,7 @@
 
 #include "Cp932.h"
 #include "TextRecords.h"
+#include "ledger/LargeBytes.h"
 #include "ledger/PlayRecord.h"
 
 #include <QByteArray>
@@ -63,7 +64,7 @@ public:
         Cp932::decodedRoom(LargestWrittenRecord) + 4 * FieldCount;
 
     // The position in the file of a byte of the current block, or of the read position.
-    qint64 filePosition(const char* p) const { return m_base + (p - m_buffer.constData()); }
+    qint64 filePosition(const char* p) const { return m_base + (p - m_buffer.get()); }
     qint64 filePosition() const { return m_base + m_reader.position(); }
     qint64 groupStart() const { return m_groupStart; }
     // Whether the read position is inside a line that holds several entries: the next group is
@@ -81,9 +82,12 @@ public:
 private:
     // Keeps the bytes from `from` on, moved to the front, and reads as many more as fit.
     void refill(qsizetype from);
+    void readAhead();
 
     QIODevice& m_device;
-    QByteArray m_buffer;
+    qsizetype bufferSize() const { return qsizetype(m_buffer.size()); }
+
+    LargeBytes m_buffer;
     qsizetype m_filled = 0;
     qint64 m_base = 0; // the position in the file of m_buffer[0]
     qint64 m_groupStart = 0;

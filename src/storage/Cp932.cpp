@@ -6,8 +6,10 @@
 
 #include "Cp932Table.h"
 #include "ledger/ByteScan.h"
+#include "ledger/LargeBytes.h"
 
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace rokutama::Cp932 {
@@ -212,58 +214,94 @@ bool beginsKept(const uchar* p, qsizetype size)
     return true;
 }
 
-// A text of many MiB (one field of a hand-made file) is decoded in parts on several threads.
-constexpr qsizetype ParallelDecodeBytes = qsizetype(8) << 20;
-constexpr qsizetype ParallelDecodePart = qsizetype(2) << 20;
+// The parts of a long text: big enough that a thread's start costs little beside its work.
+constexpr qsizetype LongTextPart = qsizetype(2) << 20;
+
+// Runs work(k) for k in [0, n) on up to `threads` threads, the calling one among them.
+template <typename Work> void shareOut(std::size_t n, int threads, Work&& work)
+{
+    std::atomic<std::size_t> next{0};
+    auto run = [&] {
+        for (std::size_t k; (k = next.fetch_add(1)) < n;)
+            work(k);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < std::min<int>(threads, int(n)); ++t)
+        pool.emplace_back(run);
+    run();
+    for (std::thread& t : pool)
+        t.join();
+}
 
 } // namespace
 
-qsizetype appendUtf8(QByteArrayView bytes, QByteArray& out)
+struct LongText::Part {
+    LargeBytes bytes;
+    qsizetype size = 0;
+    Tally tally;
+};
+
+LongText::LongText(QByteArrayView bytes)
 {
     const qsizetype size = bytes.size();
-    const int threads = std::max(1, QThread::idealThreadCount());
-    if (size < ParallelDecodeBytes || threads < 2) {
-        Tally tally;
-        appendUtf8(bytes, out, tally);
-        return tally.places;
-    }
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
-    const qsizetype parts = std::min<qsizetype>(threads * 2, size / ParallelDecodePart);
+    const int threads = size < ParallelFrom ? 1 : std::max(1, QThread::idealThreadCount());
+    const qsizetype parts =
+        threads < 2 ? 1
+                    : std::min<qsizetype>(threads * 2, std::max<qsizetype>(1, size / LongTextPart));
     std::vector<qsizetype> cuts{0};
     for (qsizetype k = 1; k < parts; ++k)
         cuts.push_back(std::max(cuts.back(), cutNear(p, size * k / parts)));
     cuts.push_back(size);
-    const std::size_t n = cuts.size() - 1;
-    std::vector<QByteArray> decoded(n);
-    std::vector<Tally> tallies(n);
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t k; (k = next.fetch_add(1)) < n;) {
-            appendUtf8(bytes.sliced(cuts[k], cuts[k + 1] - cuts[k]), decoded[k], tallies[k]);
-        }
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < std::min<int>(threads, int(n)); ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
-    qsizetype total = 0, places = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        total += decoded[k].size();
-        places += tallies[k].places;
+    m_parts.resize(cuts.size() - 1);
+    shareOut(m_parts.size(), threads, [&](std::size_t k) {
+        Part& part = m_parts[k];
+        const qsizetype n = cuts[k + 1] - cuts[k];
+        // Room for the worst case; only the pages written to are ever taken from the system.
+        part.bytes = LargeBytes(std::size_t(decodedRoom(n)));
+        char* to = part.bytes.get();
+        decodeRun<false>(p + cuts[k], 0, n, to, part.tally);
+        part.size = to - part.bytes.get();
+    });
+    for (std::size_t k = 0; k < m_parts.size(); ++k) {
+        m_size += m_parts[k].size;
+        m_undecodable += m_parts[k].tally.places;
         // A run of kept bytes across the cut was counted by both parts.
-        if (k > 0 && tallies[k - 1].inRun && beginsKept(p + cuts[k], cuts[k + 1] - cuts[k]))
-            --places;
+        if (k > 0 && m_parts[k - 1].tally.inRun && beginsKept(p + cuts[k], cuts[k + 1] - cuts[k]))
+            --m_undecodable;
     }
+}
+
+LongText::~LongText() = default;
+
+char* LongText::copyTo(char* to) const
+{
+    std::vector<char*> starts;
+    starts.reserve(m_parts.size());
+    for (const Part& part : m_parts) {
+        starts.push_back(to);
+        to += part.size;
+    }
+    const int threads = m_size < ParallelFrom ? 1 : std::max(1, QThread::idealThreadCount());
+    shareOut(m_parts.size(), threads, [&](std::size_t k) {
+        if (m_parts[k].size != 0)
+            std::memcpy(starts[k], m_parts[k].bytes.get(), std::size_t(m_parts[k].size));
+    });
+    return to;
+}
+
+qsizetype appendUtf8(QByteArrayView bytes, QByteArray& out)
+{
+    if (bytes.size() < LongText::ParallelFrom) {
+        Tally tally;
+        appendUtf8(bytes, out, tally);
+        return tally.places;
+    }
+    const LongText text(bytes);
     const qsizetype base = out.size();
-    out.resize(base + total);
-    char* to = out.data() + base;
-    for (const QByteArray& part : decoded) {
-        std::memcpy(to, part.constData(), std::size_t(part.size()));
-        to += part.size();
-    }
-    return places;
+    out.resize(base + text.size());
+    text.copyTo(out.data() + base);
+    return text.undecodable();
 }
 
 QString decode(QByteArrayView bytes, qsizetype* undecodable)

@@ -4,7 +4,10 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "ledger/LargeBytes.h"
+
 #include <optional>
+#include <vector>
 
 namespace rokutama::Cp932 {
 
@@ -51,6 +54,32 @@ constexpr qsizetype decodedRoom(qsizetype bytes)
 {
     return 3 * bytes + 3; // a half-width katakana and a kept byte take three bytes for one
 }
+
+// A long text decoded apart, for a reader that has to know the length of its UTF-8 form
+// before it can say where that goes: the text is decoded at once (a text of many MiB, as one
+// field of a hand-made file may be, in parts on several threads, cut where no pair is split),
+// then copied where it belongs (on several threads too), at its exact length.
+class LongText {
+public:
+    explicit LongText(QByteArrayView bytes);
+    ~LongText();
+    LongText(const LongText&) = delete;
+    LongText& operator=(const LongText&) = delete;
+
+    qsizetype size() const { return m_size; } // bytes of UTF-8
+    qsizetype undecodable() const { return m_undecodable; }
+    // Copies the UTF-8 form to `to` (room for size() bytes); the end of what was written.
+    char* copyTo(char* to) const;
+
+    // From this many bytes on, a text is decoded on several threads.
+    static constexpr qsizetype ParallelFrom = qsizetype(8) << 20;
+
+private:
+    struct Part;
+    std::vector<Part> m_parts;
+    qsizetype m_size = 0;
+    qsizetype m_undecodable = 0;
+};
 
 // Appends the code page 932 bytes of a text that a file of the program can hold, kept bytes
 // written back as the bytes they stand for; false when it cannot (see firstUnwritable), and

@@ -48,9 +48,11 @@ constexpr qint64 ParallelFrom = qint64(4) << 20;
 ReadResult readDevice(QIODevice& device, qint64 total, const Progress& progress,
                       const ReadOptions& options);
 
-// Records whose texts could take more than this are decoded apart and then copied, so that
-// the store is never asked for far more room than a text takes.
+// In records whose texts could take more than LargestDirectRecord bytes, the texts of more than
+// LongFieldBytes bytes are decoded apart and then copied, so that the store is never asked for
+// far more room than the record takes.
 constexpr qsizetype LargestDirectRecord = 1 << 16;
+constexpr qsizetype LongFieldBytes = 1 << 12;
 
 // What went wrong while reading, gathered so that the lines are counted once at the end. The
 // positions are the file's.

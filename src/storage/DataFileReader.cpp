@@ -8,8 +8,9 @@
 //   closing quote, records over several lines, stray lines, a record that runs past the end of
 //   the block) is read item by item by the RecordReader, whole lines at a time, and decoded item
 //   by item into the store.
-// - The copy: a record whose texts could take more than LargestDirectRecord bytes is decoded
-//   apart and then copied in, so that the store is never asked for far more room than it needs.
+// - The copy: in a record whose texts could take more than LargestDirectRecord bytes, each text
+//   longer than LongFieldBytes is decoded apart and then copied in, so that the store is never
+//   asked for far more room than it needs.
 //
 // The block size never shows in the result: a group that may go on past the end of a block is
 // read again from its start once more bytes are in. So every way and every block size gives the
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -166,7 +168,6 @@ void internal::readStretch(BlockReader& reader, bool quickRecords, qint64 stopAt
     };
 
     LedgerStore& entries = out.entries;
-    QByteArray large; // the texts of a record too large to be decoded straight into the store
     QByteArray written(BlockReader::WrittenRecordRoom, Qt::Uninitialized);
     qint64 nextReport = (reader.filePosition() / ProgressStep + 1) * ProgressStep;
     auto reportProgress = [&] {
@@ -219,16 +220,34 @@ void internal::readStretch(BlockReader& reader, bool quickRecords, qint64 stopAt
             }
             entries.appendWritten(std::size_t(to - begin));
         } else {
-            std::array<qsizetype, FieldCount + 1> ends{};
-            large.clear();
+            // A record of long texts: those are decoded apart first (a text of many MiB on
+            // several threads), so that the record then takes its exact length in the store.
+            std::array<std::unique_ptr<Cp932::LongText>, FieldCount> longs;
+            qsizetype length = FieldCount - 1;
             for (std::size_t f = 0; f < FieldCount; ++f) {
-                noteUndecodable(Cp932::appendUtf8(items[f], large), items[f].data());
-                ends[f + 1] = large.size();
+                if (items[f].size() > LongFieldBytes) {
+                    longs[f] = std::make_unique<Cp932::LongText>(items[f]);
+                    length += longs[f]->size();
+                } else {
+                    length += Cp932::decodedRoom(items[f].size());
+                }
             }
-            std::array<QByteArrayView, FieldCount> fields;
-            for (std::size_t f = 0; f < FieldCount; ++f)
-                fields[f] = QByteArrayView(large).sliced(ends[f], ends[f + 1] - ends[f]);
-            entries.appendUtf8(fields);
+            char* const begin = entries.appendRoom(std::size_t(length));
+            char* to = begin;
+            for (std::size_t f = 0; f < FieldCount; ++f) {
+                if (f != 0)
+                    *to++ = LedgerStore::FieldSeparator;
+                qsizetype bad = 0;
+                if (longs[f]) {
+                    to = longs[f]->copyTo(to);
+                    bad = longs[f]->undecodable();
+                    longs[f].reset();
+                } else {
+                    to = Cp932::decodeToUtf8(items[f], to, bad);
+                }
+                noteUndecodable(bad, items[f].data());
+            }
+            entries.appendWritten(std::size_t(to - begin));
         }
         reportProgress();
     }

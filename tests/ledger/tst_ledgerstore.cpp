@@ -105,6 +105,8 @@ private Q_SLOTS:
     void rewrittenRuikeiShowsGrouped();
     void removalKeepsSurvivorsThroughCompaction();
     void entryLargerThanAChunk();
+    void longTextInAnyField_data();
+    void longTextInAnyField();
     void sortByDateIsStable();
     void copyTakesTextsAndRuikeiButNotSelection();
     void moveLeavesAnEmptyStore();
@@ -453,6 +455,50 @@ void TestLedgerStore::behavesAsAPlainList()
 QTEST_GUILESS_MAIN(TestLedgerStore)
 // The totals take each entry's balance from the store, which works it out from the texts when
 // the entry is stored, whichever way it comes in, and keeps it through copies and compaction.
+void TestLedgerStore::longTextInAnyField_data()
+{
+    // An entry with one long text finds its fields from both ends: wherever the text stands,
+    // and however long the fields beside it, each field and the figures kept with the entry
+    // come out as given.
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("length");
+    for (int f = 0; f < FieldCount; ++f) {
+        for (int length : {9000, 200000}) {
+            const QByteArray name = "field " + QByteArray::number(f) + ", " +
+                                    QByteArray::number(length) + " characters";
+            QTest::newRow(name.constData()) << f << length;
+        }
+    }
+    QTest::newRow("short texts, a long entry") << -1 << 0;
+}
+
+void TestLedgerStore::longTextInAnyField()
+{
+    QFETCH(int, field);
+    QFETCH(int, length);
+    PlayRecord r;
+    for (int f = 0; f < FieldCount; ++f)
+        r.fields[std::size_t(f)] = QString(f % 3 == 0 ? 0 : 700 * f, QChar(u'a' + f));
+    r.field(Ymd) = u"01/03/04"_s;
+    r.field(Toshi) = u"1,000"_s;
+    r.field(Kokan) = u"2500"_s;
+    if (field >= 0)
+        r.fields[std::size_t(field)] = QString(length, u'漢') + r.fields[std::size_t(field)];
+    LedgerStore store;
+    store.append(entry(u"01/01/01"_s));
+    store.append(r);
+    QCOMPARE(store.record(1).fields, r.fields);
+    for (int f = 0; f < FieldCount; ++f)
+        QCOMPARE(store.field(1, f), r.fields[std::size_t(f)]);
+    const std::array<QByteArrayView, FieldCount> views = store.utf8Fields(1);
+    for (int f = 0; f < FieldCount; ++f)
+        QCOMPARE(QString::fromUtf8(views[std::size_t(f)]), r.fields[std::size_t(f)]);
+    if (field != Ymd && field != Toshi && field != Kokan) {
+        QCOMPARE(store.dateKey(1), DateText::sortKey(u"01/03/04"_s));
+        QCOMPARE(store.countedBalance(1), std::optional<qint32>(1500));
+    }
+}
+
 void TestLedgerStore::countedBalanceKeptWithTheEntry_data()
 {
     QTest::addColumn<QString>("kokan");

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void readsInStretches_data();
     void readsInStretches();
     void readsLargeFileInParallel();
+    void readsLongTextsAsOneThreadDoes();
     void cannotOpen_data();
     void cannotOpen();
     void refusesUnstorableText_data();
@@ -526,6 +527,37 @@ void TestDataFile::readsLargeFileInParallel()
     options.stretchesTaken = &taken;
     QVERIFY(sameRead(readWith(bytes, options), r, "stretches of 64 KiB"));
     QVERIFY2(taken > 1, qPrintable(QString::number(taken)));
+}
+
+void TestDataFile::readsLongTextsAsOneThreadDoes()
+{
+    // Records with texts of many MiB are read from the file on several threads (the record's
+    // bytes, then each long text decoded in parts): bytes that do not decode, pairs and
+    // half-width katakana lie all along them, so that every cut falls among them somewhere.
+    QByteArray piece;
+    for (int i = 0; i < 256; ++i) {
+        piece += "\x83\x70\xCA\xDF ";                  // パ ﾊﾟ
+        piece += i % 5 == 0 ? "\x80\xFD" : "\x93\x58"; // kept bytes, or 店
+        piece += i % 7 == 0 ? "\x81" : "a";            // a lead byte without its trail
+    }
+    QByteArray longText;
+    while (longText.size() < (qsizetype(19) << 20))
+        longText += piece;
+    QByteArray bytes = Header + Example;
+    bytes += "\"00/03/04\",\"" + longText + "\",\"5000\",\"12000\",\"7000\",\"7,000\",\"1\",\"" +
+             longText.left(9 << 20) + "\",\"\",\"\",\"\",\"\",\"\",\"" + longText.left(3 << 20) +
+             "\"\r\n";
+    bytes += Example;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"long.dat"_s);
+    QVERIFY(putFile(path, bytes));
+    const DataFile::ReadResult r = DataFile::read(path);
+    QCOMPARE(r.entries.size(), 3);
+    QCOMPARE(r.entries.utf8Field(1, Tenmei).size() > longText.size(), true);
+    QCOMPARE(r.entries.countedBalance(1), std::optional<qint32>(7000));
+    QVERIFY(r.undecodable > 0);
+    QVERIFY(sameRead(r, readWith(bytes, {DataFile::internal::ReadBlockSize, true, 0, 1}),
+                     "read() against one thread"));
 }
 
 void TestDataFile::cannotOpen_data()

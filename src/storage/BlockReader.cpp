@@ -2,15 +2,14 @@
 
 #include "Cp932.h"
 #include "ledger/LedgerStore.h"
+#include "ledger/ShareOut.h"
 
 #include <QFileDevice>
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -212,29 +211,20 @@ void BlockReader::readAhead()
     const int fd = file->handle();
     const auto parts = std::size_t((length + Part - 1) / Part);
     std::vector<qint64> got(parts, 0);
-    std::atomic<std::size_t> next{0};
     char* const to = m_buffer.get() + m_filled;
-    auto work = [&] {
-        for (std::size_t k; (k = next.fetch_add(1)) < parts;) {
-            const qint64 at = qint64(k) * Part;
-            const qint64 n = std::min<qint64>(Part, length - at);
-            while (got[k] < n) {
-                const ssize_t r =
-                    ::pread(fd, to + at + got[k], std::size_t(n - got[k]), start + at + got[k]);
-                if (r < 0 && errno == EINTR)
-                    continue;
-                if (r <= 0)
-                    break;
-                got[k] += r;
-            }
+    shareOut(parts, threads, [&](std::size_t k) {
+        const qint64 at = qint64(k) * Part;
+        const qint64 n = std::min<qint64>(Part, length - at);
+        while (got[k] < n) {
+            const ssize_t r =
+                ::pread(fd, to + at + got[k], std::size_t(n - got[k]), start + at + got[k]);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            got[k] += r;
         }
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < std::min<int>(threads, int(parts)); ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
+    });
     // Only what was read without a gap counts.
     qint64 read = 0;
     for (std::size_t k = 0; k < parts; ++k) {

@@ -1,16 +1,16 @@
 #include "Cp932.h"
-#include <QThread>
-#include <atomic>
-#include <thread>
-#include <vector>
 
 #include "Cp932Table.h"
 #include "ledger/ByteScan.h"
 #include "ledger/LargeBytes.h"
+#include "ledger/ShareOut.h"
+
+#include <QThread>
 
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace rokutama::Cp932 {
 
@@ -216,22 +216,6 @@ bool beginsKept(const uchar* p, qsizetype size)
 
 // The parts of a long text: big enough that a thread's start costs little beside its work.
 constexpr qsizetype LongTextPart = qsizetype(2) << 20;
-
-// Runs work(k) for k in [0, n) on up to `threads` threads, the calling one among them.
-template <typename Work> void shareOut(std::size_t n, int threads, Work&& work)
-{
-    std::atomic<std::size_t> next{0};
-    auto run = [&] {
-        for (std::size_t k; (k = next.fetch_add(1)) < n;)
-            work(k);
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < std::min<int>(threads, int(n)); ++t)
-        pool.emplace_back(run);
-    run();
-    for (std::thread& t : pool)
-        t.join();
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "BenchFiles.h"
 #include "BenchSizes.h"
+#include "ledger/FiguresCache.h"
 #include "ui/TestPrompts.h"
 #include "ui/analysis/FrmCalendar.h"
 #include "ui/analysis/FrmGraph.h"
@@ -45,6 +46,8 @@ void BM_OpenWindow(benchmark::State& state)
     const QString file = BenchFiles::dataFile(entries);
     TestPrompts prompts;
     for (auto _ : state) {
+        // Each opening pays for the figures, as the first one after a change of the diary does.
+        FiguresCache::forget(ledger);
         const auto start = Clock::now();
         std::unique_ptr<AnalysisWindow> w = make(which, ledger, prompts, file);
         w->setAttribute(Qt::WA_DeleteOnClose, false);

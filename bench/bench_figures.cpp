@@ -2,7 +2,10 @@
 
 #include "BenchFiles.h"
 #include "BenchSizes.h"
+#include "ledger/DiaryFigures.h"
 #include "ledger/Figures.h"
+
+#include <limits>
 
 namespace rokutama::bench {
 namespace {
@@ -38,6 +41,31 @@ void BM_NamedFigures(benchmark::State& state)
 BENCHMARK(BM_NamedFigures)
     ->ArgNames({"entries", "field"})
     ->ArgsProduct({{365, 100'000, 1'000'000}, {Tenmei, Kishu}})
+    ->Unit(benchmark::kMillisecond);
+
+// All that the statistics window shows in one pass: the year, by shop and by model; on one
+// thread and on every core.
+void BM_DiaryFigures(benchmark::State& state)
+{
+    const Ledger& ledger = BenchFiles::ledger(state.range(0));
+    FiguresRequest request;
+    request.year = figuresYear(ledger.store());
+    request.shops = request.models = true;
+    request.threads = int(state.range(1));
+    if (request.threads == 1)
+        request.parallelFrom = std::numeric_limits<qsizetype>::max();
+    for (auto _ : state) {
+        const DiaryFigures f = diaryFigures(ledger.store(), request);
+        if (f.shops.isEmpty() || f.models.isEmpty()) {
+            state.SkipWithError("no name was found");
+            break;
+        }
+        benchmark::DoNotOptimize(f.year.total.balance);
+    }
+}
+BENCHMARK(BM_DiaryFigures)
+    ->ArgNames({"entries", "threads"})
+    ->ArgsProduct({{365, 100'000, 1'000'000}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

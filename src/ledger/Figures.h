@@ -80,8 +80,8 @@ struct YearFigures {
 YearFigures yearFigures(const LedgerStore& entries);
 
 // The figures of each name found in field `field` (Tenmei or Kishu) of the entries of the
-// year, ordered by name. Names are the entries' own texts, compared exactly; an empty text
-// is a name of its own.
+// year, names in the order a Japanese reader expects (inReadingOrder). Names are the entries' own
+// texts, compared exactly; an empty text is a name of its own.
 struct NamedFigures {
     QString name;
     Figures figures;

@@ -2,6 +2,7 @@
 
 #include "ledger/Clock.h"
 #include "ledger/FigureTexts.h"
+#include "ledger/FiguresCache.h"
 #include "ledger/Ledger.h"
 #include "ui/MessageTitles.h"
 #include "ui/Prompts.h"
@@ -114,7 +115,7 @@ FrmGraph::FrmGraph(const Ledger& ledger, Prompts& prompts, QWidget* owner)
 
 void FrmGraph::refresh()
 {
-    m_figures = yearFigures(ledger().store());
+    m_figures = FiguresCache::of(ledger())->year;
     m_leftOut->setText(FigureTexts::leftOut(m_figures.count));
     m_leftOut->setVisible(!m_leftOut->text().isEmpty());
     makeBars();

@@ -2,6 +2,7 @@
 
 #include "FiguresModel.h"
 #include "ledger/FigureTexts.h"
+#include "ledger/FiguresCache.h"
 #include "ledger/Ledger.h"
 
 #include <QAction>
@@ -71,21 +72,22 @@ FrmStats::FrmStats(const Ledger& ledger, QWidget* owner) : AnalysisWindow(ledger
 
 void FrmStats::refresh()
 {
-    const LedgerStore& store = ledger().store();
-    const YearFigures y = yearFigures(store);
+    const std::shared_ptr<const DiaryFigures> figures = FiguresCache::of(ledger());
+    const YearFigures& y = figures->year;
     m_year->setText(u"%1年　"_s.arg(y.year) + FigureTexts::summary(y.total));
     m_year->setAccessibleName(m_year->text());
     m_leftOut->setText(FigureTexts::leftOut(y.count));
     m_leftOut->setVisible(!m_leftOut->text().isEmpty());
 
-    const auto named = [&](int field) {
+    const auto named = [](const QList<NamedFigures>& list) {
         QList<FiguresModel::Row> rows;
-        for (NamedFigures& n : namedFigures(store, field, y.year))
+        rows.reserve(list.size());
+        for (const NamedFigures& n : list)
             rows.append({n.name.isEmpty() ? u"（なし）"_s : n.name, n.figures});
         return rows;
     };
-    m_models[Shops]->setRows(named(Tenmei));
-    m_models[Models]->setRows(named(Kishu));
+    m_models[Shops]->setRows(named(figures->shops));
+    m_models[Models]->setRows(named(figures->models));
 
     static const QString weekdays[7] = {u"日"_s, u"月"_s, u"火"_s, u"水"_s,
                                         u"木"_s, u"金"_s, u"土"_s};

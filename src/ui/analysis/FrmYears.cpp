@@ -2,6 +2,7 @@
 
 #include "FiguresModel.h"
 #include "ledger/FigureTexts.h"
+#include "ledger/FiguresCache.h"
 #include "ledger/Ledger.h"
 #include "ui/Prompts.h"
 
@@ -115,7 +116,7 @@ void FrmYears::refresh()
     else
         m_files->setText(u"選んだファイル %1 件"_s.arg(paths.size()));
     m_files->setAccessibleName(m_files->text());
-    show(m_reader.load(paths, open, ledger().store()));
+    show(m_reader.load(paths, open, FiguresCache::of(ledger())->year));
 }
 
 void FrmYears::show(const QList<YearFiles::Year>& years)

@@ -35,7 +35,7 @@ QStringList YearFiles::dataFilesIn(const QString& folder)
 }
 
 QList<YearFiles::Year> YearFiles::load(const QStringList& paths, const QString& openPath,
-                                       const LedgerStore& open)
+                                       const YearFigures& open)
 {
     const QString openCanonical = QFileInfo(openPath).canonicalFilePath();
     QList<Year> years;
@@ -43,7 +43,7 @@ QList<YearFiles::Year> YearFiles::load(const QStringList& paths, const QString& 
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (!openCanonical.isEmpty() && info.canonicalFilePath() == openCanonical) {
-            years.append({path, yearFigures(open), {}, true});
+            years.append({path, open, {}, true});
             continue;
         }
         const auto old = m_kept.constFind(path);

@@ -11,8 +11,6 @@
 
 namespace rokutama {
 
-class LedgerStore;
-
 // The data files of several years, each read with the program's own reader into a diary of
 // its own, and their figures. The open diary is never touched.
 class YearFiles {
@@ -32,9 +30,9 @@ public:
     static bool isDataFile(const QString& path);
 
     // The figures of each of `paths`, in order of their years (files that were not read last).
-    // The file `openPath` is taken from `open` as it stands in memory. A file read before and
-    // not changed since is not read again.
-    QList<Year> load(const QStringList& paths, const QString& openPath, const LedgerStore& open);
+    // The file `openPath` is the open diary, whose figures as it stands in memory are `open`.
+    // A file read before and not changed since is not read again.
+    QList<Year> load(const QStringList& paths, const QString& openPath, const YearFigures& open);
 
 private:
     struct Kept {

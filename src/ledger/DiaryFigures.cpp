@@ -1,0 +1,480 @@
+#include "DiaryFigures.h"
+
+#include "DateText.h"
+#include "Money.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QLocale>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace rokutama {
+
+namespace {
+
+// A day of the year as a place in a table: (month - 1) * 31 + day - 1, in date order.
+constexpr std::size_t DayPlaces = 12 * 31;
+
+std::size_t dayPlace(quint32 dateKey)
+{
+    return (dateKey / 100 % 100 - 1) * 31 + dateKey % 100 - 1;
+}
+
+struct Sums {
+    qint64 invested = 0, exchanged = 0, balance = 0;
+    qint32 entries = 0;
+
+    void add(qint32 inv, qint32 exch, qint32 bal)
+    {
+        invested += inv;
+        exchanged += exch;
+        balance += bal;
+        ++entries;
+    }
+    void add(const Sums& s)
+    {
+        invested += s.invested;
+        exchanged += s.exchanged;
+        balance += s.balance;
+        entries += s.entries;
+    }
+};
+
+DayTotal dayTotal(quint32 dateKey, const Sums& s)
+{
+    return DayTotal{dateKey, s.entries, s.invested, s.exchanged, s.balance};
+}
+
+// Every day of the year with its sums, and which days were played.
+struct DayTable {
+    std::array<Sums, DayPlaces> days{};
+    std::array<quint64, (DayPlaces + 63) / 64> played{};
+
+    Sums& at(std::size_t place)
+    {
+        played[place / 64] |= quint64(1) << (place % 64);
+        return days[place];
+    }
+    template <typename F> void forEachPlayed(F&& f) const
+    {
+        for (std::size_t w = 0; w < played.size(); ++w) {
+            for (quint64 bits = played[w]; bits != 0; bits &= bits - 1)
+                f(w * 64 + std::size_t(__builtin_ctzll(bits)));
+        }
+    }
+};
+
+// A name's days as one thread met them: a run of entries of one day after another. Entries in
+// date order make one run per day; others make more, joined when the threads' parts are.
+struct DayRun {
+    quint32 place;
+    Sums sums;
+};
+
+// A name's bytes hashed eight at a time: names are short, and a general hash of bytes costs
+// more than the rest of counting an entry.
+std::size_t nameHash(QByteArrayView name)
+{
+    const char* p = name.data();
+    qsizetype n = name.size();
+    quint64 h = 0x9e3779b97f4a7c15ull ^ quint64(n);
+    for (; n >= 8; p += 8, n -= 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
+    if (n > 0) {
+        // The last eight bytes, some of them hashed already, when the name has as many.
+        quint64 word = 0;
+        if (name.size() >= 8)
+            std::memcpy(&word, p + n - 8, 8);
+        else
+            std::memcpy(&word, p, std::size_t(n));
+        h = (h ^ word) * 0xc4ceb9fe1a85ec53ull;
+    }
+    return std::size_t(h ^ (h >> 29));
+}
+
+// The names of one field that a thread met, each with its days: a small open-addressing table
+// over the names' bytes (few distinct names, so it stays in cache), no QString per entry.
+class NameTable {
+public:
+    NameTable() : m_index(64, -1) {}
+
+    std::vector<DayRun>& daysOf(QByteArrayView name)
+    {
+        const std::size_t hash = nameHash(name);
+        std::size_t mask = m_index.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const qint32 at = m_index[i];
+            if (at < 0)
+                break;
+            if (m_hashes[std::size_t(at)] == hash && m_names[std::size_t(at)] == name)
+                return m_days[std::size_t(at)];
+        }
+        if (2 * (m_names.size() + 1) > m_index.size()) {
+            grow();
+            mask = m_index.size() - 1;
+        }
+        std::size_t i = hash & mask;
+        while (m_index[i] >= 0)
+            i = (i + 1) & mask;
+        m_index[i] = qint32(m_names.size());
+        m_names.push_back(name);
+        m_hashes.push_back(hash);
+        m_days.emplace_back();
+        return m_days.back();
+    }
+
+    std::size_t size() const { return m_names.size(); }
+    QByteArrayView name(std::size_t i) const { return m_names[i]; }
+    std::vector<DayRun>& days(std::size_t i) { return m_days[i]; }
+
+private:
+    void grow()
+    {
+        std::vector<qint32> index(m_index.size() * 2, -1);
+        const std::size_t mask = index.size() - 1;
+        for (std::size_t n = 0; n < m_names.size(); ++n) {
+            std::size_t i = m_hashes[n] & mask;
+            while (index[i] >= 0)
+                i = (i + 1) & mask;
+            index[i] = qint32(n);
+        }
+        m_index = std::move(index);
+    }
+
+    std::vector<qint32> m_index; // a power of two in size, at most half full
+    std::vector<QByteArrayView> m_names;
+    std::vector<std::size_t> m_hashes;
+    std::vector<std::vector<DayRun>> m_days;
+};
+
+void addRun(std::vector<DayRun>& runs, quint32 place, qint32 inv, qint32 exch, qint32 bal)
+{
+    if (runs.empty() || runs.back().place != place)
+        runs.push_back(DayRun{place, {}});
+    runs.back().sums.add(inv, exch, bal);
+}
+
+// What one thread gathered.
+struct Part {
+    DayTable year;
+    NameTable shops, models;
+    EntryCount count;
+};
+
+// A plain whole number of at most nine digits, with a leading "-" or none: its value, which is
+// what Money::toNumberUtf8 reads it as.
+std::optional<qint32> plainWhole(QByteArrayView text)
+{
+    qsizetype i = text.startsWith('-') ? 1 : 0;
+    const bool negative = i == 1;
+    if (text.size() - i < 1 || text.size() - i > 9)
+        return std::nullopt;
+    qint32 value = 0;
+    for (; i < text.size(); ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned('0');
+        if (digit > 9)
+            return std::nullopt;
+        value = value * 10 + static_cast<qint32>(digit);
+    }
+    return negative ? -value : value;
+}
+
+std::optional<qint32> wholeYen(QByteArrayView text)
+{
+    if (const auto plain = plainWhole(text))
+        return plain;
+    if (const auto number = Money::toNumberUtf8(text))
+        return Money::roundToInt32(*number);
+    return std::nullopt;
+}
+
+// The fields of an entry's stored bytes up to field `last`.
+struct EntryFields {
+    std::array<QByteArrayView, FieldCount> field;
+};
+
+void splitUpTo(QByteArrayView entry, int last, EntryFields& out)
+{
+    const char* p = entry.data();
+    const char* const end = p + entry.size();
+    const char* start = p; // of the field being looked for
+    int f = 0;
+    const auto found = [&](const char* separator) {
+        out.field[std::size_t(f++)] = QByteArrayView(start, separator - start);
+        start = separator + 1;
+    };
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: the separators among them at once.
+    const __m128i separator = _mm_set1_epi8(LedgerStore::FieldSeparator);
+    for (; f <= last && end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, separator)));
+             mask != 0 && f <= last; mask &= mask - 1)
+            found(p + __builtin_ctz(mask));
+    }
+#endif
+    for (; f <= last && p != end; ++p) {
+        if (*p == LedgerStore::FieldSeparator)
+            found(p);
+    }
+    // The last field runs to the end.
+    if (f <= last)
+        found(end);
+    for (; f <= last; ++f)
+        out.field[std::size_t(f)] = {};
+}
+
+// How far ahead of the entry being counted its texts are asked for: counting waits on memory
+// for nearly every entry otherwise.
+constexpr qsizetype PrefetchAhead = 12;
+
+// A stretch of one block of slots.
+struct Segment {
+    LedgerSlots::ConstSpan span;
+    qsizetype from, to;
+};
+
+class Counter {
+public:
+    Counter(const LedgerStore& entries, const FiguresRequest& r)
+        : m_entries(entries), m_request(r),
+          m_lastField(
+              std::max({int(Kokan), r.shops ? r.shopField : 0, r.models ? r.modelField : 0}))
+    {
+    }
+
+    void count(const Segment& seg, Part& part) const
+    {
+        EntryFields fields;
+        const int year = m_request.year;
+        for (qsizetype i = seg.from; i < seg.to; ++i) {
+            const LedgerSlot& slot = seg.span.slots[i];
+#if defined(__GNUC__)
+            if (i + PrefetchAhead < seg.to) {
+                const QByteArrayView ahead = m_entries.utf8Entry(seg.span.slots[i + PrefetchAhead]);
+                __builtin_prefetch(ahead.data());
+                if (m_lastField > Kokan)
+                    __builtin_prefetch(ahead.data() + 64);
+            }
+#endif
+            if (slot.dateKey == DateText::UnreadableKey) {
+                ++part.count.badDates;
+                continue;
+            }
+            if (!LedgerStore::hasCountedBalance(seg.span.flags[i])) {
+                ++part.count.notNumbers;
+                continue;
+            }
+            splitUpTo(m_entries.utf8Entry(slot), m_lastField, fields);
+            const qint32 balance = slot.balance;
+            std::optional<qint32> invested, exchanged;
+            if (const auto plain = plainWhole(fields.field[Toshi])) {
+                // The balance is the exchange rounded minus a whole investment, exactly: the
+                // exchange need not be read again.
+                invested = plain;
+                exchanged = balance + *plain;
+            } else {
+                invested = wholeYen(fields.field[Toshi]);
+                exchanged = wholeYen(fields.field[Kokan]);
+            }
+            if (!invested || !exchanged) {
+                ++part.count.notNumbers;
+                continue;
+            }
+            if (int(slot.dateKey / 10000) != year) {
+                ++part.count.otherYears;
+                continue;
+            }
+            ++part.count.counted;
+            const std::size_t place = dayPlace(slot.dateKey);
+            part.year.at(place).add(*invested, *exchanged, balance);
+            if (m_request.shops)
+                addRun(part.shops.daysOf(fields.field[std::size_t(m_request.shopField)]),
+                       quint32(place), *invested, *exchanged, balance);
+            if (m_request.models)
+                addRun(part.models.daysOf(fields.field[std::size_t(m_request.modelField)]),
+                       quint32(place), *invested, *exchanged, balance);
+        }
+    }
+
+private:
+    const LedgerStore& m_entries;
+    const FiguresRequest& m_request;
+    const int m_lastField;
+};
+
+// The entries cut into pieces of up to `size` entries, in row order.
+std::vector<std::vector<Segment>> pieces(const std::vector<LedgerSlots::ConstSpan>& spans,
+                                         qsizetype size)
+{
+    std::vector<std::vector<Segment>> out(1);
+    qsizetype room = size;
+    for (const LedgerSlots::ConstSpan& span : spans) {
+        for (qsizetype from = 0; from < span.size;) {
+            if (room == 0) {
+                out.emplace_back();
+                room = size;
+            }
+            const qsizetype to = std::min(span.size, from + room);
+            out.back().push_back(Segment{span, from, to});
+            room -= to - from;
+            from = to;
+        }
+    }
+    return out;
+}
+
+quint32 dateKeyOf(int year, std::size_t place)
+{
+    return quint32(year) * 10000 + quint32(place / 31 + 1) * 100 + quint32(place % 31 + 1);
+}
+
+// The days of one name from the runs of every thread, in date order.
+QList<DayTotal> joinRuns(int year, std::vector<DayRun>& runs)
+{
+    std::sort(runs.begin(), runs.end(),
+              [](const DayRun& a, const DayRun& b) { return a.place < b.place; });
+    QList<DayTotal> days;
+    for (std::size_t i = 0; i < runs.size();) {
+        Sums s;
+        const quint32 place = runs[i].place;
+        for (; i < runs.size() && runs[i].place == place; ++i)
+            s.add(runs[i].sums);
+        days.append(dayTotal(dateKeyOf(year, place), s));
+    }
+    return days;
+}
+
+QList<NamedFigures> joinNames(int year, std::vector<Part>& parts, NameTable Part::*table)
+{
+    QHash<QByteArrayView, std::size_t> index;
+    std::vector<std::vector<DayRun>> runs;
+    std::vector<QByteArrayView> names;
+    for (Part& part : parts) {
+        NameTable& t = part.*table;
+        for (std::size_t n = 0; n < t.size(); ++n) {
+            auto it = index.constFind(t.name(n));
+            if (it == index.constEnd()) {
+                it = index.insert(t.name(n), names.size());
+                names.push_back(t.name(n));
+                runs.emplace_back();
+            }
+            std::vector<DayRun>& to = runs[*it];
+            std::vector<DayRun>& from = t.days(n);
+            if (to.empty())
+                to = std::move(from);
+            else
+                to.insert(to.end(), from.begin(), from.end());
+        }
+    }
+    QList<NamedFigures> out;
+    out.reserve(qsizetype(names.size()));
+    for (std::size_t n = 0; n < names.size(); ++n)
+        out.append(NamedFigures{QString::fromUtf8(names[n]), figuresOf(joinRuns(year, runs[n]))});
+    inReadingOrder(out);
+    return out;
+}
+
+void yearFrom(const std::vector<Part>& parts, YearFigures& y)
+{
+    DayTable all;
+    for (const Part& part : parts) {
+        part.year.forEachPlayed(
+            [&](std::size_t place) { all.at(place).add(part.year.days[place]); });
+        y.count.counted += part.count.counted;
+        y.count.notNumbers += part.count.notNumbers;
+        y.count.badDates += part.count.badDates;
+        y.count.otherYears += part.count.otherYears;
+    }
+    all.forEachPlayed([&](std::size_t place) {
+        y.days.append(dayTotal(dateKeyOf(y.year, place), all.days[place]));
+    });
+
+    y.total = figuresOf(y.days);
+    qsizetype first = 0;
+    for (int month = 1; month <= 12; ++month) {
+        qsizetype end = first;
+        while (end < y.days.size() && int(y.days[end].dateKey / 100 % 100) == month)
+            ++end;
+        y.months[std::size_t(month - 1)] = figuresOf(
+            std::span<const DayTotal>(y.days.constData() + first, std::size_t(end - first)));
+        first = end;
+    }
+    std::array<std::vector<DayTotal>, 7> byWeekday;
+    for (const DayTotal& day : std::as_const(y.days))
+        byWeekday[std::size_t(DateText::weekday(day.date()) - 1)].push_back(day);
+    for (std::size_t w = 0; w < 7; ++w)
+        y.weekdays[w] = figuresOf(byWeekday[w]);
+}
+
+} // namespace
+
+void inReadingOrder(QList<NamedFigures>& named)
+{
+    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    std::stable_sort(named.begin(), named.end(), [&](const NamedFigures& a, const NamedFigures& b) {
+        const int c = collator.compare(a.name, b.name);
+        return c != 0 ? c < 0 : a.name < b.name;
+    });
+}
+
+DiaryFigures diaryFigures(const LedgerStore& entries, const FiguresRequest& request)
+{
+    const std::vector<LedgerSlots::ConstSpan> spans = entries.readSpans();
+    const Counter counter(entries, request);
+    const qsizetype n = entries.size();
+    const bool parallel = n >= std::max<qsizetype>(request.parallelFrom, 1);
+    const auto work = pieces(spans, parallel ? std::max<qsizetype>(request.pieceSize, 1) : n + 1);
+    const int cores = request.threads > 0 ? request.threads : QThread::idealThreadCount();
+    const int threads = parallel ? std::max(1, std::min(cores, int(work.size()))) : 1;
+
+    std::vector<Part> parts(static_cast<std::size_t>(threads));
+    std::atomic<std::size_t> next{0};
+    auto run = [&](Part& part) {
+        for (std::size_t p = next++; p < work.size(); p = next++) {
+            for (const Segment& seg : work[p])
+                counter.count(seg, part);
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(std::size_t(threads - 1));
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(run, std::ref(parts[std::size_t(t)]));
+    run(parts[0]);
+    for (std::thread& t : pool)
+        t.join();
+
+    DiaryFigures out;
+    out.year.year = request.year;
+    yearFrom(parts, out.year);
+    if (request.shops)
+        out.shops = joinNames(request.year, parts, &Part::shops);
+    if (request.models)
+        out.models = joinNames(request.year, parts, &Part::models);
+    return out;
+}
+
+DiaryFigures diaryFigures(const LedgerStore& entries)
+{
+    FiguresRequest request;
+    request.year = figuresYear(entries);
+    request.shops = request.models = true;
+    return diaryFigures(entries, request);
+}
+
+} // namespace rokutama

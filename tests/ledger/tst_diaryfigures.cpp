@@ -1,0 +1,226 @@
+// The figures in one pass on several threads give exactly what counting entry by entry gives,
+// on a diary made of awkward texts in every order; names come in Japanese reading order; the
+// figures kept beside a Ledger follow its changes.
+#include "FiguresReference.h"
+#include "LedgerFixture.h"
+#include "ledger/DiaryFigures.h"
+#include "ledger/FiguresCache.h"
+
+#include <QTest>
+
+#include <limits>
+#include <map>
+
+using namespace rokutama;
+using namespace rokutama::test;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(rokutama::FiguresRequest)
+
+namespace {
+
+PlayRecord entry(const QString& ymd, const QString& shop, const QString& model,
+                 const QString& toshi, const QString& kokan)
+{
+    PlayRecord r = makeEntry(ymd, toshi, kokan, u"メモ,\r\n二行目"_s);
+    r.field(Tenmei) = shop;
+    r.field(Kishu) = model;
+    return r;
+}
+
+// Entries picked from pools of texts by a fixed sequence: dates of 2000 in no order (several
+// entries a day), a few of other years and a few that do not read; amounts with fractions,
+// full-width digits, grouping, blanks, signs, texts that are not numbers and numbers beyond 32
+// bits; names short and long, empty, and names that differ only in their middle.
+LedgerStore awkwardDiary(qsizetype count)
+{
+    const QStringList amounts = {u"1000"_s,       u"500"_s,        u"0"_s,    u"1.5"_s,
+                                 u"２，０００"_s, u"1,000"_s,      u"-300"_s, u"abc"_s,
+                                 u""_s,           u"2147483648"_s, u"0.5"_s,  u"　３００　"_s,
+                                 u"12000"_s,      u"999999999"_s,  u"2.5"_s,  u"1000円"_s};
+    const QStringList names = {u"A"_s,
+                               u"B"_s,
+                               u"ﾏﾙﾊﾝ新宿"_s,
+                               u"アロー"_s,
+                               u""_s,
+                               u"とても長い名前のお店ＡＢＣＤＥＦＧ"_s,
+                               u"長い名前の店舗一号店です"_s,
+                               u"長い名前の店舗二号店です"_s,
+                               u"12345678"_s,
+                               u"123456789"_s};
+    QList<PlayRecord> records;
+    quint64 state = 12345;
+    const auto next = [&state](int bound) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return int((state >> 33) % quint64(bound));
+    };
+    for (qsizetype i = 0; i < count; ++i) {
+        QString ymd = QDate(2000, 1, 1).addDays(next(366)).toString(u"yy/MM/dd"_s);
+        const int odd = next(100);
+        if (odd == 0)
+            ymd = u"99/12/31"_s;
+        else if (odd == 1)
+            ymd = u"xx/01/01"_s;
+        // Most amounts are plain, as the program writes them.
+        const auto amount = [&] {
+            return next(4) ? QString::number(500 * next(40)) : amounts[next(16)];
+        };
+        records.append(entry(ymd, names[next(10)], names[next(10)], amount(), amount()));
+    }
+    LedgerStore store;
+    store.append(entry(u"00/06/01"_s, u"A"_s, u"A"_s, u"1000"_s, u"3000"_s)); // the year: 2000
+    for (const PlayRecord& r : std::as_const(records))
+        store.append(r);
+    return store;
+}
+
+std::map<QString, Figures> byName(const QList<NamedFigures>& list)
+{
+    std::map<QString, Figures> out;
+    for (const NamedFigures& n : list)
+        out.emplace(n.name, n.figures);
+    return out;
+}
+
+QStringList namesOf(const QList<NamedFigures>& list)
+{
+    QStringList out;
+    for (const NamedFigures& n : list)
+        out << n.name;
+    return out;
+}
+
+void compareYears(const YearFigures& got, const YearFigures& expected)
+{
+    QCOMPARE(got.year, expected.year);
+    QCOMPARE(got.count, expected.count);
+    QCOMPARE(got.days, expected.days);
+    QCOMPARE(got.total, expected.total);
+    QVERIFY(got.months == expected.months);
+    QVERIFY(got.weekdays == expected.weekdays);
+}
+
+} // namespace
+
+class TestDiaryFigures : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sameAsEntryByEntry_data();
+    void sameAsEntryByEntry();
+    void anotherYearsNames();
+    void readingOrder_data();
+    void readingOrder();
+    void keptFiguresFollowTheDiary();
+};
+
+void TestDiaryFigures::sameAsEntryByEntry_data()
+{
+    QTest::addColumn<qsizetype>("entries");
+    QTest::addColumn<FiguresRequest>("request");
+    const auto request = [](int threads, qsizetype from, qsizetype piece) {
+        FiguresRequest r;
+        r.threads = threads;
+        r.parallelFrom = from;
+        r.pieceSize = piece;
+        return r;
+    };
+    constexpr qsizetype never = std::numeric_limits<qsizetype>::max();
+    QTest::newRow("small diary, calling thread") << qsizetype(300) << request(0, never, 1);
+    QTest::newRow("pieces of seven on four threads") << qsizetype(300) << request(4, 1, 7);
+    QTest::newRow("pieces across blocks, every core") << qsizetype(30'000) << request(0, 1, 5000);
+    QTest::newRow("a piece per block, three threads") << qsizetype(30'000) << request(3, 1, 4096);
+    QTest::newRow("one thread over blocks") << qsizetype(30'000) << request(1, never, 1);
+}
+
+void TestDiaryFigures::sameAsEntryByEntry()
+{
+    QFETCH(qsizetype, entries);
+    QFETCH(FiguresRequest, request);
+    const LedgerStore store = awkwardDiary(entries);
+    request.year = figuresYear(store);
+    request.shops = request.models = true;
+    const DiaryFigures got = diaryFigures(store, request);
+
+    const YearFigures expected = reference::yearFigures(store);
+    QCOMPARE(expected.year, 2000);
+    QVERIFY(expected.count.notNumbers > 0 && expected.count.badDates > 0 &&
+            expected.count.otherYears > 0);
+    compareYears(got.year, expected);
+    const auto shops = reference::namedFigures(store, Tenmei, 2000);
+    const auto models = reference::namedFigures(store, Kishu, 2000);
+    QCOMPARE(shops.size(), 10);
+    QVERIFY(byName(got.shops) == byName(shops));
+    QVERIFY(byName(got.models) == byName(models));
+    // The public functions give the same.
+    compareYears(yearFigures(store), expected);
+    QVERIFY(byName(namedFigures(store, Kishu, 2000)) == byName(models));
+}
+
+void TestDiaryFigures::anotherYearsNames()
+{
+    const LedgerStore store = awkwardDiary(3000);
+    QVERIFY(byName(namedFigures(store, Tenmei, 1999)) ==
+            byName(reference::namedFigures(store, Tenmei, 1999)));
+    QVERIFY(byName(namedFigures(store, Memo, 2000)) ==
+            byName(reference::namedFigures(store, Memo, 2000)));
+    QVERIFY(namedFigures(store, Tenmei, 2001).isEmpty());
+}
+
+void TestDiaryFigures::readingOrder_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("expected");
+    // By code point, hiragana come before katakana and half-width katakana after every kanji.
+    QTest::newRow("kana by reading, kanji after")
+        << QStringList{u"楽園"_s, u"ﾏﾙﾊﾝ"_s, u"いろは"_s, u"アロー"_s, u"ABC"_s}
+        << QStringList{u"ABC"_s, u"アロー"_s, u"いろは"_s, u"ﾏﾙﾊﾝ"_s, u"楽園"_s};
+    QTest::newRow("half-width among full-width")
+        << QStringList{u"ﾀﾞｲﾅﾑ"_s, u"キング"_s, u"サンライズ"_s}
+        << QStringList{u"キング"_s, u"サンライズ"_s, u"ﾀﾞｲﾅﾑ"_s};
+    QTest::newRow("the empty name first")
+        << QStringList{u"B"_s, u""_s, u"A"_s} << QStringList{u""_s, u"A"_s, u"B"_s};
+}
+
+void TestDiaryFigures::readingOrder()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, expected);
+    QList<PlayRecord> records;
+    for (const QString& name : std::as_const(names))
+        records.append(entry(u"00/01/05"_s, name, u"X"_s, u"1000"_s, u"0"_s));
+    const LedgerStore store = storeOf(records);
+    QCOMPARE(namesOf(namedFigures(store, Tenmei, 2000)), expected);
+    QCOMPARE(namesOf(diaryFigures(store).shops), expected);
+}
+
+void TestDiaryFigures::keptFiguresFollowTheDiary()
+{
+    Ledger ledger;
+    ledger.replace(storeOf({entry(u"00/01/05"_s, u"A"_s, u"X"_s, u"1000"_s, u"3000"_s)}));
+    const auto first = FiguresCache::of(ledger);
+    QCOMPARE(first->year.total.balance, 2000);
+    QCOMPARE(first->shops.size(), 1);
+    // Asked again, or after the running totals were rewritten: the same figures.
+    ledger.setRuikei(0, 2000);
+    ledger.ruikeiRewritten(0, 0);
+    QCOMPARE(FiguresCache::of(ledger), first);
+
+    ledger.insertEntry(entry(u"00/01/06"_s, u"B"_s, u"X"_s, u"1000"_s, u"0"_s));
+    const auto inserted = FiguresCache::of(ledger);
+    QCOMPARE(inserted->year.total.balance, 1000);
+    QCOMPARE(inserted->shops.size(), 2);
+    QCOMPARE(first->year.total.balance, 2000); // what was handed out stays as it was
+
+    ledger.removeAt(0);
+    QCOMPARE(FiguresCache::of(ledger)->year.total.balance, -1000);
+    ledger.clear();
+    QCOMPARE(FiguresCache::of(ledger)->year.days.size(), 0);
+    ledger.replace(storeOf({entry(u"00/02/01"_s, u"C"_s, u"Y"_s, u"0"_s, u"500"_s)}));
+    QCOMPARE(FiguresCache::of(ledger)->shops.at(0).name, u"C"_s);
+    const auto kept = FiguresCache::of(ledger);
+    FiguresCache::forget(ledger);
+    QVERIFY(FiguresCache::of(ledger) != kept);
+}
+
+QTEST_GUILESS_MAIN(TestDiaryFigures)
+#include "tst_diaryfigures.moc"

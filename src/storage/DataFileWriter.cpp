@@ -164,6 +164,7 @@ public:
 
     QByteArrayView next() override
     {
+        m_lastHash.reset();
         if (!m_headerGiven) {
             m_headerGiven = true;
             m_own = headerLine();
@@ -199,9 +200,11 @@ public:
             fail(first + slot.badRow, slot.badField);
             return {};
         }
+        m_lastHash = slot.hash;
         return slot.bytes;
     }
     std::optional<WriteResult> failure() const override { return m_failure; }
+    std::optional<BlockHash> lastBlockHash() const override { return m_lastHash; }
     qint64 total() const override
     {
         // Code page 932 never takes more bytes than UTF-8; each separator becomes ",", the
@@ -215,6 +218,7 @@ private:
         std::vector<RowText> rows;
         qsizetype room = 0; // what the block's records can take at most
         QByteArray bytes;
+        BlockHash hash; // of the bytes, taken on the thread that made them
         bool ready = false;
         qsizetype badRow = -1;
         int badField = -1;
@@ -227,6 +231,7 @@ private:
         const qsizetype first = b * RowsPerBlock;
         const qsizetype count = std::min(RowsPerBlock, m_entries.size() - first);
         slot.rows.clear();
+        slot.rows.reserve(std::size_t(count));
         slot.room = 0;
         for (qsizetype row = first; row < first + count; ++row) {
             slot.rows.push_back(rowText(m_entries, row));
@@ -257,8 +262,9 @@ private:
             slot.bytes.resize(0);
             slot.bytes.reserve(slot.room);
             slot.badRow = -1;
-            encodeRows(slot.rows.data(), qsizetype(slot.rows.size()), slot.bytes, slot.badRow,
-                       slot.badField);
+            if (encodeRows(slot.rows.data(), qsizetype(slot.rows.size()), slot.bytes, slot.badRow,
+                           slot.badField))
+                slot.hash = hashBlock(slot.bytes);
             {
                 std::lock_guard lock(m_mutex);
                 slot.ready = true;
@@ -276,6 +282,7 @@ private:
     QByteArray m_own; // the block given out when there are no threads
     std::vector<RowText> m_rows;
     std::optional<WriteResult> m_failure;
+    std::optional<BlockHash> m_lastHash; // of the block given out last, when a thread took it
 
     std::vector<Slot> m_slots;
     std::vector<std::thread> m_threads;

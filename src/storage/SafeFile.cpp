@@ -4,12 +4,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -88,55 +93,143 @@ QString resolvedTarget(const QString& path)
 
 namespace {
 
-// A hash of a stream of bytes that does not depend on how the stream is cut into pieces: two
-// 64-bit lanes of multiply and rotate over 16-byte stripes, then the length. Not for an
-// adversary; for telling that a file read back is not what was written.
-class StreamHash {
-public:
-    void add(const char* p, qint64 n)
-    {
-        m_length += quint64(n);
-        if (m_held != 0) {
-            const qint64 take = std::min<qint64>(n, 16 - m_held);
-            std::memcpy(m_stripe + m_held, p, std::size_t(take));
-            m_held += int(take);
-            p += take;
-            n -= take;
-            if (m_held < 16)
-                return;
-            mix(m_stripe);
-            m_held = 0;
+quint64 rotl(quint64 x, int r)
+{
+    return (x << r) | (x >> (64 - r));
+}
+
+} // namespace
+
+// Four 64-bit lanes of multiply and rotate over 32-byte stripes, the last stripe padded with
+// zeros, then the length; the lanes are independent, so a core takes several GB/s.
+BlockHash hashBlock(QByteArrayView bytes)
+{
+    constexpr quint64 P1 = 0x9E3779B185EBCA87ull;
+    constexpr quint64 P2 = 0xC2B2AE3D27D4EB4Full;
+    quint64 lane[4] = {0x27D4EB2F165667C5ull, 0x85EBCA77C2B2AE63ull, 0x165667B19E3779F9ull,
+                       0x61C8864E7A143579ull};
+    const auto mix = [&lane](const char* p) {
+        for (int i = 0; i < 4; ++i) {
+            quint64 w;
+            std::memcpy(&w, p + 8 * i, 8);
+            lane[i] = rotl(lane[i] + w * P2, 31) * P1;
         }
-        for (; n >= 16; p += 16, n -= 16)
-            mix(p);
-        std::memcpy(m_stripe, p, std::size_t(n));
-        m_held = int(n);
+    };
+    const char* p = bytes.data();
+    qsizetype n = bytes.size();
+    for (; n >= 32; p += 32, n -= 32)
+        mix(p);
+    char last[32] = {};
+    if (n > 0)
+        std::memcpy(last, p, std::size_t(n));
+    mix(last);
+    const quint64 length = quint64(bytes.size());
+    BlockHash h;
+    h.a = (lane[0] ^ rotl(lane[2], 17) ^ (length * P1)) * P2;
+    h.b = (lane[1] + rotl(lane[3], 23) + length) * P1;
+    h.a ^= h.a >> 29;
+    h.b ^= h.b >> 32;
+    return h;
+}
+
+namespace {
+
+// What was written of a source that cannot start again: each block where it lies, with its
+// hash, to compare the file with once it is in place.
+struct WrittenBlock {
+    qint64 at;
+    qint64 size;
+    BlockHash hash;
+};
+
+// Files from this size are read back on several threads; so are old files let go on a thread.
+constexpr qint64 LargeFile = 8 << 20;
+// How much is written before the system is asked to start putting it on the disk.
+constexpr qint64 WritebackStretch = 8 << 20;
+
+bool readFully(int fd, char* into, qint64 size, qint64 at)
+{
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, into, std::size_t(size), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        into += got;
+        at += got;
+        size -= got;
     }
-    std::pair<quint64, quint64> finish() const
+    return true;
+}
+
+// Whether the file open at `fd` holds the blocks `written` and nothing after them. A large
+// file is read on several threads, each taking the next block not yet taken.
+bool holdsBlocks(int fd, const std::vector<WrittenBlock>& written)
+{
+    struct stat st;
+    const qint64 size = written.empty() ? 0 : written.back().at + written.back().size;
+    if (::fstat(fd, &st) != 0 || qint64(st.st_size) != size)
+        return false;
+    std::atomic<std::size_t> nextBlock = 0;
+    std::atomic<bool> same = true;
+    const auto compare = [&] {
+        QByteArray buffer;
+        for (std::size_t i = nextBlock++; i < written.size() && same; i = nextBlock++) {
+            const WrittenBlock& w = written[i];
+            if (buffer.size() < w.size)
+                buffer.resize(w.size);
+            if (!readFully(fd, buffer.data(), w.size, w.at) ||
+                hashBlock(QByteArrayView(buffer.constData(), w.size)) != w.hash)
+                same = false;
+        }
+    };
+    const int threads =
+        size < LargeFile
+            ? 1
+            : int(std::min<qsizetype>(QThread::idealThreadCount(), qsizetype(written.size())));
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(compare);
+    compare();
+    for (std::thread& t : helpers)
+        t.join();
+    return same;
+}
+
+// The old file at a path about to be replaced, held open across the rename when it is large:
+// the rename then only takes its name, and its space is freed when it is let go, on a thread
+// of its own.
+class OldFile {
+public:
+    explicit OldFile(const QString& path)
     {
-        char last[16] = {};
-        std::memcpy(last, m_stripe, std::size_t(m_held));
-        StreamHash h = *this;
-        h.mix(last);
-        return {h.m_a ^ (m_length * 0x9E3779B97F4A7C15ull), h.m_b + m_length};
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        struct stat st;
+        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+                          st.st_size < LargeFile || st.st_nlink != 1)) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~OldFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OldFile(const OldFile&) = delete;
+    OldFile& operator=(const OldFile&) = delete;
+
+    // Once the new file is in place: the last link to the old one went with the rename.
+    void letGo()
+    {
+        if (m_fd < 0)
+            return;
+        std::thread([fd = m_fd] { ::close(fd); }).detach();
+        m_fd = -1;
     }
 
 private:
-    static quint64 rotl(quint64 x, int r) { return (x << r) | (x >> (64 - r)); }
-    void mix(const char* p)
-    {
-        quint64 w0, w1;
-        std::memcpy(&w0, p, 8);
-        std::memcpy(&w1, p + 8, 8);
-        m_a = rotl(m_a + w0 * 0xC2B2AE3D27D4EB4Full, 31) * 0x9E3779B185EBCA87ull;
-        m_b = rotl(m_b + w1 * 0x165667B19E3779F9ull, 29) * 0xC2B2AE3D27D4EB4Full;
-    }
-
-    quint64 m_a = 0x27D4EB2F165667C5ull;
-    quint64 m_b = 0x85EBCA77C2B2AE63ull;
-    quint64 m_length = 0;
-    char m_stripe[16] = {};
-    int m_held = 0;
+    int m_fd = -1;
 };
 
 // The bytes of an array, a chunk at a time.
@@ -185,15 +278,12 @@ WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes, Fi
     return writeFileAtomically(path, bytes, ops, {});
 }
 
-WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes, FileOps* ops,
-                                const WriteProgress& progress)
-{
-    ArraySource source(bytes);
-    return writeFileAtomically(path, source, ops, progress);
-}
+namespace {
 
-WriteResult writeFileAtomically(const QString& path, BlockSource& source, FileOps* ops,
-                                const WriteProgress& progress)
+// `hashBlocks`: false for a source that is known to start again, whose file is compared byte
+// for byte.
+WriteResult writeAtomically(const QString& path, BlockSource& source, FileOps* ops,
+                            const WriteProgress& progress, bool hashBlocks)
 {
     FileOps plain;
     if (!ops)
@@ -221,9 +311,11 @@ WriteResult writeFileAtomically(const QString& path, BlockSource& source, FileOp
     };
 
     const qint64 total = source.total();
-    StreamHash written;
+    std::vector<WrittenBlock> written;
     qint64 done = 0;
+    qint64 pushed = 0; // what the system was asked to write to the disk already
     for (QByteArrayView block = source.next(); !block.isEmpty(); block = source.next()) {
+        const qint64 at = done;
         for (qint64 from = 0; from < block.size();) {
             const qint64 n = std::min(Chunk, block.size() - from);
             errno = 0;
@@ -234,7 +326,15 @@ WriteResult writeFileAtomically(const QString& path, BlockSource& source, FileOp
             if (progress)
                 progress(total >= 0 ? std::min(done, total) : done, total >= 0 ? total : done);
         }
-        written.add(block.data(), block.size());
+        // Only a hint: what fails here fails again at the sync, which says so.
+        if (done - pushed >= WritebackStretch) {
+            ::sync_file_range(file.handle(), pushed, done - pushed, SYNC_FILE_RANGE_WRITE);
+            pushed = done;
+        }
+        if (hashBlocks) {
+            const std::optional<BlockHash> taken = source.lastBlockHash();
+            written.push_back({at, block.size(), taken ? *taken : hashBlock(block)});
+        }
     }
     if (progress && done != total)
         progress(done, done);
@@ -248,6 +348,7 @@ WriteResult writeFileAtomically(const QString& path, BlockSource& source, FileOp
     errno = 0;
     if (!ops->sync(file.handle()))
         return stepFailed(u"同期"_s);
+    OldFile old(target);
     errno = 0;
     if (!ops->commit(file))
         return stepFailed(u"置き換え"_s);
@@ -263,22 +364,32 @@ WriteResult writeFileAtomically(const QString& path, BlockSource& source, FileOp
     if (!check.open(QIODevice::ReadOnly))
         return failure(errno, u"%1（読み直し）"_s.arg(target), check.errorString());
     bool same;
-    if (source.restart()) {
+    if (source.restart())
         same = holdsExactly(check, source);
-    } else {
-        StreamHash read;
-        QByteArray block(Chunk, Qt::Uninitialized);
-        qint64 got = 0;
-        while ((got = check.read(block.data(), Chunk)) > 0)
-            read.add(block.constData(), got);
-        same = got == 0 && read.finish() == written.finish();
-    }
+    else
+        same = hashBlocks && holdsBlocks(check.handle(), written);
+    old.letGo();
     if (!same)
         return failure(0, u"%1（読み直し）"_s.arg(target), u"書いた内容と一致しません"_s);
 
     WriteResult r;
     r.status = WriteResult::Status::Written;
     return r;
+}
+
+} // namespace
+
+WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes, FileOps* ops,
+                                const WriteProgress& progress)
+{
+    ArraySource source(bytes);
+    return writeAtomically(path, source, ops, progress, false);
+}
+
+WriteResult writeFileAtomically(const QString& path, BlockSource& source, FileOps* ops,
+                                const WriteProgress& progress)
+{
+    return writeAtomically(path, source, ops, progress, true);
 }
 
 } // namespace rokutama

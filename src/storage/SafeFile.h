@@ -42,6 +42,10 @@ public:
 // the old file, the folder is synced and the file read back and compared. A symbolic link
 // keeps pointing where it did; its target is written.
 //
+// The system is asked to start writing each few MiB to the disk as soon as they are written,
+// so that the sync at the end has little left to wait for. A large old file is let go on a
+// thread of its own once the new one is in place, since freeing its space takes a while.
+//
 // The rename is QSaveFile's, so a crash in the middle leaves at most a temporary
 // "NAME.XXXXXX" beside the file, which nothing reads; removing such leftovers is not done here.
 // A failure before the rename keeps the old file byte for byte; a failure after it (syncing the
@@ -56,6 +60,15 @@ using WriteProgress = std::function<void(qint64 done, qint64 total)>;
 WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes, FileOps* ops,
                                 const WriteProgress& progress);
 
+// A 128-bit hash of a block of bytes, for telling that a file read back is not what was
+// written. Not for an adversary.
+struct BlockHash {
+    quint64 a = 0;
+    quint64 b = 0;
+    friend bool operator==(const BlockHash&, const BlockHash&) = default;
+};
+BlockHash hashBlock(QByteArrayView bytes);
+
 // The bytes of a file made a block at a time while it is written, so that they are never all
 // in memory at once.
 class BlockSource {
@@ -68,9 +81,13 @@ public:
     // The bytes in all when known beforehand (for the progress), else -1.
     virtual qint64 total() const { return -1; }
     // Starts again from the first byte, for reading the file back and comparing it byte for
-    // byte; false when the source cannot (the file is then compared by a 128-bit hash of the
-    // bytes given, taken while they were written).
+    // byte; false when the source cannot (the file is then compared block by block with
+    // hashBlock() of the bytes given, taken while they were written, and read back on several
+    // threads when it is large).
     virtual bool restart() { return false; }
+    // hashBlock() of the block next() gave last, when the source took it already (on the
+    // threads that made the block, say); else the writer takes it.
+    virtual std::optional<BlockHash> lastBlockHash() const { return std::nullopt; }
 };
 
 // The same steps, with the bytes taken from `source` as they are written. When the source

@@ -8,6 +8,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace rokutama::bench {
@@ -30,6 +34,50 @@ void BM_CsvExport(benchmark::State& state)
 }
 BENCHMARK(BM_CsvExport)->Apply(diarySizes);
 
+// The export's bytes made in memory, not written.
+void BM_CsvEncode(benchmark::State& state)
+{
+    const Ledger& ledger = BenchFiles::ledger(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CsvFile::encode(ledger.store()).size());
+}
+BENCHMARK(BM_CsvEncode)->Apply(diarySizes);
+
+// What the disk alone costs an export: as many bytes as it holds, written a MiB at a time to a
+// temporary file that is synced, renamed over the file and its folder synced, the least an
+// atomic write does.
+void BM_CsvDiskBound(benchmark::State& state)
+{
+    const Ledger& ledger = BenchFiles::ledger(state.range(0));
+    const qsizetype size = CsvFile::encode(ledger.store()).size();
+    const QByteArray block(1 << 20, 'x');
+    const QByteArray folder = QFile::encodeName(BenchFiles::scratchFolder());
+    const QByteArray temporary = folder + "/bound.tmp";
+    const QByteArray target = folder + "/bound.csv";
+    for (auto _ : state) {
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        bool ok = fd >= 0;
+        for (qsizetype done = 0; ok && done < size; done += block.size()) {
+            const auto n = std::size_t(std::min<qsizetype>(block.size(), size - done));
+            ok = ::write(fd, block.constData(), n) == ssize_t(n);
+        }
+        ok = ok && ::fsync(fd) == 0;
+        ok = fd >= 0 && ::close(fd) == 0 && ok;
+        ok = ok && ::rename(temporary.constData(), target.constData()) == 0;
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+        ok = ok && dir >= 0 && ::fsync(dir) == 0;
+        if (dir >= 0)
+            ::close(dir);
+        if (!ok) {
+            state.SkipWithError("writing the file failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+    ::unlink(target.constData());
+}
+BENCHMARK(BM_CsvDiskBound)->Apply(diarySizes);
+
 void BM_CsvImport(benchmark::State& state)
 {
     const Ledger& ledger = BenchFiles::ledger(state.range(0));
@@ -47,6 +95,21 @@ void BM_CsvImport(benchmark::State& state)
     QFile::remove(exportPath());
 }
 BENCHMARK(BM_CsvImport)->Apply(diarySizes);
+
+// The import's parsing alone, of the export held in memory.
+void BM_CsvParse(benchmark::State& state)
+{
+    const Ledger& ledger = BenchFiles::ledger(state.range(0));
+    const QByteArray bytes = CsvFile::encode(ledger.store());
+    for (auto _ : state) {
+        const CsvFile::ReadResult r = CsvFile::parse(bytes);
+        if (r.entries.size() != ledger.store().size()) {
+            state.SkipWithError("the import lost entries");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_CsvParse)->Apply(diarySizes);
 
 } // namespace
 } // namespace rokutama::bench

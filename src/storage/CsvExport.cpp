@@ -1,0 +1,374 @@
+// The export: each entry's row made straight from the bytes the store holds, a block of entries
+// at a time. A large diary's blocks are made on several threads, a few blocks ahead of the
+// writer, and handed out in order, so that making the bytes overlaps with writing them.
+
+#include "CsvInternal.h"
+
+#include "ledger/ByteScan.h"
+#include "ledger/DateText.h"
+#include "ledger/Money.h"
+
+#include <QSaveFile>
+#include <QThread>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <thread>
+
+namespace rokutama::CsvFile {
+
+namespace {
+
+constexpr char Separator = LedgerStore::FieldSeparator;
+
+// The flag that says the totals rewrote an entry's running total (as isRuikeiRewritten).
+quint8 ruikeiRewrittenFlag()
+{
+    quint8 flags = 0;
+    LedgerStore::markRuikeiRewritten(flags);
+    return flags;
+}
+
+// The room one row can take: every byte a quote (doubled), the quotes and commas, a plain
+// number for the running total, the ISO date and the line end.
+constexpr qsizetype rowRoom(qsizetype entryBytes)
+{
+    return 2 * entryBytes + 4 * (FieldCount + 1) + Money::GroupedRoom + 16;
+}
+
+// The bytes of [p, end) with every double quote doubled.
+char* putQuoted(char* d, const char* p, const char* end)
+{
+    for (;;) {
+        const char* const quote = ByteScan::find(p, end, '"');
+        std::memcpy(d, p, std::size_t(quote - p));
+        d += quote - p;
+        if (quote == end)
+            return d;
+        *d++ = '"';
+        *d++ = '"';
+        p = quote + 1;
+    }
+}
+
+// The same for bytes known to hold no double quote.
+char* putPlain(char* d, const char* p, const char* end)
+{
+    std::memcpy(d, p, std::size_t(end - p));
+    return d + (end - p);
+}
+
+char* putNumber(char* d, qint32 value)
+{
+    char digits[12];
+    int n = 0;
+    quint32 v = value < 0 ? 0u - quint32(value) : quint32(value);
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (value < 0)
+        *d++ = '-';
+    while (n > 0)
+        *d++ = digits[--n];
+    return d;
+}
+
+char* putDigits(char* d, quint32 value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        d[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    return d + width;
+}
+
+// A running total the totals did not rewrite: a "#,#" text of a whole number becomes that
+// number, any other text stays as it is.
+QByteArray plainRuikeiText(QByteArrayView text)
+{
+    if (const auto n = Money::toNumberUtf8(text)) {
+        if (const auto whole = Money::roundToInt32(*n);
+            whole && double(*whole) == *n && Money::grouped(*whole).toUtf8() == text)
+            return QByteArray::number(*whole);
+    }
+    return text.toByteArray();
+}
+
+// One entry as a row of the export, into room for rowRoom(entry.size()) bytes.
+char* encodeRow(QByteArrayView entry, bool rewritten, qint32 ruikei, quint32 dateKey, char* d)
+{
+    const char* p = entry.data();
+    const char* const end = p + entry.size();
+    // Mostly no text of the entry holds a quote: then each is copied as it is.
+    const bool quotes = ByteScan::find(p, end, '"') != end;
+    *d++ = '"';
+    for (int f = 0;; ++f) {
+        // Every entry holds all its separators; the last field runs to the end.
+        const char* const stop = ByteScan::find(p, end, Separator);
+        if (f != Ruikei) {
+            d = quotes ? putQuoted(d, p, stop) : putPlain(d, p, stop);
+        } else if (rewritten) {
+            d = putNumber(d, ruikei);
+        } else {
+            const QByteArray plain = plainRuikeiText(QByteArrayView(p, stop));
+            d = putQuoted(d, plain.constData(), plain.constData() + plain.size());
+        }
+        *d++ = '"';
+        *d++ = ',';
+        *d++ = '"';
+        if (stop == end)
+            break;
+        p = stop + 1;
+    }
+    if (dateKey != DateText::UnreadableKey) {
+        d = putDigits(d, dateKey / 10000, 4);
+        *d++ = '-';
+        d = putDigits(d, dateKey / 100 % 100, 2);
+        *d++ = '-';
+        d = putDigits(d, dateKey % 100, 2);
+    }
+    *d++ = '"';
+    *d++ = '\r';
+    *d++ = '\n';
+    return d;
+}
+
+QByteArray captionRow()
+{
+    QByteArray out("\xEF\xBB\xBF");
+    const QStringList heads = captions();
+    for (qsizetype i = 0; i < heads.size(); ++i) {
+        const QByteArray head = heads[i].toUtf8();
+        out.append(i ? ",\"" : "\"");
+        QByteArray room(2 * head.size(), Qt::Uninitialized);
+        room.truncate(putQuoted(room.data(), head.constData(), head.constData() + head.size()) -
+                      room.constData());
+        out.append(room).append('"');
+    }
+    out.append("\r\n");
+    return out;
+}
+
+// A run of the store's blocks of slots, about RowsPerUnit entries.
+struct Unit {
+    std::size_t firstSpan = 0;
+    std::size_t spans = 0;
+};
+
+// The export a block of entries at a time (see the top of this file). The store is not
+// changed while the blocks are made: the threads read its slots and texts, which several
+// threads may do at once.
+class ExportBlocks : public BlockSource {
+public:
+    static constexpr qsizetype RowsPerUnit = 8192; // about 1 MiB of a usual diary
+
+    ExportBlocks(const LedgerStore& entries, int threads)
+        : m_entries(entries), m_spans(entries.readSpans()), m_rewritten(ruikeiRewrittenFlag())
+    {
+        qsizetype rows = 0;
+        for (std::size_t s = 0; s < m_spans.size(); ++s) {
+            if (rows == 0)
+                m_units.push_back({s, 0});
+            ++m_units.back().spans;
+            rows += m_spans[s].size;
+            if (rows >= RowsPerUnit)
+                rows = 0;
+        }
+        if (threads <= 0)
+            threads = QThread::idealThreadCount();
+        threads = int(std::min<qsizetype>(threads, qsizetype(m_units.size())));
+        if (threads < 2 || m_units.size() < 3)
+            return;
+        m_slots.resize(std::size_t(2 * threads));
+        for (int t = 0; t < threads; ++t)
+            m_threads.emplace_back([this] { encodeUnits(); });
+    }
+    ~ExportBlocks() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_work.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+
+    QByteArrayView next() override
+    {
+        if (!m_headerGiven) {
+            m_headerGiven = true;
+            m_own = captionRow();
+            return m_own;
+        }
+        if (m_next >= m_units.size())
+            return {};
+        const std::size_t u = m_next++;
+        if (m_threads.empty()) {
+            encodeUnit(m_units[u], m_own);
+            return m_own;
+        }
+        Slot& slot = m_slots[u % m_slots.size()];
+        {
+            std::unique_lock lock(m_mutex);
+            // The block given out before this one is no longer read: its slot is free.
+            m_consumed = u;
+            m_work.notify_all();
+            m_done.wait(lock, [&] { return slot.unit == u && slot.ready; });
+        }
+        return slot.bytes;
+    }
+
+private:
+    struct Slot {
+        QByteArray bytes;
+        std::size_t unit = SIZE_MAX;
+        bool ready = false;
+    };
+
+    void encodeUnit(const Unit& unit, QByteArray& out) const
+    {
+        qsizetype room = 0;
+        for (std::size_t s = unit.firstSpan; s < unit.firstSpan + unit.spans; ++s) {
+            const LedgerSlots::ConstSpan& span = m_spans[s];
+            for (qsizetype i = 0; i < span.size; ++i)
+                room += rowRoom(span.slots[i].length);
+        }
+        // The room for the whole block at once, kept for the blocks after.
+        out.resize(0);
+        out.reserve(room);
+        out.resize(room);
+        char* d = out.data();
+        for (std::size_t s = unit.firstSpan; s < unit.firstSpan + unit.spans; ++s) {
+            const LedgerSlots::ConstSpan& span = m_spans[s];
+            for (qsizetype i = 0; i < span.size; ++i) {
+                const LedgerSlot& slot = span.slots[i];
+                d = encodeRow(m_entries.utf8Entry(slot), span.flags[i] & m_rewritten, slot.ruikei,
+                              slot.dateKey, d);
+            }
+        }
+        out.truncate(d - out.constData());
+    }
+
+    void encodeUnits()
+    {
+        for (;;) {
+            std::size_t u;
+            Slot* slot;
+            {
+                std::unique_lock lock(m_mutex);
+                m_work.wait(lock, [&] {
+                    return m_stop ||
+                           (m_taken < m_units.size() && m_taken < m_consumed + m_slots.size());
+                });
+                if (m_stop)
+                    return;
+                u = m_taken++;
+                slot = &m_slots[u % m_slots.size()];
+                slot->ready = false;
+                slot->unit = u;
+            }
+            encodeUnit(m_units[u], slot->bytes);
+            {
+                std::lock_guard lock(m_mutex);
+                slot->ready = true;
+            }
+            m_done.notify_all();
+        }
+    }
+
+    const LedgerStore& m_entries;
+    const std::vector<LedgerSlots::ConstSpan> m_spans;
+    const quint8 m_rewritten;
+    std::vector<Unit> m_units;
+    std::size_t m_next = 0;
+    bool m_headerGiven = false;
+    QByteArray m_own; // the block given out when there are no threads
+
+    std::vector<Slot> m_slots;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_done;
+    std::size_t m_taken = 0;    // blocks a thread has taken
+    std::size_t m_consumed = 0; // blocks the writer is done with
+    bool m_stop = false;
+};
+
+// The steps of the atomic write, with the bytes written so far handed to the disk every few
+// MiB (sync_file_range, which does not wait), so that the sync before the rename finds little
+// left to write. Every step is the given one's.
+class EarlyWriteOps : public FileOps {
+public:
+    static constexpr qint64 Stretch = qint64(8) << 20;
+
+    explicit EarlyWriteOps(FileOps* inner) : m_inner(inner ? inner : &m_plain) {}
+
+    bool write(QSaveFile& file, const char* data, qint64 size) override
+    {
+        if (!m_inner->write(file, data, size))
+            return false;
+        m_written += size;
+#ifdef SYNC_FILE_RANGE_WRITE
+        if (m_written - m_started >= Stretch && file.handle() >= 0) {
+            // Only a hint: what it cannot start now, the sync writes.
+            ::sync_file_range(file.handle(), m_started, m_written - m_started,
+                              SYNC_FILE_RANGE_WRITE);
+            m_started = m_written;
+        }
+#endif
+        return true;
+    }
+    bool flush(QSaveFile& file) override
+    {
+        return m_inner->flush(file);
+    }
+    bool sync(int fd) override
+    {
+        return m_inner->sync(fd);
+    }
+    bool commit(QSaveFile& file) override
+    {
+        return m_inner->commit(file);
+    }
+    bool syncFolder(const QString& folder) override
+    {
+        return m_inner->syncFolder(folder);
+    }
+
+private:
+    FileOps m_plain;
+    FileOps* m_inner;
+    qint64 m_written = 0;
+    qint64 m_started = 0; // bytes handed to the disk early
+};
+
+} // namespace
+
+QByteArray internal::encode(const LedgerStore& entries, int threads)
+{
+    QByteArray out;
+    out.reserve(qsizetype(entries.textSize()) + entries.size() * 48 + 256);
+    ExportBlocks blocks(entries, threads);
+    for (QByteArrayView block = blocks.next(); !block.isEmpty(); block = blocks.next())
+        out.append(block);
+    return out;
+}
+
+QByteArray encode(const LedgerStore& entries)
+{
+    return internal::encode(entries, 0);
+}
+
+WriteResult write(const QString& path, const LedgerStore& entries, FileOps* ops)
+{
+    ExportBlocks blocks(entries, 0);
+    EarlyWriteOps steps(ops);
+    return writeFileAtomically(path, blocks, &steps);
+}
+
+} // namespace rokutama::CsvFile

@@ -1,0 +1,657 @@
+// The import. A large file is read on several threads: the bytes are cut into stretches, each
+// begun at the first line start at or after its nominal place, and each stretch is read by
+// its own thread as the sequential reader reads, each row's items decoded straight into a
+// store of the stretch's own. The stretches are then joined in order. A stretch is taken from
+// the row that begins exactly where the part read before it ended (its first row, or one of
+// the next few when it began inside a quoted text and found its footing a few rows on): the
+// rows from there are then the very rows the sequential reader reads. Where no such row is
+// known (a stretch begun inside a long quoted text, a row that runs far past the stretch, the
+// caption row not yet met), the sequential reader reads up to the next stretch. So the entries
+// and the lines that could not be read are always exactly those of reading from start to end.
+
+#include "CsvInternal.h"
+
+#include "Cp932.h"
+#include "DataFile.h"
+#include "ledger/ByteScan.h"
+#include "ledger/Money.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace rokutama::CsvFile {
+
+namespace {
+
+constexpr char Bom[] = "\xEF\xBB\xBF";
+
+// A plain whole number that fits in 32 bits: an optional "-" and digits, nothing else.
+std::optional<qint32> plainNumber(QByteArrayView text)
+{
+    qsizetype i = 0;
+    const bool negative = !text.isEmpty() && text[0] == '-';
+    if (negative)
+        i = 1;
+    if (i == text.size() || text.size() - i > 10)
+        return std::nullopt;
+    qint64 v = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    if (negative)
+        v = -v;
+    if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(v);
+}
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        // ASCII eight bytes at a time.
+        while (end - p >= 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            if (w & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
+        const uchar c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        // Most characters of a Japanese text: three bytes from E1 to EF but ED, whose
+        // continuation bytes can make no code point too small and no surrogate.
+        if (c >= 0xE1 && c != 0xED && end - p >= 3) {
+            if (c > 0xEF || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) {
+                if (c <= 0xEF)
+                    return false;
+            } else {
+                p += 3;
+                continue;
+            }
+        }
+        int extra;
+        quint32 cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= extra)
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+            cp = cp << 6 | (p[k] & 0x3F);
+        }
+        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+bool hasHighByte(QByteArrayView bytes)
+{
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80)
+            return true;
+    return false;
+}
+
+// Runs work(i) for i in [0, count) on `threads` threads, the calling thread among them.
+template <typename Work> void shareOut(std::size_t count, int threads, Work&& work)
+{
+    std::atomic<std::size_t> next{0};
+    auto loop = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;)
+            work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads && std::size_t(t) < count; ++t)
+        helpers.emplace_back(loop);
+    loop();
+    for (std::thread& t : helpers)
+        t.join();
+}
+
+// Whether the bytes are UTF-8, looked at in parts on several threads. A part begins at a byte
+// that is not a continuation byte (or after three of them, where the bytes cannot be UTF-8 and
+// the part says so), so no character valid as a whole is cut.
+bool isValidUtf8(QByteArrayView bytes, int threads, qsizetype partSize)
+{
+    if (threads < 2 || bytes.size() / 2 < partSize)
+        return isValidUtf8(bytes);
+    std::vector<qsizetype> cuts{0};
+    for (qsizetype at = partSize; at < bytes.size(); at += partSize) {
+        qsizetype cut = at;
+        for (int k = 0; k < 3 && cut < bytes.size() && (uchar(bytes[cut]) & 0xC0) == 0x80; ++k)
+            ++cut;
+        if (cut > cuts.back() && cut < bytes.size())
+            cuts.push_back(cut);
+    }
+    cuts.push_back(bytes.size());
+    std::atomic<bool> valid{true};
+    shareOut(cuts.size() - 1, threads, [&](std::size_t i) {
+        if (valid.load(std::memory_order_relaxed) &&
+            !isValidUtf8(bytes.sliced(cuts[i], cuts[i + 1] - cuts[i])))
+            valid = false;
+    });
+    return valid;
+}
+
+// The physical line ends in [from, to) of data[0, size): LF, and CR not followed by LF. Eight
+// bytes at a time, as most quoted texts hold none.
+qsizetype lineEndsIn(const char* data, qsizetype from, qsizetype to, qsizetype size)
+{
+    qsizetype ends = 0;
+    qsizetype k = from;
+    for (; to - k >= 8; k += 8) {
+        const quint64 w = ByteScan::word(data + k);
+        if (!ByteScan::holds(w, '\n') && !ByteScan::holds(w, '\r'))
+            continue;
+        for (qsizetype j = k; j < k + 8; ++j)
+            ends += data[j] == '\n' || (data[j] == '\r' && (j + 1 >= size || data[j + 1] != '\n'));
+    }
+    for (; k < to; ++k)
+        ends += data[k] == '\n' || (data[k] == '\r' && (k + 1 >= size || data[k + 1] != '\n'));
+    return ends;
+}
+
+// One row's items as their raw bytes (still in the file's encoding), quotes undone. Positions
+// are the file's: a reader of a stretch starts at the stretch's first byte, with `bytes` ending
+// where it may read no further.
+struct RowSplitter {
+    RowSplitter(QByteArrayView b, qsizetype from) : bytes(b), pos(from) {}
+    QByteArrayView bytes;
+    qsizetype pos = 0;
+    qsizetype line = 1;
+    std::vector<QByteArrayView> items;
+    std::vector<QByteArray> unquoted; // items whose doubled quotes were undone
+    bool unterminated = false;
+
+    bool atEnd() const { return pos >= bytes.size(); }
+
+    void endOfLine(qsizetype& p)
+    {
+        if (bytes[p] == '\r' && p + 1 < bytes.size() && bytes[p + 1] == '\n')
+            ++p;
+        ++p;
+        ++line;
+    }
+
+    // Splits the next row; returns its first line.
+    qsizetype next()
+    {
+        items.clear();
+        unquoted.clear();
+        unterminated = false;
+        const qsizetype first = line;
+        const char* data = bytes.data();
+        const qsizetype size = bytes.size();
+        qsizetype p = pos;
+        for (;;) {
+            // One item.
+            if (p < size && data[p] == '"') {
+                ++p;
+                const qsizetype start = p;
+                QByteArray built;
+                bool doubled = false;
+                qsizetype end = -1;
+                while (p < size) {
+                    // Mostly the closing quote is near: looked for eight bytes at a time.
+                    const char* q = ByteScan::find(data + p, data + size, '"');
+                    const qsizetype at = q - data;
+                    if (at == size)
+                        q = nullptr;
+                    line += lineEndsIn(data, p, at, size);
+                    if (!q) {
+                        p = size;
+                        break;
+                    }
+                    if (at + 1 < size && data[at + 1] == '"') {
+                        if (!doubled) {
+                            built = QByteArray(data + start, at - start + 1);
+                            doubled = true;
+                        } else {
+                            built.append(data + p, at - p + 1);
+                        }
+                        p = at + 2;
+                        continue;
+                    }
+                    if (doubled)
+                        built.append(data + p, at - p);
+                    end = at;
+                    p = at + 1;
+                    break;
+                }
+                if (end < 0) {
+                    unterminated = true;
+                    items.emplace_back(data + start, size - start);
+                    pos = size;
+                    return first;
+                }
+                // Bytes after the closing quote, up to the separator, belong to the item.
+                qsizetype tail = p;
+                while (tail < size && data[tail] != ',' && data[tail] != '\r' && data[tail] != '\n')
+                    ++tail;
+                if (tail > p) {
+                    if (!doubled)
+                        built = QByteArray(data + start, end - start);
+                    built.append(data + p, tail - p);
+                    doubled = true;
+                    p = tail;
+                }
+                if (doubled) {
+                    unquoted.push_back(std::move(built));
+                    // A moved QByteArray keeps its bytes where they were, so the view stays valid.
+                    items.emplace_back(unquoted.back());
+                } else {
+                    items.emplace_back(data + start, end - start);
+                }
+            } else {
+                const qsizetype start = p;
+                while (p < size && data[p] != ',' && data[p] != '\r' && data[p] != '\n')
+                    ++p;
+                items.emplace_back(data + start, p - start);
+            }
+            if (p >= size) {
+                pos = size;
+                return first;
+            }
+            if (data[p] == ',') {
+                ++p;
+                continue;
+            }
+            endOfLine(p);
+            pos = p;
+            return first;
+        }
+    }
+};
+
+const QByteArray HeaderUtf8 = DataFile::headerText().toUtf8();
+
+// The data file's header item, alone or followed by empty items (in either encoding).
+bool isHeaderRow(const std::vector<QByteArrayView>& items)
+{
+    for (std::size_t i = 1; i < items.size(); ++i)
+        if (!items[i].isEmpty())
+            return false;
+    return items[0] == HeaderUtf8 || Cp932::decode(items[0]) == DataFile::headerText();
+}
+
+bool isCaptionRow(const std::vector<QByteArrayView>& items, bool utf8)
+{
+    if (items.size() < 2)
+        return false;
+    if (utf8)
+        return (items[0] == "年月日" || items[0] == "年月日 ") && items[1] == "店名";
+    return Cp932::decode(items[0]).trimmed() == u"年月日"_s && Cp932::decode(items[1]) == u"店名"_s;
+}
+
+// How the items' bytes are taken: UTF-8 (each item made valid first when `checkItems`) or
+// code page 932.
+struct TextForm {
+    bool utf8 = true;
+    bool checkItems = false;
+};
+
+// An item this long is decoded apart (Cp932::appendUtf8 shares a very long one out).
+constexpr qsizetype LongItem = 1 << 16;
+
+// The entry of a row of fourteen items, decoded straight into the store's room for it.
+void appendEntry(const std::vector<QByteArrayView>& items, const TextForm& form,
+                 LedgerStore& entries)
+{
+    const bool utf8 = form.utf8;
+    qsizetype room = FieldCount + qsizetype(Money::GroupedRoom);
+    bool long_ = false;
+    for (const QByteArrayView& item : items) {
+        room += Cp932::decodedRoom(item.size());
+        long_ = long_ || item.size() >= LongItem;
+    }
+    if (long_) {
+        // The rare row with a text of many KiB: decoded apart, then copied.
+        std::array<QByteArray, FieldCount> decoded;
+        std::array<QByteArrayView, FieldCount> views;
+        char grouped[Money::GroupedRoom];
+        for (int f = 0; f < FieldCount; ++f) {
+            QByteArrayView item = items[std::size_t(f)];
+            if (!utf8) {
+                Cp932::appendUtf8(item, decoded[std::size_t(f)]);
+                item = decoded[std::size_t(f)];
+            } else if (form.checkItems && hasHighByte(item) && !isValidUtf8(item)) {
+                decoded[std::size_t(f)] = QString::fromUtf8(item).toUtf8();
+                item = decoded[std::size_t(f)];
+            }
+            if (f == Ruikei) {
+                if (const auto n = plainNumber(item))
+                    item = QByteArrayView(grouped, Money::grouped(*n, grouped) - grouped);
+            }
+            views[std::size_t(f)] = item;
+        }
+        entries.appendUtf8(views);
+        return;
+    }
+    char* const base = entries.appendRoom(std::size_t(room));
+    char* d = base;
+    qsizetype undecodable = 0;
+    for (int f = 0; f < FieldCount; ++f) {
+        const QByteArrayView item = items[std::size_t(f)];
+        if (f != 0)
+            *d++ = LedgerStore::FieldSeparator;
+        char* const start = d;
+        if (!utf8) {
+            d = Cp932::decodeToUtf8(item, d, undecodable);
+        } else if (form.checkItems && hasHighByte(item) && !isValidUtf8(item)) {
+            // Broken sequences become U+FFFD, before the item is looked at.
+            const QByteArray fixed = QString::fromUtf8(item).toUtf8();
+            std::memcpy(d, fixed.constData(), std::size_t(fixed.size()));
+            d += fixed.size();
+        } else if (!item.isEmpty()) {
+            std::memcpy(d, item.data(), std::size_t(item.size()));
+            d += item.size();
+        }
+        if (f == Ruikei) {
+            if (const auto n = plainNumber(QByteArrayView(start, d)))
+                d = Money::grouped(*n, start);
+        }
+    }
+    entries.appendWritten(std::size_t(d - base));
+}
+
+// Rows read from one place on: the entries, the lines that could not be read (counted from the
+// place's line, 1), and where the reading ended.
+struct Part {
+    qsizetype begin = -1; // where it was read from; -1: nothing to read
+    qsizetype stop = 0;   // rows were read until one began here or later
+    qsizetype end = 0;    // the position after the last row read
+    qsizetype line = 1;   // the line at `end`
+    bool firstBefore = false;
+    bool firstAfter = false; // no row but empty ones met yet (the next may be a header)
+    bool stopped = false;    // a quote left open ended the reading for good
+    bool cut = false;        // a row ran into the end of the bytes it was given: not usable
+    LedgerStore entries;
+    QList<BadLine> badLines;
+
+    // The first rows' starts, for taking the part from a row after its first.
+    struct Start {
+        qsizetype pos, line, entries, badLines;
+    };
+    static constexpr std::size_t StartsKept = 64;
+    std::vector<Start> starts;
+};
+
+// Reads the rows that begin in [part.begin, part.stop) from `bytes`, which may end before the
+// file does (`fileSize`): a row that reaches that end cuts the part.
+void readRows(QByteArrayView bytes, qsizetype fileSize, const TextForm& form, Part& part)
+{
+    const bool utf8 = form.utf8;
+    RowSplitter rows(bytes, part.begin);
+    bool first = part.firstBefore;
+    while (!rows.atEnd() && rows.pos < part.stop) {
+        if (part.starts.size() < Part::StartsKept)
+            part.starts.push_back({rows.pos, rows.line, part.entries.size(), part.badLines.size()});
+        const qsizetype line = rows.next();
+        if (bytes.size() < fileSize && rows.pos >= bytes.size()) {
+            part.cut = true;
+            return;
+        }
+        auto& items = rows.items;
+        if (rows.unterminated) {
+            part.badLines.append(
+                {line, u"引用符（\"）が閉じられないまま、ファイルが終わっています。"_s});
+            part.stopped = true;
+            break;
+        }
+        while (items.size() > FieldCount && items.back().isEmpty())
+            items.pop_back();
+        if (items.size() == FieldCount + 1)
+            items.pop_back(); // the ISO date
+        if (items.size() == 1 && items[0].isEmpty())
+            continue; // an empty line
+        // The first row may be the data file's header or the captions.
+        const bool wasFirst = first;
+        first = false;
+        if (wasFirst && (isHeaderRow(items) || isCaptionRow(items, utf8)))
+            continue;
+        if (items.size() != size_t(FieldCount)) {
+            part.badLines.append({line, u"項目の数が%1で、14ではありません。"_s.arg(items.size())});
+            continue;
+        }
+        appendEntry(items, form, part.entries);
+    }
+    part.end = rows.pos;
+    part.line = rows.line;
+    part.firstAfter = first;
+}
+
+// The first line start in [from, stop): a byte after LF, after CR LF, or after a CR alone;
+// -1 when there is none.
+qsizetype lineStartFrom(QByteArrayView bytes, qsizetype from, qsizetype stop)
+{
+    const char* const data = bytes.data();
+    for (qsizetype p = std::max<qsizetype>(from, 1); p < stop; ++p) {
+        const char before = data[p - 1];
+        if (before == '\n' || (before == '\r' && data[p] != '\n'))
+            return p;
+    }
+    return -1;
+}
+
+// The rows of `bytes` from the first, as the sequential reader reads them, gathered into `r`.
+struct Joined {
+    ReadResult& r;
+    QByteArrayView bytes;
+    TextForm form;
+    qsizetype pos = 0;
+    qsizetype line = 1;
+    bool first = true;
+    bool stopped = false;
+
+    // Takes `part` from its row `start` on, which begins at `pos`, on line `line`.
+    void take(Part& part, const Part::Start& start)
+    {
+        if (start.entries > 0)
+            part.entries.removeRows(0, start.entries);
+        r.entries.appendStore(std::move(part.entries));
+        for (qsizetype i = start.badLines; i < part.badLines.size(); ++i) {
+            BadLine bad = part.badLines[i];
+            bad.line += line - start.line;
+            r.badLines.append(std::move(bad));
+        }
+        line += part.line - start.line;
+        pos = part.end;
+        first = part.firstAfter;
+        stopped = part.stopped;
+    }
+
+    // Reads on this thread the rows that begin before `stop`.
+    void readUpTo(qsizetype stop)
+    {
+        Part part;
+        part.begin = pos;
+        part.stop = stop;
+        part.firstBefore = first;
+        readRows(bytes, bytes.size(), form, part);
+        take(part, {pos, 1, 0, 0});
+    }
+
+    // Takes `part` when one of its rows begins where the rows read so far ended.
+    bool tryTake(Part& part)
+    {
+        if (part.cut || part.firstBefore != first)
+            return false;
+        for (const Part::Start& start : part.starts) {
+            if (start.pos == pos) {
+                take(part, start);
+                return true;
+            }
+            if (start.pos > pos)
+                break;
+        }
+        return false;
+    }
+};
+
+int threadsFor(const internal::ParseOptions& options)
+{
+    return options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
+}
+
+} // namespace
+
+ReadResult internal::parse(QByteArrayView bytes, const ParseOptions& options)
+{
+    ReadResult r;
+    r.status = ReadResult::Status::Read;
+    const int threads = threadsFor(options);
+    const qsizetype chunk =
+        options.chunkSize > 0
+            ? options.chunkSize
+            : std::max<qsizetype>(qsizetype(1) << 18, bytes.size() / (4 * threads) + 1);
+    // A byte order mark means UTF-8; without one, bytes that are valid UTF-8 are taken as
+    // such. When the whole is valid, so is every item (items are cut at ASCII bytes), and none
+    // needs a look of its own.
+    const bool bom = bytes.startsWith(QByteArrayView(Bom, 3));
+    if (bom)
+        bytes = bytes.sliced(3);
+    const bool valid = isValidUtf8(bytes, threads, chunk);
+    r.encoding = bom || valid ? ReadResult::Encoding::Utf8 : ReadResult::Encoding::Cp932;
+    const TextForm form{bom || valid, !valid};
+
+    Joined joined{r, bytes, form};
+    const qsizetype count = (bytes.size() + chunk - 1) / chunk;
+    if (count < 2 || (options.chunkSize <= 0 && threads < 2)) {
+        joined.readUpTo(bytes.size());
+        return r;
+    }
+
+    std::vector<Part> parts(static_cast<std::size_t>(count));
+    shareOut(parts.size(), threads, [&](std::size_t k) {
+        Part& part = parts[k];
+        const qsizetype nominal = qsizetype(k) * chunk;
+        part.stop = std::min(bytes.size(), nominal + chunk);
+        part.begin = k == 0 ? 0 : lineStartFrom(bytes, nominal, part.stop);
+        part.firstBefore = k == 0;
+        if (part.begin < 0)
+            return;
+        part.entries.expectTexts(std::size_t(part.stop - part.begin));
+        // A row may run past the stretch by as much as a stretch; one that runs further is
+        // left to the sequential reader.
+        const qsizetype limit = std::min(bytes.size(), part.stop + chunk);
+        readRows(bytes.first(limit), bytes.size(), form, part);
+    });
+
+    for (Part& part : parts) {
+        if (joined.stopped)
+            break;
+        if (part.begin < 0)
+            continue;
+        if (joined.pos < part.begin)
+            joined.readUpTo(part.begin);
+        if (!joined.stopped)
+            joined.tryTake(part);
+        part = Part(); // its memory is given back as soon as it was joined
+    }
+    if (!joined.stopped && joined.pos < bytes.size())
+        joined.readUpTo(bytes.size());
+    return r;
+}
+
+ReadResult internal::parseSequential(QByteArrayView bytes)
+{
+    return parse(bytes, {1, std::numeric_limits<qsizetype>::max()});
+}
+
+ReadResult parse(QByteArrayView bytes)
+{
+    return internal::parse(bytes, {});
+}
+
+namespace {
+
+// The whole file. A large one is read in parts on several threads (each with pread into its
+// own part of the bytes), so that copying it from the page cache and mapping the memory it
+// takes are shared out too. Empty when it could not be read.
+std::optional<QByteArray> readWhole(QFile& file)
+{
+    constexpr qint64 Part = qint64(8) << 20;
+    const qint64 size = file.size();
+    const int threads = std::max(1, QThread::idealThreadCount());
+    if (size < 2 * Part || threads < 2 || file.handle() < 0) {
+        QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return std::nullopt;
+        return bytes;
+    }
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    const int fd = file.handle();
+    std::atomic<bool> failed{false};
+    shareOut(std::size_t((size + Part - 1) / Part), threads, [&](std::size_t i) {
+        const qint64 from = qint64(i) * Part;
+        const qint64 to = std::min(size, from + Part);
+        for (qint64 at = from; at < to && !failed;) {
+            const ssize_t got = ::pread(fd, bytes.data() + at, std::size_t(to - at), at);
+            if (got > 0)
+                at += got;
+            else if (got == 0 || errno != EINTR)
+                failed = true; // a file that shrank meanwhile, or a read error
+        }
+    });
+    if (failed)
+        return std::nullopt;
+    // A file that grew meanwhile is read to its end as it is now.
+    if (!file.seek(size))
+        return std::nullopt;
+    const QByteArray rest = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    bytes += rest;
+    return bytes;
+}
+
+} // namespace
+
+ReadResult read(const QString& path)
+{
+    QFile file(path);
+    std::optional<QByteArray> bytes;
+    if (!path.isEmpty() && QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly))
+        bytes = readWhole(file);
+    if (!bytes) {
+        ReadResult r;
+        r.error = u"ファイルを開けませんでした（%1）。"_s.arg(path);
+        return r;
+    }
+    return parse(*bytes);
+}
+
+} // namespace rokutama::CsvFile

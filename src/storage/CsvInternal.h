@@ -1,0 +1,23 @@
+#pragma once
+
+#include "CsvFile.h"
+
+namespace rokutama::CsvFile::internal {
+
+// How an import is shared out: `threads` threads (0: every core) read stretches of about
+// `chunkSize` bytes each (0: a few per thread). A file smaller than a stretch or two is read on
+// the calling thread.
+struct ParseOptions {
+    int threads = 0;
+    qsizetype chunkSize = 0;
+};
+
+// The import read from the first byte to the last on the calling thread: the reference that
+// the import on several threads gives exactly, for any stretch size.
+ReadResult parseSequential(QByteArrayView bytes);
+ReadResult parse(QByteArrayView bytes, const ParseOptions& options);
+
+// The export's bytes made on `threads` threads (0: every core, 1: the calling thread alone).
+QByteArray encode(const LedgerStore& entries, int threads);
+
+} // namespace rokutama::CsvFile::internal

@@ -6,13 +6,17 @@
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
+#include <QRunnable>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
-#include <thread>
+#include <mutex>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -422,6 +426,30 @@ void yearFrom(const std::vector<Part>& parts, YearFigures& y)
         y.weekdays[w] = figuresOf(byWeekday[w]);
 }
 
+// A share of the counting run on a thread of Qt's pool.
+class Helper : public QRunnable {
+public:
+    explicit Helper(std::function<void()> work) : m_work(std::move(work)) { setAutoDelete(false); }
+    void run() override
+    {
+        m_work();
+        const std::lock_guard lock(m_mutex);
+        m_done = true;
+        m_finished.notify_one();
+    }
+    void wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_finished.wait(lock, [this] { return m_done; });
+    }
+
+private:
+    std::function<void()> m_work;
+    std::mutex m_mutex;
+    std::condition_variable m_finished;
+    bool m_done = false;
+};
+
 } // namespace
 
 void inReadingOrder(QList<NamedFigures>& named)
@@ -451,13 +479,22 @@ DiaryFigures diaryFigures(const LedgerStore& entries, const FiguresRequest& requ
                 counter.count(seg, part);
         }
     };
-    std::vector<std::thread> pool;
-    pool.reserve(std::size_t(threads - 1));
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(run, std::ref(parts[std::size_t(t)]));
+    // The helpers come from Qt's pool of threads, which stay alive between runs: starting a
+    // dozen threads costs about what counting a tenth of a million entries does. A helper the
+    // pool has not started by the time the calling thread is through is taken back.
+    std::vector<std::unique_ptr<Helper>> helpers;
+    helpers.reserve(std::size_t(threads - 1));
+    QThreadPool* pool = QThreadPool::globalInstance();
+    for (int t = 1; t < threads; ++t) {
+        helpers.push_back(
+            std::make_unique<Helper>([&run, &parts, t] { run(parts[std::size_t(t)]); }));
+        pool->start(helpers.back().get());
+    }
     run(parts[0]);
-    for (std::thread& t : pool)
-        t.join();
+    for (auto& helper : helpers) {
+        if (!pool->tryTake(helper.get()))
+            helper->wait();
+    }
 
     DiaryFigures out;
     out.year.year = request.year;

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QRadioButton>
@@ -57,7 +59,7 @@ QAreaSeries* barArea(const QList<FrmGraph::Bar>& bars, bool wins, QObject* paren
     area->setName(wins ? u"勝ち"_s : u"負け（赤字）"_s);
     const QColor colour = wins ? WinColour : LossColour;
     area->setColor(colour);
-    area->setBorderColor(colour);
+    area->setPen(Qt::NoPen);
     return area;
 }
 
@@ -226,13 +228,23 @@ void FrmGraph::draw()
     m_chart->addAxis(amounts, Qt::AlignLeft);
     m_chart->addAxis(totals, Qt::AlignRight);
 
+    // The bars in groups of a few dozen, each group one area: filling one shape of every bar
+    // of the year costs far more than filling a dozen small ones. The legend names the first
+    // group of each sign.
+    constexpr qsizetype BarsPerArea = 32;
     for (const bool wins : {true, false}) {
-        QAreaSeries* area = barArea(m_bars, wins, m_chart);
-        m_chart->addSeries(area);
-        area->attachAxis(dates);
-        area->attachAxis(amounts);
-        connect(area, &QAreaSeries::hovered, this,
-                [this](const QPointF& p, bool state) { pointed(p.x(), state); });
+        for (qsizetype first = 0; first == 0 || first < m_bars.size(); first += BarsPerArea) {
+            QAreaSeries* area = barArea(m_bars.mid(first, BarsPerArea), wins, m_chart);
+            m_chart->addSeries(area);
+            area->attachAxis(dates);
+            area->attachAxis(amounts);
+            if (first != 0) {
+                for (QLegendMarker* marker : m_chart->legend()->markers(area))
+                    marker->setVisible(false);
+            }
+            connect(area, &QAreaSeries::hovered, this,
+                    [this](const QPointF& p, bool state) { pointed(p.x(), state); });
+        }
     }
     auto* line = new QLineSeries;
     line->setName(u"累計"_s);

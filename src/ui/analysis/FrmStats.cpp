@@ -59,7 +59,9 @@ FrmStats::FrmStats(const Ledger& ledger, QWidget* owner) : AnalysisWindow(ledger
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->verticalHeader()->hide();
         view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
-        view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        // Columns fit their texts when the table is filled (fitColumns), not at every layout:
+        // measuring every cell of four tables is most of the cost of opening the window.
+        view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
         auto* copy = new QAction(u"コピー"_s, view);
         copy->setShortcut(QKeySequence::Copy);
         copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -68,6 +70,16 @@ FrmStats::FrmStats(const Ledger& ledger, QWidget* owner) : AnalysisWindow(ledger
         m_views[t] = view;
         m_tabs->addTab(view, captions[t]);
     }
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] { fitColumns(); });
+}
+
+void FrmStats::fitColumns()
+{
+    const int t = m_tabs->currentIndex();
+    if (t < 0 || m_fitted[std::size_t(t)])
+        return;
+    m_fitted[std::size_t(t)] = true;
+    m_views[std::size_t(t)]->resizeColumnsToContents();
 }
 
 void FrmStats::refresh()
@@ -98,6 +110,8 @@ void FrmStats::refresh()
         months.append({u"%1月"_s.arg(m + 1), y.months[m]});
     m_models[Weekdays]->setRows(days);
     m_models[Months]->setRows(months);
+    m_fitted.fill(false);
+    fitColumns();
 }
 
 QString FrmStats::selectedRowsText(Tab tab) const

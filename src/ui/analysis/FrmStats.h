@@ -36,12 +36,16 @@ public:
     void copySelection();
 
 private:
+    // Fits the columns of the table shown to their texts, once after each refresh.
+    void fitColumns();
+
     QLabel* m_year;
     QLabel* m_leftOut;
     QTabWidget* m_tabs;
     std::array<QTableView*, 4> m_views{};
     std::array<FiguresModel*, 4> m_models{};
     std::array<QSortFilterProxyModel*, 4> m_proxies{};
+    std::array<bool, 4> m_fitted{};
 };
 
 } // namespace rokutama

@@ -34,23 +34,29 @@ QStringList YearFiles::dataFilesIn(const QString& folder)
     return out;
 }
 
+QHash<QString, YearFiles::Kept>& YearFiles::kept()
+{
+    static QHash<QString, Kept> files;
+    return files;
+}
+
 QList<YearFiles::Year> YearFiles::load(const QStringList& paths, const QString& openPath,
                                        const YearFigures& open)
 {
     const QString openCanonical = QFileInfo(openPath).canonicalFilePath();
     QList<Year> years;
-    QHash<QString, Kept> kept;
+    QHash<QString, Kept> nowKept;
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (!openCanonical.isEmpty() && info.canonicalFilePath() == openCanonical) {
             years.append({path, open, {}, true});
             continue;
         }
-        const auto old = m_kept.constFind(path);
-        if (old != m_kept.constEnd() && old->modified == info.lastModified() &&
+        const auto old = kept().constFind(path);
+        if (old != kept().constEnd() && old->modified == info.lastModified() &&
             old->size == info.size()) {
             years.append(old->year);
-            kept.insert(path, *old);
+            nowKept.insert(path, *old);
             continue;
         }
         Year year{path, std::nullopt, {}, false};
@@ -68,10 +74,10 @@ QList<YearFiles::Year> YearFiles::load(const QStringList& paths, const QString& 
                 year.problem = read.problem.simplified();
             break;
         }
-        kept.insert(path, Kept{info.lastModified(), info.size(), year});
+        nowKept.insert(path, Kept{info.lastModified(), info.size(), year});
         years.append(std::move(year));
     }
-    m_kept = std::move(kept);
+    kept() = std::move(nowKept);
     std::stable_sort(years.begin(), years.end(), [](const Year& a, const Year& b) {
         const int ya = a.figures ? a.figures->year : 100000;
         const int yb = b.figures ? b.figures->year : 100000;

@@ -31,7 +31,8 @@ public:
 
     // The figures of each of `paths`, in order of their years (files that were not read last).
     // The file `openPath` is the open diary, whose figures as it stands in memory are `open`.
-    // A file read before and not changed since is not read again.
+    // A file read before (by any YearFiles of this run) and not changed since is not read
+    // again: the window opened again shows at once what it showed.
     QList<Year> load(const QStringList& paths, const QString& openPath, const YearFigures& open);
 
 private:
@@ -40,7 +41,8 @@ private:
         qint64 size = -1;
         Year year;
     };
-    QHash<QString, Kept> m_kept;
+    // The files of the last load, by path.
+    static QHash<QString, Kept>& kept();
 };
 
 } // namespace rokutama

@@ -13,6 +13,7 @@ rm -rf "$prefix"
 
 expected=(
   bin/rokutama
+  lib/rokutama/rokutama-analysis.so
   share/applications/jp.rokutama.Rokutama.desktop
   share/metainfo/jp.rokutama.Rokutama.metainfo.xml
   share/mime/packages/rokutama.xml

@@ -19,7 +19,7 @@ deb=$out/rokutama_${version}_$(dpkg --print-architecture).deb
 
 failed=0
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for f in ./usr/bin/rokutama ./usr/share/applications/jp.rokutama.Rokutama.desktop \
+for f in ./usr/bin/rokutama ./usr/lib/rokutama/rokutama-analysis.so ./usr/share/applications/jp.rokutama.Rokutama.desktop \
   ./usr/share/metainfo/jp.rokutama.Rokutama.metainfo.xml ./usr/share/mime/packages/rokutama.xml \
   ./usr/share/icons/hicolor/48x48/apps/rokutama.png ./usr/share/icons/hicolor/scalable/apps/rokutama.svg \
   ./usr/share/man/man1/rokutama.1; do

@@ -1,10 +1,9 @@
 #include "AnalysisMenu.h"
 
-#include "FrmCalendar.h"
-#include "FrmGraph.h"
-#include "FrmStats.h"
-#include "FrmYears.h"
+#include "ui/MessageTitles.h"
+#include "ui/Prompts.h"
 
+#include <QAction>
 #include <QMenu>
 
 using namespace Qt::StringLiterals;
@@ -25,26 +24,17 @@ AnalysisMenu::AnalysisMenu(QMenu* menu, QWidget* owner, Context context)
     }
 }
 
-AnalysisWindow* AnalysisMenu::make(Item item)
-{
-    switch (item) {
-    case Chart:
-        return new FrmGraph(m_context.ledger, m_context.prompts, m_owner);
-    case Calendar:
-        return new FrmCalendar(m_context.ledger, m_context.selectDay, m_owner);
-    case Statistics:
-        return new FrmStats(m_context.ledger, m_owner);
-    case Years:
-        return new FrmYears(m_context.ledger, m_context.prompts, m_context.dataFile, m_owner);
-    }
-    return nullptr;
-}
-
 AnalysisWindow* AnalysisMenu::open(Item item)
 {
     AnalysisWindow* w = m_windows[item];
     if (!w) {
-        w = make(item);
+        QString why;
+        w = makeAnalysisWindow(item, m_owner, m_context, why);
+        if (!w) {
+            m_context.prompts.ok(m_owner, u"この画面を開けませんでした。\n"_s + why,
+                                 MessageTitles::error(), Prompts::Icon::Exclamation);
+            return nullptr;
+        }
         m_windows[item] = w;
         w->refresh();
     }

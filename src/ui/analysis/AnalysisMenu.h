@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 
@@ -38,19 +39,25 @@ public:
     QAction* action(Item item) const { return m_actions[item]; }
     // The window of an item while it is open.
     AnalysisWindow* window(Item item) const { return m_windows[item]; }
-    // Opens the window of an item, or brings it to the front.
+    // Opens the window of an item, or brings it to the front; nothing (after telling the user)
+    // when it cannot be made.
     AnalysisWindow* open(Item item);
 
 public Q_SLOTS:
     void diaryChanged();
 
 private:
-    AnalysisWindow* make(Item item);
-
     QWidget* m_owner;
     Context m_context;
     QAction* m_actions[4] = {};
     QPointer<AnalysisWindow> m_windows[4];
 };
+
+// Makes the window of an item. Two builds of it: the windows linked in (AnalysisWindows.cpp,
+// for the tests and the benchmarks), or loaded from the program's analysis module the first
+// time one is opened (AnalysisModule.cpp), so that the program starts without Qt Charts and
+// what it needs. Nothing when the module cannot be loaded; the reason is then in `why`.
+AnalysisWindow* makeAnalysisWindow(AnalysisMenu::Item item, QWidget* owner,
+                                   const AnalysisMenu::Context& context, QString& why);
 
 } // namespace rokutama

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+#include <map>
+#include <memory>
+
+class QSocketNotifier;
 
 namespace rokutama {
 
 // Lets a second start of the program hand the file it was given to the copy that is already
-// running: the running copy listens on a local socket of the user's own, the second one sends
-// the file's absolute path and ends.
+// running: the running copy listens on a local (Unix domain) socket that only the user may
+// reach, the second one sends the file's absolute path and ends. Plain sockets and a socket
+// notifier, so that the program needs no network library for it.
 class FileHandOff : public QObject {
     Q_OBJECT
 public:
@@ -28,9 +33,15 @@ Q_SIGNALS:
     void fileArrived(const QString& path);
 
 private:
+    struct Connection;
     void takeConnection();
+    void readFrom(int fd);
+    void drop(int fd);
 
-    QLocalServer* m_server;
+    int m_listening = -1;
+    QString m_name;
+    QSocketNotifier* m_notifier = nullptr;
+    std::map<int, std::unique_ptr<Connection>> m_connections;
 };
 
 } // namespace rokutama

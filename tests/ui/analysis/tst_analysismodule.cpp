@@ -1,0 +1,71 @@
+// The program's own build of the 表示 menu: the windows that show the year come from the
+// analysis module, which is loaded only when one of them is first opened; a window made there
+// shows the program's diary and follows its changes like one linked in.
+#include "ui/analysis/AnalysisMenu.h"
+#include "ui/main/MainWindowFixture.h"
+
+#include <QFile>
+#include <QLabel>
+
+using namespace rokutama;
+using namespace Qt::StringLiterals;
+
+class TestAnalysisModule : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void loadedWhenFirstOpened();
+};
+
+namespace {
+
+bool moduleLoaded()
+{
+    QFile maps(u"/proc/self/maps"_s);
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("rokutama-analysis.so");
+}
+
+// The text of the window's labels, one after the other.
+QString labelTexts(const QWidget* w)
+{
+    QString all;
+    for (const QLabel* label : w->findChildren<QLabel*>())
+        all += label->text() + u'\n';
+    return all;
+}
+
+} // namespace
+
+void TestAnalysisModule::loadedWhenFirstOpened()
+{
+    MainWindowFixture f;
+    f.writeFile(u"2000.dat"_s, exampleBytes());
+    f.writeFile(u"parafile"_s, parafileBytes(f.path(u"2000.dat"_s), {"ABC"}, {"XYZ"}));
+    FrmMain& frm = f.start();
+    QVERIFY(!moduleLoaded());
+
+    f.trigger("mnuStats");
+    QVERIFY(moduleLoaded());
+    QVERIFY(f.prompts.messages.isEmpty());
+    auto* menu = frm.findChild<AnalysisMenu*>();
+    QPointer<AnalysisWindow> stats = menu->window(AnalysisMenu::Statistics);
+    QVERIFY(stats);
+    QCOMPARE(stats->metaObject()->className(), "rokutama::FrmStats");
+    QVERIFY(stats->isVisible());
+    // data-example.dat: one entry of 2000/02/27, 5,000 in, 12,000 out.
+    QVERIFY2(labelTexts(stats).contains(u"収支 7,000円"_s), qPrintable(labelTexts(stats)));
+
+    f.registerEntry(u"00/02/28"_s, u"3000"_s, u"1000"_s, u"ABC"_s, u"XYZ"_s);
+    QVERIFY2(labelTexts(stats).contains(u"収支 5,000円"_s), qPrintable(labelTexts(stats)));
+
+    // A second window comes from the module already loaded; both go with the main window.
+    f.trigger("mnuGraph");
+    QPointer<AnalysisWindow> chart = menu->window(AnalysisMenu::Chart);
+    QVERIFY(chart);
+    QCOMPARE(chart->metaObject()->className(), "rokutama::FrmGraph");
+    f.frm.reset();
+    QVERIFY(!stats);
+    QVERIFY(!chart);
+}
+
+QTEST_MAIN(TestAnalysisModule)
+#include "tst_analysismodule.moc"

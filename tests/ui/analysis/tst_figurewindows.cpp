@@ -24,6 +24,8 @@
 
 #include <QAreaSeries>
 #include <QChart>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 
 using namespace rokutama;
@@ -71,11 +73,13 @@ class TestFigureWindows : public QObject {
 private Q_SLOTS:
     void statsTablesShowTheFigures();
     void statsSortByValueAndCopyRows();
+    void statsColumnsFitTheirTexts();
     void calendarShowsDaysOfTheMonth();
     void calendarStepsAndPicksDays();
     void calendarTintDeepensWithTheAmount_data();
     void calendarTintDeepensWithTheAmount();
     void graphDrawsDaysOrMonths();
+    void graphOfAYearKeepsEveryBar();
     void graphSavesAPicture();
     void yearsReadEveryDataFileOfTheFolder();
     void yearsListFilesThatCannotBeRead();
@@ -144,6 +148,35 @@ void TestFigureWindows::statsSortByValueAndCopyRows()
     QCOMPARE(lines[0].split(u'\t').mid(0, 3), (QStringList{u"月"_s, u"日数"_s, u"件数"_s}));
     QCOMPARE(lines[1], u"1月\t3\t4\t1\t1\t1\t33.3%\t20,000\t25,000\t5,000\t125.0%\t1,667\t"
                        "6,000 (2000/01/06)\t-1,000 (2000/01/08)\t1\t1"_s);
+}
+
+void TestFigureWindows::statsColumnsFitTheirTexts()
+{
+    Ledger ledger;
+    ledger.replace(smallYear());
+    FrmStats w(ledger);
+    w.refresh();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const auto fitted = [&](FrmStats::Tab tab) {
+        QTableView* view = w.table(tab);
+        for (int c = 0; c < view->model()->columnCount(); ++c) {
+            if (view->columnWidth(c) < static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c))
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(fitted(FrmStats::Shops));
+    // A table is fitted when it is first shown.
+    w.tabs()->setCurrentIndex(FrmStats::Models);
+    QVERIFY(fitted(FrmStats::Models));
+    // A longer name after a change of the diary.
+    ledger.insertEntry(
+        entry(u"00/03/01"_s, u"A"_s, u"とても長い機種の名前のパチンコ台"_s, u"1000"_s, u"0"_s));
+    w.refresh();
+    QVERIFY(fitted(FrmStats::Models));
+    w.tabs()->setCurrentIndex(FrmStats::Shops);
+    QVERIFY(fitted(FrmStats::Shops));
 }
 
 void TestFigureWindows::calendarShowsDaysOfTheMonth()
@@ -257,6 +290,40 @@ void TestFigureWindows::graphDrawsDaysOrMonths()
     QCOMPARE(w.pointText(1.5),
              u"2000年2月　投資 4,000円　回収 2,500円　収支 -1,500円　累計 3,500円"_s);
     QCOMPARE(static_cast<QLineSeries*>(w.chart()->series()[2])->count(), 2);
+}
+
+void TestFigureWindows::graphOfAYearKeepsEveryBar()
+{
+    // 100 days in a row, a win then two losses: the bars are filled in several areas, but
+    // every bar is in one of them and the legend names each kind once.
+    QList<PlayRecord> records;
+    for (int d = 0; d < 100; ++d)
+        records.append(entry(QDate(2000, 1, 1).addDays(d).toString(u"yy/MM/dd"_s), u"A"_s, u"X"_s,
+                             u"1000"_s, d % 3 == 0 ? u"3000"_s : u"0"_s));
+    Ledger ledger;
+    ledger.replace(storeOf(records));
+    TestPrompts prompts;
+    FrmGraph w(ledger, prompts);
+    w.refresh();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.bars().size(), 100);
+    qsizetype winPoints = 0, lossPoints = 0;
+    QStringList legend;
+    for (QAbstractSeries* series : w.chart()->series()) {
+        for (QLegendMarker* marker : w.chart()->legend()->markers(series)) {
+            if (marker->isVisible())
+                legend << marker->label();
+        }
+        auto* area = qobject_cast<QAreaSeries*>(series);
+        if (!area || area->upperSeries()->count() < 4)
+            continue;
+        (area->color() == QColor(0x1e, 0x5a, 0xdc) ? winPoints : lossPoints) +=
+            area->upperSeries()->count();
+    }
+    QCOMPARE(winPoints, 34 * 4);
+    QCOMPARE(lossPoints, 66 * 4);
+    QCOMPARE(legend, (QStringList{u"勝ち"_s, u"負け（赤字）"_s, u"累計"_s}));
 }
 
 void TestFigureWindows::graphSavesAPicture()

@@ -44,22 +44,32 @@ void BM_CsvEncode(benchmark::State& state)
 BENCHMARK(BM_CsvEncode)->Apply(diarySizes);
 
 // What the disk alone costs an export: as many bytes as it holds, written a MiB at a time to a
-// temporary file that is synced, renamed over the file and its folder synced, the least an
-// atomic write does.
-void BM_CsvDiskBound(benchmark::State& state)
+// temporary file that is synced, renamed and its folder synced, the least an atomic write does.
+// The file of the run before is removed between the runs, untimed (the save lets the old file
+// go on a thread of its own). Pushed: each 8 MiB is handed to the disk at once, as the save
+// does.
+void diskBound(benchmark::State& state, bool pushed)
 {
     const Ledger& ledger = BenchFiles::ledger(state.range(0));
     const qsizetype size = CsvFile::encode(ledger.store()).size();
     const QByteArray block(1 << 20, 'x');
+    constexpr qsizetype Stretch = 8 << 20;
     const QByteArray folder = QFile::encodeName(BenchFiles::scratchFolder());
     const QByteArray temporary = folder + "/bound.tmp";
     const QByteArray target = folder + "/bound.csv";
+    ::unlink(target.constData());
     for (auto _ : state) {
         const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         bool ok = fd >= 0;
-        for (qsizetype done = 0; ok && done < size; done += block.size()) {
+        qsizetype started = 0;
+        for (qsizetype done = 0; ok && done < size;) {
             const auto n = std::size_t(std::min<qsizetype>(block.size(), size - done));
             ok = ::write(fd, block.constData(), n) == ssize_t(n);
+            done += qsizetype(n);
+            if (ok && pushed && done - started >= Stretch) {
+                ::sync_file_range(fd, started, done - started, SYNC_FILE_RANGE_WRITE);
+                started = done;
+            }
         }
         ok = ok && ::fsync(fd) == 0;
         ok = fd >= 0 && ::close(fd) == 0 && ok;
@@ -68,15 +78,28 @@ void BM_CsvDiskBound(benchmark::State& state)
         ok = ok && dir >= 0 && ::fsync(dir) == 0;
         if (dir >= 0)
             ::close(dir);
+        state.PauseTiming();
+        ::unlink(target.constData());
+        state.ResumeTiming();
         if (!ok) {
             state.SkipWithError("writing the file failed");
             break;
         }
     }
     state.SetBytesProcessed(state.iterations() * size);
-    ::unlink(target.constData());
+}
+
+void BM_CsvDiskBound(benchmark::State& state)
+{
+    diskBound(state, false);
 }
 BENCHMARK(BM_CsvDiskBound)->Apply(diarySizes);
+
+void BM_CsvDiskBoundPushed(benchmark::State& state)
+{
+    diskBound(state, true);
+}
+BENCHMARK(BM_CsvDiskBoundPushed)->Apply(diarySizes);
 
 void BM_CsvImport(benchmark::State& state)
 {

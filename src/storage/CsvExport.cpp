@@ -1,6 +1,7 @@
 // The export: each entry's row made straight from the bytes the store holds, a block of entries
 // at a time. A large diary's blocks are made on several threads, a few blocks ahead of the
-// writer, and handed out in order, so that making the bytes overlaps with writing them.
+// writer, and handed out in order with their hashes (for reading the file back), so that making
+// the bytes overlaps with writing them.
 
 #include "CsvInternal.h"
 
@@ -8,13 +9,11 @@
 #include "ledger/DateText.h"
 #include "ledger/Money.h"
 
-#include <QSaveFile>
 #include <QThread>
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <thread>
 
@@ -200,6 +199,7 @@ public:
 
     QByteArrayView next() override
     {
+        m_lastHash.reset();
         if (!m_headerGiven) {
             m_headerGiven = true;
             m_own = captionRow();
@@ -220,12 +220,15 @@ public:
             m_work.notify_all();
             m_done.wait(lock, [&] { return slot.unit == u && slot.ready; });
         }
+        m_lastHash = slot.hash;
         return slot.bytes;
     }
+    std::optional<BlockHash> lastBlockHash() const override { return m_lastHash; }
 
 private:
     struct Slot {
         QByteArray bytes;
+        BlockHash hash; // of the bytes, taken on the thread that made them
         std::size_t unit = SIZE_MAX;
         bool ready = false;
     };
@@ -273,6 +276,7 @@ private:
                 slot->unit = u;
             }
             encodeUnit(m_units[u], slot->bytes);
+            slot->hash = hashBlock(slot->bytes);
             {
                 std::lock_guard lock(m_mutex);
                 slot->ready = true;
@@ -288,6 +292,7 @@ private:
     std::size_t m_next = 0;
     bool m_headerGiven = false;
     QByteArray m_own; // the block given out when there are no threads
+    std::optional<BlockHash> m_lastHash;
 
     std::vector<Slot> m_slots;
     std::vector<std::thread> m_threads;
@@ -297,54 +302,6 @@ private:
     std::size_t m_taken = 0;    // blocks a thread has taken
     std::size_t m_consumed = 0; // blocks the writer is done with
     bool m_stop = false;
-};
-
-// The steps of the atomic write, with the bytes written so far handed to the disk every few
-// MiB (sync_file_range, which does not wait), so that the sync before the rename finds little
-// left to write. Every step is the given one's.
-class EarlyWriteOps : public FileOps {
-public:
-    static constexpr qint64 Stretch = qint64(8) << 20;
-
-    explicit EarlyWriteOps(FileOps* inner) : m_inner(inner ? inner : &m_plain) {}
-
-    bool write(QSaveFile& file, const char* data, qint64 size) override
-    {
-        if (!m_inner->write(file, data, size))
-            return false;
-        m_written += size;
-#ifdef SYNC_FILE_RANGE_WRITE
-        if (m_written - m_started >= Stretch && file.handle() >= 0) {
-            // Only a hint: what it cannot start now, the sync writes.
-            ::sync_file_range(file.handle(), m_started, m_written - m_started,
-                              SYNC_FILE_RANGE_WRITE);
-            m_started = m_written;
-        }
-#endif
-        return true;
-    }
-    bool flush(QSaveFile& file) override
-    {
-        return m_inner->flush(file);
-    }
-    bool sync(int fd) override
-    {
-        return m_inner->sync(fd);
-    }
-    bool commit(QSaveFile& file) override
-    {
-        return m_inner->commit(file);
-    }
-    bool syncFolder(const QString& folder) override
-    {
-        return m_inner->syncFolder(folder);
-    }
-
-private:
-    FileOps m_plain;
-    FileOps* m_inner;
-    qint64 m_written = 0;
-    qint64 m_started = 0; // bytes handed to the disk early
 };
 
 } // namespace
@@ -367,8 +324,7 @@ QByteArray encode(const LedgerStore& entries)
 WriteResult write(const QString& path, const LedgerStore& entries, FileOps* ops)
 {
     ExportBlocks blocks(entries, 0);
-    EarlyWriteOps steps(ops);
-    return writeFileAtomically(path, blocks, &steps);
+    return writeFileAtomically(path, blocks, ops);
 }
 
 } // namespace rokutama::CsvFile

@@ -206,6 +206,48 @@ struct RowSplitter {
         ++line;
     }
 
+    // The next row when it stands as the export writes it: fourteen or fifteen items, each in
+    // quotes with no quote, CR or LF inside, separated by commas, the row ended by CR LF or LF.
+    // Its items are split as next() would split them; for a row in any other form nothing is
+    // read and false is returned.
+    bool nextPlain()
+    {
+        const char* const data = bytes.data();
+        const char* const end = data + bytes.size();
+        const char* p = data + pos;
+        items.clear();
+        for (;;) {
+            if (p == end || *p != '"' || items.size() > std::size_t(FieldCount))
+                return false;
+            const char* const text = p + 1;
+            const char* const close = ByteScan::find(text, end, '"');
+            if (close == end)
+                return false;
+            for (const char* k = text; k < close; ++k)
+                if (*k == '\r' || *k == '\n')
+                    return false;
+            items.emplace_back(text, close - text);
+            p = close + 1;
+            if (p == end)
+                return false;
+            if (*p == ',') {
+                ++p;
+                continue;
+            }
+            if (*p == '\r' && p + 1 < end && p[1] == '\n')
+                ++p;
+            else if (*p != '\n')
+                return false;
+            if (items.size() < std::size_t(FieldCount))
+                return false;
+            unquoted.clear();
+            unterminated = false;
+            pos = p + 1 - data;
+            ++line;
+            return true;
+        }
+    }
+
     // Splits the next row; returns its first line.
     qsizetype next()
     {
@@ -419,6 +461,16 @@ void readRows(QByteArrayView bytes, qsizetype fileSize, const TextForm& form, Pa
     while (!rows.atEnd() && rows.pos < part.stop) {
         if (part.starts.size() < Part::StartsKept)
             part.starts.push_back({rows.pos, rows.line, part.entries.size(), part.badLines.size()});
+        if (!first && rows.nextPlain()) {
+            if (bytes.size() < fileSize && rows.pos >= bytes.size()) {
+                part.cut = true;
+                return;
+            }
+            if (rows.items.size() == FieldCount + 1)
+                rows.items.pop_back(); // the ISO date
+            appendEntry(rows.items, form, part.entries);
+            continue;
+        }
         const qsizetype line = rows.next();
         if (bytes.size() < fileSize && rows.pos >= bytes.size()) {
             part.cut = true;

@@ -8,6 +8,8 @@
 #include "storage/CsvFile.h"
 #include "storage/CsvInternal.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace rokutama;
@@ -118,6 +120,33 @@ private Q_SLOTS:
                 return;
             }
         }
+    }
+
+    // The export made on several threads, written or in memory, holds the same bytes as made
+    // on one, and reads back as the entries it was made from.
+    void exportOnThreads()
+    {
+        LedgerStore store;
+        const CsvFile::ReadResult rows = CsvFile::internal::parseSequential(trickyRows("\r\n", 30));
+        for (int i = 0; i < 1000; ++i) {
+            for (qsizetype r = 0; r < rows.entries.size(); ++r)
+                store.appendCopy(rows.entries, r);
+        }
+        for (qsizetype r = 0; r < store.size(); r += 7)
+            store.setRuikei(r, qint32(r) - 5000);
+        const QByteArray one = CsvFile::internal::encode(store, 1);
+        QCOMPARE(CsvFile::internal::encode(store, 4), one);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"export.csv"_s);
+        QVERIFY(CsvFile::write(path, store).ok());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), one);
+        const CsvFile::ReadResult back = CsvFile::read(path);
+        QCOMPARE(back.entries.size(), store.size());
+        QCOMPARE(back.badLines, QList<CsvFile::BadLine>());
+        for (qsizetype r = 0; r < store.size(); r += 97)
+            QCOMPARE(back.entries.record(r), store.record(r));
     }
 
     // A large export read with the default sharing out: the same as sequentially.

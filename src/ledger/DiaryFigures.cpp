@@ -306,6 +306,7 @@ public:
             }
             ++part.count.counted;
             const std::size_t place = dayPlace(slot.dateKey);
+            Q_ASSERT(place < DayPlaces); // a date that reads is a day of the calendar
             part.year.at(place).add(*invested, *exchanged, balance);
             if (m_request.shops)
                 addRun(part.shops.daysOf(fields.field[std::size_t(m_request.shopField)]),

@@ -600,7 +600,7 @@ ReadResult internal::parse(QByteArrayView bytes, const ParseOptions& options)
     const TextForm form{bom || valid, !valid};
 
     Joined joined{r, bytes, form};
-    const qsizetype count = (bytes.size() + chunk - 1) / chunk;
+    const qsizetype count = bytes.size() / chunk + (bytes.size() % chunk != 0);
     if (count < 2 || (options.chunkSize <= 0 && threads < 2)) {
         joined.readUpTo(bytes.size());
         return r;

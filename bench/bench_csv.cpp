@@ -134,5 +134,20 @@ void BM_CsvParse(benchmark::State& state)
 }
 BENCHMARK(BM_CsvParse)->Apply(diarySizes);
 
+// Which entries of an imported export the diary holds already (all of them).
+void BM_CsvAlreadyIn(benchmark::State& state)
+{
+    const Ledger& ledger = BenchFiles::ledger(state.range(0));
+    const CsvFile::ReadResult found = CsvFile::parse(CsvFile::encode(ledger.store()));
+    for (auto _ : state) {
+        const std::vector<bool> known = CsvFile::alreadyIn(found.entries, ledger.store());
+        if (std::find(known.begin(), known.end(), false) != known.end()) {
+            state.SkipWithError("an entry was not found");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_CsvAlreadyIn)->Apply(diarySizes);
+
 } // namespace
 } // namespace rokutama::bench

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void failingSourceKeepsOldFile();
     void readBackFindsAChangedFile_data();
     void readBackFindsAChangedFile();
+    void largeFileReadBackOnThreads_data();
+    void largeFileReadBackOnThreads();
 };
 
 namespace {
@@ -273,6 +275,42 @@ void TestSafeFile::readBackFindsAChangedFile()
     const WriteResult r = writeFileAtomically(path, source, &ops);
     QCOMPARE(r.ok(), change == 0);
     if (change != 0)
+        QVERIFY(r.error.contains(u"読み直し"_s));
+}
+
+void TestSafeFile::largeFileReadBackOnThreads_data()
+{
+    QTest::addColumn<qint64>("at"); // the byte changed after the rename; -1: none, -2: one more
+    QTest::newRow("unchanged") << qint64(-1);
+    QTest::newRow("first byte") << qint64(0);
+    QTest::newRow("a byte in the middle") << qint64(5'000'001);
+    QTest::newRow("last byte") << qint64(-3);
+    QTest::newRow("a byte more") << qint64(-2);
+}
+
+// A file of several MiB is read back on several threads, block by block against the hashes
+// taken while it was written; a large old file is let go on a thread of its own.
+void TestSafeFile::largeFileReadBackOnThreads()
+{
+    QFETCH(qint64, at);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"year.dat"_s);
+    QVERIFY(putFile(path, QByteArray(9 << 20, 'o')));
+    PatternSource source(32, false); // 32 blocks of about 300 kB: 9.6 MB
+    TestFileOps ops;
+    ops.beforeStep = [&](Step step) {
+        if (step != Step::SyncFolder || at == -1)
+            return;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(at == -2 ? file.size() : at == -3 ? file.size() - 1 : at));
+        QCOMPARE(file.write("?"), 1);
+    };
+    const WriteResult r = writeFileAtomically(path, source, &ops);
+    QCOMPARE(r.ok(), at == -1);
+    if (at == -1)
+        QCOMPARE(fileBytesOrMissing(path), source.all());
+    else
         QVERIFY(r.error.contains(u"読み直し"_s));
 }
 

@@ -142,6 +142,8 @@ public:
     std::vector<LedgerSlots::Span> slotSpansForTotals() { return slotsForTotals().spans(); }
     static bool hasCountedBalance(quint8 flags) { return flags & BalanceFlag; }
     static void markRuikeiRewritten(quint8& flags) { flags |= RuikeiFlag; }
+    // Whether an entry's slot holds its running total as rewritten by the totals.
+    static bool hasRewrittenRuikei(quint8 flags) { return flags & RuikeiFlag; }
 
     // For work shared out among threads that only read: the slots in blocks of consecutive
     // rows, and the stored bytes of an entry given its slot (as utf8Entry). Both are valid

@@ -23,14 +23,6 @@ namespace {
 
 constexpr char Separator = LedgerStore::FieldSeparator;
 
-// The flag that says the totals rewrote an entry's running total (as isRuikeiRewritten).
-quint8 ruikeiRewrittenFlag()
-{
-    quint8 flags = 0;
-    LedgerStore::markRuikeiRewritten(flags);
-    return flags;
-}
-
 // The room one row can take: every byte a quote (doubled), the quotes and commas, a plain
 // number for the running total, the ISO date and the line end.
 constexpr qsizetype rowRoom(qsizetype entryBytes)
@@ -166,7 +158,7 @@ public:
     static constexpr qsizetype RowsPerUnit = 8192; // about 1 MiB of a usual diary
 
     ExportBlocks(const LedgerStore& entries, int threads)
-        : m_entries(entries), m_spans(entries.readSpans()), m_rewritten(ruikeiRewrittenFlag())
+        : m_entries(entries), m_spans(entries.readSpans())
     {
         qsizetype rows = 0;
         for (std::size_t s = 0; s < m_spans.size(); ++s) {
@@ -250,7 +242,8 @@ private:
             const LedgerSlots::ConstSpan& span = m_spans[s];
             for (qsizetype i = 0; i < span.size; ++i) {
                 const LedgerSlot& slot = span.slots[i];
-                d = encodeRow(m_entries.utf8Entry(slot), span.flags[i] & m_rewritten, slot.ruikei,
+                d = encodeRow(m_entries.utf8Entry(slot),
+                              LedgerStore::hasRewrittenRuikei(span.flags[i]), slot.ruikei,
                               slot.dateKey, d);
             }
         }
@@ -287,7 +280,6 @@ private:
 
     const LedgerStore& m_entries;
     const std::vector<LedgerSlots::ConstSpan> m_spans;
-    const quint8 m_rewritten;
     std::vector<Unit> m_units;
     std::size_t m_next = 0;
     bool m_headerGiven = false;

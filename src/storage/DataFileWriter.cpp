@@ -145,7 +145,7 @@ public:
         threads = int(std::min<qsizetype>(threads, m_blocks));
         if (threads < 2 || m_blocks < 3)
             return;
-        m_slots.resize(std::size_t(2 * threads));
+        m_slots.resize(std::size_t(threads + 2));
         for (qsizetype b = 0; b < qsizetype(m_slots.size()) && b < m_blocks; ++b)
             prepare(b);
         for (int t = 0; t < threads; ++t)

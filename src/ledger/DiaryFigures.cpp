@@ -2,6 +2,7 @@
 
 #include "DateText.h"
 #include "Money.h"
+#include "ShareOut.h"
 
 #include <QCollator>
 #include <QHash>
@@ -483,6 +484,12 @@ DiaryFigures diaryFigures(const LedgerStore& entries, const FiguresRequest& requ
     // The helpers come from Qt's pool of threads, which stay alive between runs: starting a
     // dozen threads costs about what counting a tenth of a million entries does. A helper the
     // pool has not started by the time the calling thread is through is taken back.
+#if defined(__SANITIZE_THREAD__)
+    // Under ThreadSanitizer the helpers are threads of their own: Qt (not built for it) hands
+    // work to its pool in ways the race detector cannot see, so it would report the pool's own
+    // doings. What each thread counts, and how the parts are joined, is the same.
+    shareOut(parts.size(), threads, [&](std::size_t t) { run(parts[t]); });
+#else
     std::vector<std::unique_ptr<Helper>> helpers;
     helpers.reserve(std::size_t(threads - 1));
     QThreadPool* pool = QThreadPool::globalInstance();
@@ -496,6 +503,7 @@ DiaryFigures diaryFigures(const LedgerStore& entries, const FiguresRequest& requ
         if (!pool->tryTake(helper.get()))
             helper->wait();
     }
+#endif
 
     DiaryFigures out;
     out.year.year = request.year;

@@ -14,6 +14,8 @@ cmake --build build-run --target rokutama
 dir=${ROKUTAMA_RUN_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/rokutama-dev}
 mkdir -p "$dir"
 install -m 755 build-run/bin/rokutama "$dir/rokutama"
+# The windows that show the year: a module the program loads from beside itself.
+install -m 644 build-run/bin/rokutama-analysis.so "$dir/rokutama-analysis.so"
 # The names an earlier run.sh kept inside build/ come along once.
 if [ ! -e "$dir/parafile" ] && [ -f build/bin/parafile ]; then
   cp build/bin/parafile "$dir/parafile"

@@ -17,7 +17,7 @@ namespace rokutama {
 // bytes are not initialised (mapped ones read as zero).
 class LargeBytes {
 public:
-    static constexpr std::size_t MappedFrom = std::size_t(4) << 20;
+    static constexpr std::size_t MappedFrom = std::size_t(2) << 20;
 
     LargeBytes() = default;
     explicit LargeBytes(std::size_t size) : m_size(size)

@@ -214,8 +214,9 @@ bool beginsKept(const uchar* p, qsizetype size)
     return true;
 }
 
-// The parts of a long text: big enough that a thread's start costs little beside its work.
-constexpr qsizetype LongTextPart = qsizetype(2) << 20;
+// The parts of a long text: one per thread, so that all of them end at about the same time, and
+// none smaller than this, so that a thread's start costs little beside its work.
+constexpr qsizetype LongTextPart = qsizetype(1) << 20;
 
 } // namespace
 
@@ -231,8 +232,7 @@ LongText::LongText(QByteArrayView bytes)
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
     const int threads = size < ParallelFrom ? 1 : std::max(1, QThread::idealThreadCount());
     const qsizetype parts =
-        threads < 2 ? 1
-                    : std::min<qsizetype>(threads * 2, std::max<qsizetype>(1, size / LongTextPart));
+        threads < 2 ? 1 : std::min<qsizetype>(threads, std::max<qsizetype>(1, size / LongTextPart));
     std::vector<qsizetype> cuts{0};
     for (qsizetype k = 1; k < parts; ++k)
         cuts.push_back(std::max(cuts.back(), cutNear(p, size * k / parts)));

@@ -23,6 +23,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("entries");
         QTest::newRow("a year") << quint64(1) << 365;
         QTest::newRow("several years") << quint64(2) << 20000;
+        // Over 16 MB of CSV: the file is read in parts on several threads.
+        QTest::newRow("a file read on several threads") << quint64(3) << 150000;
     }
     void roundTrip()
     {

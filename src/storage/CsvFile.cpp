@@ -1,10 +1,10 @@
 #include "CsvFile.h"
 
+#include "ledger/ShareOut.h"
+
 #include <QThread>
 
-#include <atomic>
 #include <cstring>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -72,19 +72,10 @@ std::vector<EntryKey> keysOf(const LedgerStore& store)
     }
     const int threads =
         store.size() < 20000 ? 1 : std::max(1, std::min(QThread::idealThreadCount(), 16));
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t s; (s = next.fetch_add(1)) < spans.size();) {
-            for (qsizetype i = 0; i < spans[s].size; ++i)
-                keys[firsts[s] + std::size_t(i)] = keyOf(store.utf8Entry(spans[s].slots[i]));
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread& t : helpers)
-        t.join();
+    shareOut(spans.size(), threads, [&](std::size_t s) {
+        for (qsizetype i = 0; i < spans[s].size; ++i)
+            keys[firsts[s] + std::size_t(i)] = keyOf(store.utf8Entry(spans[s].slots[i]));
+    });
     return keys;
 }
 

@@ -14,7 +14,9 @@
 #include "Cp932.h"
 #include "DataFile.h"
 #include "ledger/ByteScan.h"
+#include "ledger/LargeBytes.h"
 #include "ledger/Money.h"
+#include "ledger/ShareOut.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +25,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -123,22 +124,6 @@ bool hasHighByte(QByteArrayView bytes)
         if (uchar(c) >= 0x80)
             return true;
     return false;
-}
-
-// Runs work(i) for i in [0, count) on `threads` threads, the calling thread among them.
-template <typename Work> void shareOut(std::size_t count, int threads, Work&& work)
-{
-    std::atomic<std::size_t> next{0};
-    auto loop = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < count;)
-            work(i);
-    };
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads && std::size_t(t) < count; ++t)
-        helpers.emplace_back(loop);
-    loop();
-    for (std::thread& t : helpers)
-        t.join();
 }
 
 // Whether the bytes are UTF-8, looked at in parts on several threads. A part begins at a byte
@@ -653,25 +638,41 @@ namespace {
 // The whole file. A large one is read in parts on several threads (each with pread into its
 // own part of the bytes), so that copying it from the page cache and mapping the memory it
 // takes are shared out too. Empty when it could not be read.
-std::optional<QByteArray> readWhole(QFile& file)
+// The bytes of a whole file. A large one is read on several threads at once, each reading its
+// own part with pread, into memory taken in large pages (LargeBytes): fresh pages are much of
+// what reading a file of a hundred MB costs.
+struct WholeFile {
+    QByteArray small;
+    LargeBytes large;
+    qsizetype size = 0;
+    QByteArrayView view() const
+    {
+        return large.get() ? QByteArrayView(large.get(), size) : QByteArrayView(small);
+    }
+};
+
+std::optional<WholeFile> readWhole(QFile& file)
 {
     constexpr qint64 Part = qint64(8) << 20;
     const qint64 size = file.size();
     const int threads = std::max(1, QThread::idealThreadCount());
+    WholeFile whole;
     if (size < 2 * Part || threads < 2 || file.handle() < 0) {
-        QByteArray bytes = file.readAll();
+        whole.small = file.readAll();
         if (file.error() != QFileDevice::NoError)
             return std::nullopt;
-        return bytes;
+        return whole;
     }
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    whole.large = LargeBytes(std::size_t(size));
+    whole.size = qsizetype(size);
+    char* const data = whole.large.get();
     const int fd = file.handle();
     std::atomic<bool> failed{false};
     shareOut(std::size_t((size + Part - 1) / Part), threads, [&](std::size_t i) {
         const qint64 from = qint64(i) * Part;
         const qint64 to = std::min(size, from + Part);
         for (qint64 at = from; at < to && !failed;) {
-            const ssize_t got = ::pread(fd, bytes.data() + at, std::size_t(to - at), at);
+            const ssize_t got = ::pread(fd, data + at, std::size_t(to - at), at);
             if (got > 0)
                 at += got;
             else if (got == 0 || errno != EINTR)
@@ -686,8 +687,12 @@ std::optional<QByteArray> readWhole(QFile& file)
     const QByteArray rest = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    bytes += rest;
-    return bytes;
+    if (!rest.isEmpty()) {
+        whole.large.grow(std::size_t(size + rest.size()), std::size_t(size));
+        std::memcpy(whole.large.get() + size, rest.constData(), std::size_t(rest.size()));
+        whole.size += rest.size();
+    }
+    return whole;
 }
 
 } // namespace
@@ -695,7 +700,7 @@ std::optional<QByteArray> readWhole(QFile& file)
 ReadResult read(const QString& path)
 {
     QFile file(path);
-    std::optional<QByteArray> bytes;
+    std::optional<WholeFile> bytes;
     if (!path.isEmpty() && QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly))
         bytes = readWhole(file);
     if (!bytes) {
@@ -703,7 +708,7 @@ ReadResult read(const QString& path)
         r.error = u"ファイルを開けませんでした（%1）。"_s.arg(path);
         return r;
     }
-    return parse(*bytes);
+    return parse(bytes->view());
 }
 
 } // namespace rokutama::CsvFile

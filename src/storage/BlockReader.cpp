@@ -83,16 +83,11 @@ BlockReader::Group BlockReader::nextGroup(std::array<QByteArrayView, FieldCount>
         m_groupStart = m_base + start;
         qsizetype lineStart = start;
         qsizetype total = 0;
-        qsizetype openItem = -1; // a quoted item without its closing quote in the block
         for (;;) {
             QByteArrayView item;
             status = m_reader.next(item);
-            if (!m_atEnd && m_reader.position() >= m_filled) {
-                // This item, or the group, may go on in the next block.
-                if (status == RecordReader::Status::Unterminated)
-                    openItem = item.data() - m_buffer.get();
-                break;
-            }
+            if (!m_atEnd && m_reader.position() >= m_filled)
+                break; // this item, or the group, may go on in the next block
             if (status != RecordReader::Status::Item) {
                 if (total < FieldCount)
                     items[std::size_t(total)] = item;
@@ -122,12 +117,7 @@ BlockReader::Group BlockReader::nextGroup(std::array<QByteArrayView, FieldCount>
             count = FieldCount;
             return Group::Stray;
         }
-        const qsizetype filled = m_filled;
         refill(start);
-        // Read again from the group's start, but a long text is not searched twice for its
-        // closing quote.
-        if (openItem >= 0)
-            m_reader.noQuoteBetween(openItem - start, filled - start);
     }
 }
 
@@ -176,8 +166,12 @@ void BlockReader::refill(qsizetype from)
         std::memmove(m_buffer.get(), m_buffer.get() + from, std::size_t(kept));
     m_base += from;
     m_filled = kept;
+    // A group longer than the buffer is read again from its start once the buffer is larger:
+    // past a few MiB (one long text) the buffer grows fourfold, so that such a text is looked
+    // through about once and a third in all instead of twice.
     if (m_filled == bufferSize())
-        m_buffer.grow(2 * m_buffer.size(), std::size_t(m_filled));
+        m_buffer.grow((m_buffer.size() >= LargeBytes::MappedFrom ? 4 : 2) * m_buffer.size(),
+                      std::size_t(m_filled));
     if (!m_atEnd && m_base + m_filled >= m_readLimit) {
         m_failed = true;
         m_atEnd = true;

@@ -39,21 +39,12 @@ public:
     // that has read some items on its own.
     QByteArrayView bytes() const { return m_bytes; }
     void setPosition(qsizetype pos) { m_pos = pos; }
-    // Tells the reader that the bytes of a quoted item whose text begins at `from` hold no
-    // quote before `to`: the search for its closing quote goes on from there. For a reader of
-    // blocks that reads such an item again once more bytes are in.
-    void noQuoteBetween(qsizetype from, qsizetype to)
-    {
-        m_quoteFreeFrom = from;
-        m_quoteFreeTo = to;
-    }
 
 private:
     void skipSeparator();
 
     QByteArrayView m_bytes;
     qsizetype m_pos = 0;
-    qsizetype m_quoteFreeFrom = -1, m_quoteFreeTo = -1;
     bool m_endedLine = true;
 };
 

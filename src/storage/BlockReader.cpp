@@ -83,11 +83,16 @@ BlockReader::Group BlockReader::nextGroup(std::array<QByteArrayView, FieldCount>
         m_groupStart = m_base + start;
         qsizetype lineStart = start;
         qsizetype total = 0;
+        qsizetype openItem = -1; // a quoted item without its closing quote in the block
         for (;;) {
             QByteArrayView item;
             status = m_reader.next(item);
-            if (!m_atEnd && m_reader.position() >= m_filled)
-                break; // this item, or the group, may go on in the next block
+            if (!m_atEnd && m_reader.position() >= m_filled) {
+                // This item, or the group, may go on in the next block.
+                if (status == RecordReader::Status::Unterminated)
+                    openItem = item.data() - m_buffer.get();
+                break;
+            }
             if (status != RecordReader::Status::Item) {
                 if (total < FieldCount)
                     items[std::size_t(total)] = item;
@@ -117,7 +122,12 @@ BlockReader::Group BlockReader::nextGroup(std::array<QByteArrayView, FieldCount>
             count = FieldCount;
             return Group::Stray;
         }
+        const qsizetype filled = m_filled;
         refill(start);
+        // Read again from the group's start, but a long text is not searched twice for its
+        // closing quote.
+        if (openItem >= 0)
+            m_reader.noQuoteBetween(openItem - start, filled - start);
     }
 }
 

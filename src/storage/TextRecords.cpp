@@ -68,7 +68,8 @@ RecordReader::Status RecordReader::next(QByteArrayView& item)
     }
     if (p[m_pos] == Quote) {
         const qsizetype start = m_pos + 1;
-        const qsizetype close = findQuote(p, start, size);
+        const qsizetype close =
+            findQuote(p, start == m_quoteFreeFrom ? std::max(start, m_quoteFreeTo) : start, size);
         if (close < 0) {
             item = m_bytes.sliced(start);
             m_pos = size;

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+
 #include <QList>
+#include <algorithm>
 
 namespace rokutama {
 
@@ -39,12 +41,22 @@ public:
     // that has read some items on its own.
     QByteArrayView bytes() const { return m_bytes; }
     void setPosition(qsizetype pos) { m_pos = pos; }
+    // Tells the reader that the bytes of a quoted item whose text begins at `from` hold no
+    // quote before `to`: the search for its closing quote goes on from there. For a reader of
+    // blocks that reads such an item again once more bytes are in.
+    void noQuoteBetween(qsizetype from, qsizetype to)
+    {
+        m_quoteFreeFrom = from;
+        // The bytes may end before `to`: a last end-of-file byte is no part of them.
+        m_quoteFreeTo = std::min(to, m_bytes.size());
+    }
 
 private:
     void skipSeparator();
 
     QByteArrayView m_bytes;
     qsizetype m_pos = 0;
+    qsizetype m_quoteFreeFrom = -1, m_quoteFreeTo = -1;
     bool m_endedLine = true;
 };
 

@@ -14,6 +14,7 @@ private Q_SLOTS:
     void readsItems_data();
     void readsItems();
     void writtenLineReadsBack();
+    void searchGoesOnWhereNoQuoteCanBe();
 };
 
 void TestTextRecords::readsItems_data()
@@ -109,6 +110,28 @@ void TestTextRecords::readsItems()
     if (status == Status::Unterminated)
         QCOMPARE(item.toByteArray(), unterminated);
     QCOMPARE(reader.next(item), Status::End); // and it stays at the end
+}
+
+void TestTextRecords::searchGoesOnWhereNoQuoteCanBe()
+{
+    // A reader of blocks reads a long quoted text again once more of it is in, and tells the
+    // record reader where no quote can be. The items come out the same; a span that reaches
+    // past the bytes (a last end-of-file byte is no part of them) reads nothing beyond them.
+    const QByteArray open = "\"ab,c\",\"open\x1A";
+    RecordReader reader(open, true);
+    reader.noQuoteBetween(8, open.size());
+    QByteArrayView item;
+    QCOMPARE(reader.next(item), Status::Item);
+    QCOMPARE(item.toByteArray(), QByteArray("ab,c"));
+    QCOMPARE(reader.next(item), Status::Unterminated);
+    QCOMPARE(item.toByteArray(), QByteArray("open"));
+
+    const QByteArray closed = "\"ab\",\"x\"y\"\r\n";
+    RecordReader again(closed);
+    again.noQuoteBetween(6, 7); // the quote after "x" is past the span
+    QCOMPARE(again.next(item), Status::Item);
+    QCOMPARE(again.next(item), Status::Item);
+    QCOMPARE(item.toByteArray(), QByteArray("x"));
 }
 
 void TestTextRecords::writtenLineReadsBack()

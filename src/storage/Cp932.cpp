@@ -2,7 +2,6 @@
 
 #include "Cp932Table.h"
 #include "ledger/ByteScan.h"
-#include "ledger/LargeBytes.h"
 #include "ledger/ShareOut.h"
 
 #include <QThread>
@@ -214,63 +213,92 @@ bool beginsKept(const uchar* p, qsizetype size)
     return true;
 }
 
+// The length of the UTF-8 form of p[0..size), as decodeRun would write it, without writing it.
+qsizetype utf8Length(const uchar* p, qsizetype size)
+{
+    const Cp932Table& t = Cp932Table::instance();
+    qsizetype n = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        if (p[i] < 0x80) {
+            while (i + 8 <= size && ByteScan::isAscii(ByteScan::word(p + i)))
+                i += 8, n += 8;
+            while (i < size && p[i] < 0x80)
+                ++i, ++n;
+            continue;
+        }
+        const uchar b = p[i];
+        if (const int single = t.single[b].length; single != 0) {
+            n += single;
+            ++i;
+        } else if (Cp932Table::isLead(b) && i + 1 < size && Cp932Table::isTrail(p[i + 1])) {
+            const int pair = t.pair(b, p[i + 1]).length;
+            n += pair != 0 ? pair : 6; // or two kept bytes
+            i += 2;
+        } else {
+            n += 3; // a kept byte
+            ++i;
+        }
+    }
+    return n;
+}
+
 // The parts of a long text: one per thread, so that all of them end at about the same time, and
 // none smaller than this, so that a thread's start costs little beside its work.
 constexpr qsizetype LongTextPart = qsizetype(1) << 20;
 
+int threadsFor(qsizetype size)
+{
+    return size < LongText::ParallelFrom ? 1 : std::max(1, QThread::idealThreadCount());
+}
+
 } // namespace
 
-struct LongText::Part {
-    LargeBytes bytes;
-    qsizetype size = 0;
-    Tally tally;
-};
-
-LongText::LongText(QByteArrayView bytes)
+LongText::LongText(QByteArrayView bytes) : m_bytes(bytes)
 {
     const qsizetype size = bytes.size();
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
-    const int threads = size < ParallelFrom ? 1 : std::max(1, QThread::idealThreadCount());
+    const int threads = threadsFor(size);
     const qsizetype parts =
         threads < 2 ? 1 : std::min<qsizetype>(threads, std::max<qsizetype>(1, size / LongTextPart));
-    std::vector<qsizetype> cuts{0};
+    m_cuts.push_back(0);
     for (qsizetype k = 1; k < parts; ++k)
-        cuts.push_back(std::max(cuts.back(), cutNear(p, size * k / parts)));
-    cuts.push_back(size);
-    m_parts.resize(cuts.size() - 1);
-    shareOut(m_parts.size(), threads, [&](std::size_t k) {
-        Part& part = m_parts[k];
-        const qsizetype n = cuts[k + 1] - cuts[k];
-        // Room for the worst case; only the pages written to are ever taken from the system.
-        part.bytes = LargeBytes(std::size_t(decodedRoom(n)));
-        char* to = part.bytes.get();
-        decodeRun<false>(p + cuts[k], 0, n, to, part.tally);
-        part.size = to - part.bytes.get();
+        m_cuts.push_back(std::max(m_cuts.back(), cutNear(p, size * k / parts)));
+    m_cuts.push_back(size);
+    m_lengths.assign(m_cuts.size() - 1, 0);
+    shareOut(m_lengths.size(), threads, [&](std::size_t k) {
+        m_lengths[k] = utf8Length(p + m_cuts[k], m_cuts[k + 1] - m_cuts[k]);
     });
-    for (std::size_t k = 0; k < m_parts.size(); ++k) {
-        m_size += m_parts[k].size;
-        m_undecodable += m_parts[k].tally.places;
-        // A run of kept bytes across the cut was counted by both parts.
-        if (k > 0 && m_parts[k - 1].tally.inRun && beginsKept(p + cuts[k], cuts[k + 1] - cuts[k]))
-            --m_undecodable;
-    }
+    for (const qsizetype length : m_lengths)
+        m_size += length;
 }
 
-LongText::~LongText() = default;
-
-char* LongText::copyTo(char* to) const
+char* LongText::decodeTo(char* to)
 {
+    const auto* p = reinterpret_cast<const uchar*>(m_bytes.data());
     std::vector<char*> starts;
-    starts.reserve(m_parts.size());
-    for (const Part& part : m_parts) {
+    starts.reserve(m_lengths.size());
+    for (const qsizetype length : m_lengths) {
         starts.push_back(to);
-        to += part.size;
+        to += length;
     }
-    const int threads = m_size < ParallelFrom ? 1 : std::max(1, QThread::idealThreadCount());
-    shareOut(m_parts.size(), threads, [&](std::size_t k) {
-        if (m_parts[k].size != 0)
-            std::memcpy(starts[k], m_parts[k].bytes.get(), std::size_t(m_parts[k].size));
+    std::vector<Tally> tallies(m_lengths.size());
+    shareOut(m_lengths.size(), threadsFor(m_bytes.size()), [&](std::size_t k) {
+        // The tally is the thread's own while it decodes: tallies side by side in memory,
+        // written at every character, would slow every thread down.
+        Tally tally;
+        char* at = starts[k];
+        decodeRun<false>(p, m_cuts[k], m_cuts[k + 1], at, tally);
+        tallies[k] = tally;
     });
+    m_undecodable = 0;
+    for (std::size_t k = 0; k < tallies.size(); ++k) {
+        m_undecodable += tallies[k].places;
+        // A run of kept bytes across the cut was counted by both parts.
+        if (k > 0 && tallies[k - 1].inRun &&
+            beginsKept(p + m_cuts[k], m_cuts[k + 1] - m_cuts[k]))
+            --m_undecodable;
+    }
     return to;
 }
 
@@ -281,10 +309,10 @@ qsizetype appendUtf8(QByteArrayView bytes, QByteArray& out)
         appendUtf8(bytes, out, tally);
         return tally.places;
     }
-    const LongText text(bytes);
+    LongText text(bytes);
     const qsizetype base = out.size();
     out.resize(base + text.size());
-    text.copyTo(out.data() + base);
+    text.decodeTo(out.data() + base);
     return text.undecodable();
 }
 

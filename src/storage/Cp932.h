@@ -4,7 +4,6 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include "ledger/LargeBytes.h"
 
 #include <optional>
 #include <vector>
@@ -55,28 +54,29 @@ constexpr qsizetype decodedRoom(qsizetype bytes)
     return 3 * bytes + 3; // a half-width katakana and a kept byte take three bytes for one
 }
 
-// A long text decoded apart, for a reader that has to know the length of its UTF-8 form
-// before it can say where that goes: the text is decoded at once (a text of many MiB, as one
-// field of a hand-made file may be, in parts on several threads, cut where no pair is split),
-// then copied where it belongs (on several threads too), at its exact length.
+// A long text whose UTF-8 form must take its exact length where it goes: its length is
+// counted first, then the text is decoded straight to where it belongs. A text of many MiB,
+// as one field of a hand-made file may be, is done in parts on several threads, cut where no
+// pair is split. The bytes must stay as they are until decodeTo.
 class LongText {
 public:
     explicit LongText(QByteArrayView bytes);
-    ~LongText();
     LongText(const LongText&) = delete;
     LongText& operator=(const LongText&) = delete;
 
     qsizetype size() const { return m_size; } // bytes of UTF-8
+    // Decodes the text to `to` (room for size() bytes); the end of what was written.
+    char* decodeTo(char* to);
+    // The places that did not decode, once decodeTo has run.
     qsizetype undecodable() const { return m_undecodable; }
-    // Copies the UTF-8 form to `to` (room for size() bytes); the end of what was written.
-    char* copyTo(char* to) const;
 
-    // From this many bytes on, a text is decoded on several threads.
+    // From this many bytes on, a text is done on several threads.
     static constexpr qsizetype ParallelFrom = qsizetype(8) << 20;
 
 private:
-    struct Part;
-    std::vector<Part> m_parts;
+    QByteArrayView m_bytes;
+    std::vector<qsizetype> m_cuts;    // where each part begins, and the end
+    std::vector<qsizetype> m_lengths; // the UTF-8 length of each part
     qsizetype m_size = 0;
     qsizetype m_undecodable = 0;
 };

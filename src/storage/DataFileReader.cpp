@@ -220,8 +220,9 @@ void internal::readStretch(BlockReader& reader, bool quickRecords, qint64 stopAt
             }
             entries.appendWritten(std::size_t(to - begin));
         } else {
-            // A record of long texts: those are decoded apart first (a text of many MiB on
-            // several threads), so that the record then takes its exact length in the store.
+            // A record of long texts: their UTF-8 lengths are counted first (a text of many MiB
+            // on several threads), so that the record takes its exact length in the store and
+            // they are decoded straight into it.
             std::array<std::unique_ptr<Cp932::LongText>, FieldCount> longs;
             qsizetype length = FieldCount - 1;
             for (std::size_t f = 0; f < FieldCount; ++f) {
@@ -239,7 +240,7 @@ void internal::readStretch(BlockReader& reader, bool quickRecords, qint64 stopAt
                     *to++ = LedgerStore::FieldSeparator;
                 qsizetype bad = 0;
                 if (longs[f]) {
-                    to = longs[f]->copyTo(to);
+                    to = longs[f]->decodeTo(to);
                     bad = longs[f]->undecodable();
                     longs[f].reset();
                 } else {

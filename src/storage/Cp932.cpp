@@ -295,8 +295,7 @@ char* LongText::decodeTo(char* to)
     for (std::size_t k = 0; k < tallies.size(); ++k) {
         m_undecodable += tallies[k].places;
         // A run of kept bytes across the cut was counted by both parts.
-        if (k > 0 && tallies[k - 1].inRun &&
-            beginsKept(p + m_cuts[k], m_cuts[k + 1] - m_cuts[k]))
+        if (k > 0 && tallies[k - 1].inRun && beginsKept(p + m_cuts[k], m_cuts[k + 1] - m_cuts[k]))
             --m_undecodable;
     }
     return to;

@@ -4,7 +4,6 @@
 #include <QByteArrayView>
 #include <QString>
 
-
 #include <optional>
 #include <vector>
 

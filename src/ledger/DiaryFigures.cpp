@@ -175,7 +175,7 @@ void addRun(std::vector<DayRun>& runs, quint32 place, qint32 inv, qint32 exch, q
 }
 
 // What one thread gathered.
-struct Part {
+struct alignas(64) Part {
     DayTable year;
     NameTable shops, models;
     EntryCount count;

@@ -2,6 +2,7 @@
 // entry whose field holds 50 MB of text loaded into the panel (a click on its row), and a
 // million characters pasted into the memo box. Each step ends with the panel repainted.
 
+#include "ledger/LedgerStore.h"
 #include "ui/Fonts.h"
 #include "ui/ProgramStyle.h"
 #include "ui/QtPrompts.h"
@@ -85,6 +86,30 @@ BENCHMARK(BM_PanelShowHugeField)
     ->Arg(Daiban)
     ->Arg(Memo)
     ->Unit(benchmark::kMillisecond);
+
+// The same from the diary, as a click on the row does it: the entry's texts taken from the store
+// (50 MB of code page 932, 85 MB of UTF-8), then shown in the panel.
+void BM_PanelShowHugeEntry(benchmark::State& state)
+{
+    ShownPanel shown;
+    PlayRecord huge = ordinaryRecord();
+    huge.field(Tenmei) = longText(25'000'000);
+    LedgerStore store;
+    store.append(ordinaryRecord());
+    store.append(huge);
+    huge = PlayRecord();
+    for (auto _ : state) {
+        state.PauseTiming();
+        shown.panel.showRecord(store.record(0));
+        shown.panel.repaint();
+        state.ResumeTiming();
+        shown.panel.showRecord(store.record(1));
+        shown.panel.repaint();
+    }
+    if (shown.panel.texts().tenmei.size() < 25'000'000)
+        state.SkipWithError("the panel does not hold the whole text");
+}
+BENCHMARK(BM_PanelShowHugeEntry)->Unit(benchmark::kMillisecond);
 
 // Ctrl+V of a million characters into the empty memo box.
 void BM_PanelPasteMemo(benchmark::State& state)

@@ -26,7 +26,7 @@ public:
     static bool digit(QChar c);        // "0" to "9"
     static bool digitOrSlash(QChar c); // "0" to "9" and "/"
 
-    static constexpr qsizetype ShownLength = 100'000;
+    static constexpr qsizetype ShownLength = 4096;
 
     // `admits` null: every character is taken.
     explicit FilteredLineEdit(Prompts& prompts, Admits admits = nullptr, QWidget* parent = nullptr);

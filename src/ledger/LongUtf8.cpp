@@ -1,0 +1,65 @@
+#include "LongUtf8.h"
+
+#include "ShareOut.h"
+
+#include <QThread>
+
+#include <cstring>
+#include <vector>
+
+namespace rokutama {
+
+namespace {
+
+// The parts are no smaller than this, so that a thread's start costs little beside its work.
+constexpr qsizetype SmallestPart = qsizetype(1) << 20;
+
+bool continues(char c)
+{
+    return (uchar(c) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+QString longFromUtf8(QByteArrayView utf8)
+{
+    const int threads = QThread::idealThreadCount();
+    const qsizetype size = utf8.size();
+    if (size < LongUtf8From || threads < 2)
+        return QString::fromUtf8(utf8);
+    const qsizetype parts = std::min<qsizetype>(threads, size / SmallestPart);
+    // Each cut is moved forward to a byte that begins a character (or breaks a sequence: a
+    // decoder that meets it there, whole or in part, starts afresh at it either way). A run of
+    // more than three continuation bytes is no character and is cut where it lies.
+    std::vector<qsizetype> cuts{0};
+    for (qsizetype k = 1; k < parts; ++k) {
+        qsizetype at = std::max(cuts.back(), size * k / parts);
+        for (int n = 0; n < 3 && at < size && continues(utf8[at]); ++n)
+            ++at;
+        if (at < size && continues(utf8[at]))
+            return QString::fromUtf8(utf8);
+        if (at > cuts.back() && at < size)
+            cuts.push_back(at);
+    }
+    cuts.push_back(size);
+    std::vector<QString> decoded(cuts.size() - 1);
+    shareOut(decoded.size(), threads, [&](std::size_t k) {
+        decoded[k] = QString::fromUtf8(utf8.sliced(cuts[k], cuts[k + 1] - cuts[k]));
+    });
+    std::vector<qsizetype> starts;
+    qsizetype length = 0;
+    for (const QString& part : decoded) {
+        starts.push_back(length);
+        length += part.size();
+    }
+    QString whole(length, Qt::Uninitialized);
+    QChar* const to = whole.data();
+    shareOut(decoded.size(), threads, [&](std::size_t k) {
+        std::memcpy(static_cast<void*>(to + starts[k]), decoded[k].constData(),
+                    std::size_t(decoded[k].size()) * sizeof(QChar));
+        decoded[k] = QString(); // let go of the part on its own thread
+    });
+    return whole;
+}
+
+} // namespace rokutama

@@ -6,6 +6,10 @@
 
 #include <QThread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -169,6 +173,32 @@ void appendUtf8(QByteArrayView bytes, QByteArray& out, Tally& tally)
 }
 
 } // namespace
+
+bool holdsKeptByte(QStringView text)
+{
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // A kept byte's character has 0xF7 as its high byte.
+    const __m128i highByte = _mm_set1_epi16(short(0xFF00));
+    const __m128i kept = _mm_set1_epi16(short(KeptByteBase));
+    for (; n - i >= 8; i += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(chars, highByte), kept)) == 0)
+            continue;
+        for (qsizetype k = i; k < i + 8; ++k) {
+            if (isKeptByte(QChar(p[k])))
+                return true;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (isKeptByte(QChar(p[i])))
+            return true;
+    }
+    return false;
+}
 
 char* decodeToUtf8(QByteArrayView bytes, char* to, qsizetype& undecodable)
 {

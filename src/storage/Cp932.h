@@ -25,6 +25,9 @@ constexpr bool isKeptByte(QChar c)
 {
     return c.unicode() >= KeptByteBase + 0x40 && c.unicode() <= KeptByteBase + 0xFF;
 }
+// Whether a text holds a kept byte (eight characters at a time: a text of millions of
+// characters is looked through in a few milliseconds).
+bool holdsKeptByte(QStringView text);
 constexpr uchar keptByte(QChar c) // the byte that a kept-byte character stands for
 {
     return uchar(c.unicode() - KeptByteBase);

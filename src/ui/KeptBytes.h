@@ -14,11 +14,7 @@ inline constexpr QChar KeptByteShown = QChar(0xFFFD);
 
 inline bool holdsKeptBytes(QStringView text)
 {
-    for (QChar c : text) {
-        if (Cp932::isKeptByte(c))
-            return true;
-    }
-    return false;
+    return Cp932::holdsKeptByte(text);
 }
 
 inline QString withKeptBytesShown(QString text)

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void decodeBytes();
     void longTextDecodesInPartsAsWhole_data();
     void longTextDecodesInPartsAsWhole();
+    void holdsKeptByte_data();
+    void holdsKeptByte();
     void firstUnstorable_data();
     void firstUnstorable();
     void withLookalikesGivesStorableCharacters_data();
@@ -275,6 +277,34 @@ void TestCp932::longTextDecodesInPartsAsWhole()
     QCOMPARE(parts.sliced(7).size(), whole.size());
     QVERIFY(parts.sliced(7) == whole);
     QCOMPARE(partPlaces, wholePlaces);
+}
+
+void TestCp932::holdsKeptByte_data()
+{
+    QTest::addColumn<char16_t>("c");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("the first kept byte") << char16_t(0xF740) << true;
+    QTest::newRow("the last kept byte") << char16_t(0xF7FF) << true;
+    QTest::newRow("just below them") << char16_t(0xF73F) << false;
+    QTest::newRow("just above them") << char16_t(0xF800) << false;
+    QTest::newRow("kept byte's low byte alone") << char16_t(0x00F7) << false;
+}
+
+// Wherever the character stands in a text of any length (inside the eight characters looked at
+// together, or in the rest after them), it is found, and nothing else is taken for it.
+void TestCp932::holdsKeptByte()
+{
+    QFETCH(char16_t, c);
+    QFETCH(bool, kept);
+    QVERIFY(!Cp932::holdsKeptByte(QString()));
+    for (int length = 1; length <= 20; ++length) {
+        for (int at = 0; at < length; ++at) {
+            QString text(length, u'店');
+            text[at] = QChar(c);
+            QVERIFY2(Cp932::holdsKeptByte(text) == kept,
+                     qPrintable(QStringLiteral("length %1, at %2").arg(length).arg(at)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCp932)

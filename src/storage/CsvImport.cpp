@@ -58,37 +58,37 @@ std::optional<qint32> plainNumber(QByteArrayView text)
     return qint32(v);
 }
 
-bool isValidUtf8(QByteArrayView bytes)
+// Checks the UTF-8 of the characters that begin in [p, stop); a character may end past `stop`
+// but not past `end`. Returns where the first character at or after `stop` begins, or nullptr
+// when the bytes are not UTF-8.
+const uchar* checkUtf8(const uchar* p, const uchar* stop, const uchar* end)
 {
-    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        // ASCII eight bytes at a time.
-        while (end - p >= 8) {
-            quint64 w;
-            std::memcpy(&w, p, 8);
-            if (w & 0x8080808080808080ull)
-                break;
-            p += 8;
-        }
-        if (p == end)
-            break;
-        const uchar c = *p;
-        if (c < 0x80) {
+    while (p < stop) {
+        // ASCII eight bytes at a time, up to the first byte that is not.
+        if (stop - p >= 8) {
+            const quint64 high = qFromLittleEndian<quint64>(p) & ByteScan::HighBits;
+            if (!high) {
+                p += 8;
+                continue;
+            }
+            p += qCountTrailingZeroBits(high) / 8;
+        } else if (*p < 0x80) {
             ++p;
             continue;
         }
-        // Most characters of a Japanese text: three bytes from E1 to EF but ED, whose
-        // continuation bytes can make no code point too small and no surrogate.
-        if (c >= 0xE1 && c != 0xED && end - p >= 3) {
-            if (c > 0xEF || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) {
-                if (c <= 0xEF)
-                    return false;
-            } else {
-                p += 3;
-                continue;
-            }
+        // Most characters of a Japanese text, often one after another: three bytes from E1 to
+        // EF but ED, whose continuation bytes can make no code point too small and no
+        // surrogate.
+        uchar c = *p;
+        while (c >= 0xE1 && c <= 0xEF && c != 0xED && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+               (p[2] & 0xC0) == 0x80) {
+            p += 3;
+            if (p >= stop)
+                return p;
+            c = *p;
         }
+        if (c < 0x80)
+            continue;
         int extra;
         quint32 cp;
         if (c >= 0xC2 && c <= 0xDF) {
@@ -101,21 +101,27 @@ bool isValidUtf8(QByteArrayView bytes)
             extra = 3;
             cp = c & 0x07;
         } else {
-            return false;
+            return nullptr;
         }
         if (end - p <= extra)
-            return false;
+            return nullptr;
         for (int k = 1; k <= extra; ++k) {
             if ((p[k] & 0xC0) != 0x80)
-                return false;
+                return nullptr;
             cp = cp << 6 | (p[k] & 0x3F);
         }
         if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
             (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
+            return nullptr;
         p += extra + 1;
     }
-    return true;
+    return p;
+}
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    return checkUtf8(p, p + bytes.size(), p + bytes.size()) != nullptr;
 }
 
 bool hasHighByte(QByteArrayView bytes)
@@ -126,30 +132,123 @@ bool hasHighByte(QByteArrayView bytes)
     return false;
 }
 
-// Whether the bytes are UTF-8, looked at in parts on several threads. A part begins at a byte
-// that is not a continuation byte (or after three of them, where the bytes cannot be UTF-8 and
-// the part says so), so no character valid as a whole is cut.
-bool isValidUtf8(QByteArrayView bytes, int threads, qsizetype partSize)
+// Where the UTF-8 check of a stretch of the file begins: at a byte that is not a continuation
+// byte (or after three of them, where the bytes cannot be UTF-8 and the check says so), so that
+// no character valid as a whole is cut.
+qsizetype utf8Cut(QByteArrayView bytes, qsizetype at)
 {
-    if (threads < 2 || bytes.size() / 2 < partSize)
-        return isValidUtf8(bytes);
-    std::vector<qsizetype> cuts{0};
-    for (qsizetype at = partSize; at < bytes.size(); at += partSize) {
-        qsizetype cut = at;
-        for (int k = 0; k < 3 && cut < bytes.size() && (uchar(bytes[cut]) & 0xC0) == 0x80; ++k)
-            ++cut;
-        if (cut > cuts.back() && cut < bytes.size())
-            cuts.push_back(cut);
-    }
-    cuts.push_back(bytes.size());
-    std::atomic<bool> valid{true};
-    shareOut(cuts.size() - 1, threads, [&](std::size_t i) {
-        if (valid.load(std::memory_order_relaxed) &&
-            !isValidUtf8(bytes.sliced(cuts[i], cuts[i + 1] - cuts[i])))
-            valid = false;
-    });
-    return valid;
+    qsizetype cut = std::min(at, bytes.size());
+    for (int k = 0; k < 3 && cut < bytes.size() && (uchar(bytes[cut]) & 0xC0) == 0x80; ++k)
+        ++cut;
+    return cut;
 }
+
+// A file read into memory in units on several threads while its rows are read: a thread that
+// needs bytes not yet there reads their units itself, or waits for the thread that is reading
+// them. Reading a unit waits for nothing, so no thread waits for ever.
+class FileLoad {
+public:
+    FileLoad(int fd, char* data, qsizetype size, qsizetype unit)
+        : m_fd(fd), m_data(data), m_size(size), m_unit(unit),
+          m_units(std::size_t((size + unit - 1) / unit)), m_state(new std::atomic<int>[m_units])
+    {
+        for (std::size_t i = 0; i < m_units; ++i)
+            m_state[i].store(Unread, std::memory_order_relaxed);
+    }
+
+    // Makes the bytes [from, to) of the buffer be there; false when the file could not be read.
+    bool ensure(const char* from, const char* to)
+    {
+        if (to <= from)
+            return !failed();
+        const auto first = std::size_t(std::max<qsizetype>(0, from - m_data) / m_unit);
+        const auto last = std::size_t((std::min<qsizetype>(m_size, to - m_data) - 1) / m_unit);
+        for (std::size_t u = first; u <= last && u < m_units; ++u) {
+            std::atomic<int>& state = m_state[u];
+            int now = state.load(std::memory_order_acquire);
+            if (now == Unread && state.compare_exchange_strong(now, Reading)) {
+                readUnit(u);
+                state.store(Read, std::memory_order_release);
+                state.notify_all();
+                continue;
+            }
+            while ((now = state.load(std::memory_order_acquire)) == Reading)
+                state.wait(Reading, std::memory_order_acquire);
+        }
+        return !failed();
+    }
+    bool ensureAll() { return ensure(m_data, m_data + m_size); }
+    bool failed() const { return m_failed.load(std::memory_order_relaxed); }
+
+private:
+    enum { Unread, Reading, Read };
+
+    void readUnit(std::size_t u)
+    {
+        const qint64 from = qint64(u) * m_unit;
+        const qint64 to = std::min<qint64>(m_size, from + m_unit);
+        for (qint64 at = from; at < to && !failed();) {
+            const ssize_t got = ::pread(m_fd, m_data + at, std::size_t(to - at), at);
+            if (got > 0)
+                at += got;
+            else if (got == 0 || errno != EINTR)
+                m_failed = true; // a file that shrank meanwhile, or a read error
+        }
+    }
+
+    int m_fd;
+    char* m_data;
+    qsizetype m_size;
+    qsizetype m_unit;
+    std::size_t m_units;
+    std::unique_ptr<std::atomic<int>[]> m_state;
+    std::atomic<bool> m_failed{false};
+};
+
+// The UTF-8 check of a stretch, done a little at a time just ahead of the rows read from
+// there, so that the bytes are looked at while they are near at hand. The stretch checked
+// begins at utf8Cut of its first byte and ends at utf8Cut of its nominal end, found once the
+// check comes near it. Every thread checks its own stretch; one that finds bytes that are not
+// UTF-8 says so to all (`invalid`), and every thread then stops.
+struct Utf8Check {
+    QByteArrayView bytes;
+    qsizetype done = 0;       // checked up to here
+    qsizetype nominalEnd = 0; // the stretch's end before the cut
+    std::atomic<bool>* invalid = nullptr;
+    FileLoad* load = nullptr; // when the file is still being read into `bytes`
+    qsizetype to = -1;        // the stretch's end, once known
+
+    static constexpr qsizetype Piece = qsizetype(1) << 15;
+
+    // Checks on to a piece past `pos`; false once the bytes are known not to be UTF-8, here or
+    // on another thread, or when the file could not be read.
+    bool ahead(qsizetype pos)
+    {
+        if ((to >= 0 && done >= to) || pos + Piece / 2 < done)
+            return true;
+        if (invalid->load(std::memory_order_relaxed))
+            return false;
+        const auto* const data = reinterpret_cast<const uchar*>(bytes.data());
+        qsizetype stop = std::max(pos, done) + Piece;
+        if (load && !load->ensure(bytes.data() + done,
+                                  bytes.data() + std::min(bytes.size(), stop + Piece / 2 + 8)))
+            return false;
+        // A character begun before `stop` ends before `nominalEnd`, or is the last one.
+        if (stop + 4 >= nominalEnd) {
+            if (to < 0)
+                to = std::max(done, utf8Cut(bytes, nominalEnd));
+            stop = to;
+        }
+        const uchar* const next =
+            checkUtf8(data + done, data + stop, data + (to >= 0 ? to : nominalEnd));
+        if (!next) {
+            invalid->store(true, std::memory_order_relaxed);
+            return false;
+        }
+        done = next - data;
+        return true;
+    }
+};
 
 // The physical line ends in [from, to) of data[0, size): LF, and CR not followed by LF. Eight
 // bytes at a time, as most quoted texts hold none.
@@ -167,6 +266,28 @@ qsizetype lineEndsIn(const char* data, qsizetype from, qsizetype to, qsizetype s
     for (; k < to; ++k)
         ends += data[k] == '\n' || (data[k] == '\r' && (k + 1 >= size || data[k + 1] != '\n'));
     return ends;
+}
+
+// The first double quote, CR or LF in [p, end), or end: eight bytes at a time, in one pass.
+const char* quoteOrLineEnd(const char* p, const char* end)
+{
+    using namespace ByteScan;
+    for (; end - p >= 8; p += 8) {
+        // Read with the first byte lowest, the lowest byte flagged is the first one looked for;
+        // bytes above it may be flagged wrongly.
+        const quint64 w = qFromLittleEndian<quint64>(p);
+        const quint64 q = w ^ (Ones * uchar('"'));
+        const quint64 cr = w ^ (Ones * uchar('\r'));
+        const quint64 lf = w ^ (Ones * uchar('\n'));
+        const quint64 found = ((q - Ones) & ~q) | ((cr - Ones) & ~cr) | ((lf - Ones) & ~lf);
+        if (found & HighBits)
+            return p + qCountTrailingZeroBits(found & HighBits) / 8;
+    }
+    for (; p < end; ++p) {
+        if (*p == '"' || *p == '\r' || *p == '\n')
+            return p;
+    }
+    return end;
 }
 
 // One row's items as their raw bytes (still in the file's encoding), quotes undone. Positions
@@ -205,12 +326,9 @@ struct RowSplitter {
             if (p == end || *p != '"' || items.size() > std::size_t(FieldCount))
                 return false;
             const char* const text = p + 1;
-            const char* const close = ByteScan::find(text, end, '"');
-            if (close == end)
+            const char* const close = quoteOrLineEnd(text, end);
+            if (close == end || *close != '"')
                 return false;
-            for (const char* k = text; k < close; ++k)
-                if (*k == '\r' || *k == '\n')
-                    return false;
             items.emplace_back(text, close - text);
             p = close + 1;
             if (p == end)
@@ -436,20 +554,90 @@ struct Part {
     std::vector<Start> starts;
 };
 
+// What a thread reading a stretch does besides: it checks the UTF-8 of its bytes as it goes
+// (when that is not known yet), and, when the file is still being read, has the bytes ahead of
+// it read first. `loaded`: the bytes of the stretch's view that are there.
+struct Feed {
+    Utf8Check* check = nullptr;
+    FileLoad* load = nullptr;
+    qsizetype loaded = 0;
+    bool failed = false; // not UTF-8, or the file could not be read
+
+    static constexpr qsizetype Margin = qsizetype(1) << 16;
+    static constexpr qsizetype Step = qsizetype(1) << 20;
+
+    // Before a row at `pos`: the bytes up to well past it are there and checked.
+    bool before(QByteArrayView bytes, qsizetype pos)
+    {
+        if (load && loaded < bytes.size() && pos + Margin > loaded) {
+            const qsizetype next = std::min(bytes.size(), pos + Step);
+            if (!load->ensure(bytes.data() + loaded, bytes.data() + next))
+                return !(failed = true);
+            loaded = next;
+        }
+        if (check && !check->ahead(pos))
+            return !(failed = true);
+        return true;
+    }
+    // A row ran into the end of the bytes that are there: all of the view is made to be there.
+    bool more(QByteArrayView bytes)
+    {
+        if (!load || loaded >= bytes.size())
+            return false;
+        if (!load->ensure(bytes.data() + loaded, bytes.data() + bytes.size()))
+            return !(failed = true);
+        loaded = bytes.size();
+        return true;
+    }
+    QByteArrayView there(QByteArrayView bytes) const
+    {
+        return load ? bytes.first(std::min(loaded, bytes.size())) : bytes;
+    }
+};
+
 // Reads the rows that begin in [part.begin, part.stop) from `bytes`, which may end before the
 // file does (`fileSize`): a row that reaches that end cuts the part.
-void readRows(QByteArrayView bytes, qsizetype fileSize, const TextForm& form, Part& part)
+void readRows(QByteArrayView bytes, qsizetype fileSize, const TextForm& form, Part& part,
+              Feed* feed = nullptr)
 {
     const bool utf8 = form.utf8;
-    RowSplitter rows(bytes, part.begin);
+    RowSplitter rows(feed ? feed->there(bytes) : bytes, part.begin);
     bool first = part.firstBefore;
-    while (!rows.atEnd() && rows.pos < part.stop) {
-        if (part.starts.size() < Part::StartsKept)
-            part.starts.push_back({rows.pos, rows.line, part.entries.size(), part.badLines.size()});
-        if (!first && rows.nextPlain()) {
-            if (bytes.size() < fileSize && rows.pos >= bytes.size()) {
+    // Whether the row just split ran into the end of the bytes at hand; when more of them can
+    // be had, the row is split again from `at` (on `line`).
+    const auto ranOut = [&](qsizetype at, qsizetype line) {
+        if (rows.pos < rows.bytes.size() || rows.bytes.size() >= fileSize)
+            return false;
+        if (feed && feed->more(bytes)) {
+            rows.bytes = feed->there(bytes);
+            rows.pos = at;
+            rows.line = line;
+            return false;
+        }
+        part.cut = true;
+        return true;
+    };
+    while (rows.pos < part.stop) {
+        if (feed) {
+            if (!feed->before(bytes, rows.pos)) {
                 part.cut = true;
                 return;
+            }
+            rows.bytes = feed->there(bytes);
+        }
+        if (rows.atEnd())
+            break;
+        const qsizetype at = rows.pos;
+        const qsizetype atLine = rows.line;
+        if (part.starts.size() < Part::StartsKept &&
+            (part.starts.empty() || part.starts.back().pos != at))
+            part.starts.push_back({rows.pos, rows.line, part.entries.size(), part.badLines.size()});
+        if (!first && rows.nextPlain()) {
+            if (rows.pos >= rows.bytes.size() && rows.bytes.size() < fileSize) {
+                if (ranOut(at, atLine))
+                    return;
+                if (rows.pos == at)
+                    continue;
             }
             if (rows.items.size() == FieldCount + 1)
                 rows.items.pop_back(); // the ISO date
@@ -457,9 +645,11 @@ void readRows(QByteArrayView bytes, qsizetype fileSize, const TextForm& form, Pa
             continue;
         }
         const qsizetype line = rows.next();
-        if (bytes.size() < fileSize && rows.pos >= bytes.size()) {
-            part.cut = true;
-            return;
+        if (rows.pos >= rows.bytes.size() && rows.bytes.size() < fileSize) {
+            if (ranOut(at, atLine))
+                return;
+            if (rows.pos == at)
+                continue;
         }
         auto& items = rows.items;
         if (rows.unterminated) {
@@ -565,10 +755,16 @@ int threadsFor(const internal::ParseOptions& options)
 
 } // namespace
 
-ReadResult internal::parse(QByteArrayView bytes, const ParseOptions& options)
+namespace {
+
+// The import of `bytes`; when `load` is given, the file is still being read into them (and
+// false in `loaded` says that it could not be).
+ReadResult parseBytes(QByteArrayView bytes, const internal::ParseOptions& options, FileLoad* load,
+                      bool& loaded)
 {
     ReadResult r;
     r.status = ReadResult::Status::Read;
+    loaded = true;
     const int threads = threadsFor(options);
     const qsizetype chunk =
         options.chunkSize > 0
@@ -577,36 +773,91 @@ ReadResult internal::parse(QByteArrayView bytes, const ParseOptions& options)
     // A byte order mark means UTF-8; without one, bytes that are valid UTF-8 are taken as
     // such. When the whole is valid, so is every item (items are cut at ASCII bytes), and none
     // needs a look of its own.
+    if (load && !load->ensure(bytes.data(), bytes.data() + std::min<qsizetype>(3, bytes.size()))) {
+        loaded = false;
+        return r;
+    }
     const bool bom = bytes.startsWith(QByteArrayView(Bom, 3));
     if (bom)
         bytes = bytes.sliced(3);
-    const bool valid = isValidUtf8(bytes, threads, chunk);
-    r.encoding = bom || valid ? ReadResult::Encoding::Utf8 : ReadResult::Encoding::Cp932;
-    const TextForm form{bom || valid, !valid};
-
-    Joined joined{r, bytes, form};
     const qsizetype count = bytes.size() / chunk + (bytes.size() % chunk != 0);
     if (count < 2 || (options.chunkSize <= 0 && threads < 2)) {
+        if (load && !load->ensureAll()) {
+            loaded = false;
+            return r;
+        }
+        const bool valid = isValidUtf8(bytes);
+        r.encoding = bom || valid ? ReadResult::Encoding::Utf8 : ReadResult::Encoding::Cp932;
+        Joined joined{r, bytes, {bom || valid, !valid}};
         joined.readUpTo(bytes.size());
         return r;
     }
 
-    std::vector<Part> parts(static_cast<std::size_t>(count));
-    shareOut(parts.size(), threads, [&](std::size_t k) {
-        Part& part = parts[k];
-        const qsizetype nominal = qsizetype(k) * chunk;
-        part.stop = std::min(bytes.size(), nominal + chunk);
-        part.begin = k == 0 ? 0 : lineStartFrom(bytes, nominal, part.stop);
-        part.firstBefore = k == 0;
-        if (part.begin < 0)
-            return;
-        part.entries.expectTexts(std::size_t(part.stop - part.begin));
-        // A row may run past the stretch by as much as a stretch; one that runs further is
-        // left to the sequential reader.
-        const qsizetype limit = std::min(bytes.size(), part.stop + chunk);
-        readRows(bytes.first(limit), bytes.size(), form, part);
-    });
+    // The stretches are read first as UTF-8 that needs no check of its items, each thread
+    // checking the bytes of its stretch meanwhile. Bytes that turn out not to be UTF-8 make the
+    // stretches be read again as they must be: as code page 932, or, after a byte order mark,
+    // as UTF-8 whose items are each made valid.
+    std::vector<Part> parts;
+    std::atomic<bool> invalid{false};
+    const auto readStretches = [&](const TextForm& form, bool check) {
+        parts = std::vector<Part>(static_cast<std::size_t>(count));
+        shareOut(parts.size(), threads, [&](std::size_t k) {
+            Part& part = parts[k];
+            const qsizetype nominal = qsizetype(k) * chunk;
+            part.stop = std::min(bytes.size(), nominal + chunk);
+            // A row may run past the stretch by as much as a stretch; one that runs further is
+            // left to the sequential reader.
+            const QByteArrayView view = bytes.first(std::min(bytes.size(), part.stop + chunk));
+            Feed feed{nullptr, load, std::max<qsizetype>(0, nominal - 1)};
+            if (load) {
+                const qsizetype next = std::min(view.size(), nominal + Feed::Step);
+                if (!load->ensure(bytes.data() + feed.loaded, bytes.data() + next)) {
+                    part.cut = true;
+                    return;
+                }
+                feed.loaded = next;
+            }
+            Utf8Check utf8{bytes, k == 0 ? 0 : utf8Cut(bytes, nominal), part.stop, &invalid, load};
+            if (check)
+                feed.check = &utf8;
+            part.firstBefore = k == 0;
+            if (k == 0) {
+                part.begin = 0;
+            } else {
+                // Looked for in the bytes at hand first.
+                const qsizetype there = load ? std::min(part.stop, feed.loaded) : part.stop;
+                part.begin = lineStartFrom(bytes, nominal, there);
+                if (part.begin < 0 && there < part.stop) {
+                    if (!load->ensure(bytes.data() + there, bytes.data() + part.stop)) {
+                        part.cut = true;
+                        return;
+                    }
+                    feed.loaded = std::max(feed.loaded, part.stop);
+                    part.begin = lineStartFrom(bytes, nominal, part.stop);
+                }
+            }
+            if (part.begin >= 0) {
+                part.entries.expectTexts(std::size_t(part.stop - part.begin));
+                readRows(view, bytes.size(), form, part, check || load ? &feed : nullptr);
+            }
+            // The check covers the whole stretch, however far the rows went.
+            while (check && !feed.failed && (utf8.to < 0 || utf8.done < utf8.to)) {
+                if (!utf8.ahead(utf8.done))
+                    feed.failed = part.cut = true;
+            }
+        });
+    };
+    readStretches({true, false}, true);
+    if (load && !load->ensureAll()) {
+        loaded = false;
+        return r;
+    }
+    const bool valid = !invalid.load();
+    if (!valid)
+        readStretches({bom, true}, false);
+    r.encoding = bom || valid ? ReadResult::Encoding::Utf8 : ReadResult::Encoding::Cp932;
 
+    Joined joined{r, bytes, {bom || valid, !valid}};
     for (Part& part : parts) {
         if (joined.stopped)
             break;
@@ -623,6 +874,14 @@ ReadResult internal::parse(QByteArrayView bytes, const ParseOptions& options)
     return r;
 }
 
+} // namespace
+
+ReadResult internal::parse(QByteArrayView bytes, const ParseOptions& options)
+{
+    bool loaded = true;
+    return parseBytes(bytes, options, nullptr, loaded);
+}
+
 ReadResult internal::parseSequential(QByteArrayView bytes)
 {
     return parse(bytes, {1, std::numeric_limits<qsizetype>::max()});
@@ -633,82 +892,48 @@ ReadResult parse(QByteArrayView bytes)
     return internal::parse(bytes, {});
 }
 
-namespace {
-
-// The whole file. A large one is read in parts on several threads (each with pread into its
-// own part of the bytes), so that copying it from the page cache and mapping the memory it
-// takes are shared out too. Empty when it could not be read.
-// The bytes of a whole file. A large one is read on several threads at once, each reading its
-// own part with pread, into memory taken in large pages (LargeBytes): fresh pages are much of
-// what reading a file of a hundred MB costs.
-struct WholeFile {
-    QByteArray small;
-    LargeBytes large;
-    qsizetype size = 0;
-    QByteArrayView view() const
-    {
-        return large.get() ? QByteArrayView(large.get(), size) : QByteArrayView(small);
-    }
-};
-
-std::optional<WholeFile> readWhole(QFile& file)
+ReadResult internal::read(const QString& path, const ReadOptions& options)
 {
-    constexpr qint64 Part = qint64(8) << 20;
-    const qint64 size = file.size();
-    const int threads = std::max(1, QThread::idealThreadCount());
-    WholeFile whole;
-    if (size < 2 * Part || threads < 2 || file.handle() < 0) {
-        whole.small = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return std::nullopt;
-        return whole;
-    }
-    whole.large = LargeBytes(std::size_t(size));
-    whole.size = qsizetype(size);
-    char* const data = whole.large.get();
-    const int fd = file.handle();
-    std::atomic<bool> failed{false};
-    shareOut(std::size_t((size + Part - 1) / Part), threads, [&](std::size_t i) {
-        const qint64 from = qint64(i) * Part;
-        const qint64 to = std::min(size, from + Part);
-        for (qint64 at = from; at < to && !failed;) {
-            const ssize_t got = ::pread(fd, data + at, std::size_t(to - at), at);
-            if (got > 0)
-                at += got;
-            else if (got == 0 || errno != EINTR)
-                failed = true; // a file that shrank meanwhile, or a read error
-        }
-    });
-    if (failed)
-        return std::nullopt;
-    // A file that grew meanwhile is read to its end as it is now.
-    if (!file.seek(size))
-        return std::nullopt;
-    const QByteArray rest = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    if (!rest.isEmpty()) {
-        whole.large.grow(std::size_t(size + rest.size()), std::size_t(size));
-        std::memcpy(whole.large.get() + size, rest.constData(), std::size_t(rest.size()));
-        whole.size += rest.size();
-    }
-    return whole;
-}
-
-} // namespace
-
-ReadResult read(const QString& path)
-{
-    QFile file(path);
-    std::optional<WholeFile> bytes;
-    if (!path.isEmpty() && QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly))
-        bytes = readWhole(file);
-    if (!bytes) {
+    const auto cannotOpen = [&] {
         ReadResult r;
         r.error = u"ファイルを開けませんでした（%1）。"_s.arg(path);
         return r;
+    };
+    QFile file(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return cannotOpen();
+    const qint64 size = file.size();
+    if (size < options.largeFrom || threadsFor(options.parse) < 2 || file.handle() < 0) {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return cannotOpen();
+        return internal::parse(bytes, options.parse);
     }
-    return parse(bytes->view());
+    LargeBytes large{std::size_t(size)};
+    FileLoad load(file.handle(), large.get(), qsizetype(size), options.unit);
+    bool loaded = true;
+    ReadResult r =
+        parseBytes(QByteArrayView(large.get(), qsizetype(size)), options.parse, &load, loaded);
+    if (!loaded)
+        return cannotOpen();
+    // A file that grew meanwhile is read to its end as it is now, and its rows read again.
+    if (!file.seek(size))
+        return cannotOpen();
+    const QByteArray rest = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return cannotOpen();
+    if (rest.isEmpty())
+        return r;
+    r = ReadResult();
+    large.grow(std::size_t(size + rest.size()), std::size_t(size));
+    std::memcpy(large.get() + size, rest.constData(), std::size_t(rest.size()));
+    return internal::parse(QByteArrayView(large.get(), qsizetype(size + rest.size())),
+                           options.parse);
+}
+
+ReadResult read(const QString& path)
+{
+    return internal::read(path, {});
 }
 
 } // namespace rokutama::CsvFile

@@ -17,6 +17,16 @@ struct ParseOptions {
 ReadResult parseSequential(QByteArrayView bytes);
 ReadResult parse(QByteArrayView bytes, const ParseOptions& options);
 
+// How a file is imported: one of `largeFrom` bytes or more (with more than one thread) is read
+// into memory in units of `unit` bytes by the threads that read its rows, each reading the
+// units it is about to read the rows of; a smaller one is read whole first.
+struct ReadOptions {
+    qint64 largeFrom = qint64(16) << 20;
+    qsizetype unit = qsizetype(1) << 20;
+    ParseOptions parse;
+};
+ReadResult read(const QString& path, const ReadOptions& options);
+
 // The export's bytes made on `threads` threads (0: every core, 1: the calling thread alone).
 QByteArray encode(const LedgerStore& entries, int threads);
 

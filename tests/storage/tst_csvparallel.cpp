@@ -100,12 +100,34 @@ private Q_SLOTS:
         QTest::newRow("broken UTF-8 after a byte order mark")
             << QByteArray(bom + trickyRows("\r\n", 8) + "\"1/1/1\",\"\xE3\x81\",,,,,,,,,,,,\r\n" +
                           trickyRows("\r\n", 8));
+        // Whether the bytes are UTF-8 is told from all of them, wherever the stretches end.
+        const QByteArray wide = "\"\xC3\xA9\xF0\xA0\xAE\xB7\xE3\x81\x82\xC2\xA0\xF4\x8F\xBF\xBF\"";
+        QByteArray widths;
+        for (int i = 0; i < 12; ++i)
+            widths += "\"26/02/01\"," + wide + ",,,,,,,,,,,," + wide + "\r\n";
+        QTest::newRow("two, three and four bytes to a character") << widths;
+        QTest::newRow("one byte not UTF-8 in the last row")
+            << QByteArray(widths + "\"26/02/02\",\"\x93\x58\",,,,,,,,,,,,\r\n");
+        QTest::newRow("a character cut short at the end")
+            << QByteArray(widths + "\"26/02/02\",,,,,,,,,,,,,\xF0\xA0\xAE");
+        QTest::newRow("continuation bytes first") << QByteArray("\x81\x81" + widths);
+        QTest::newRow("a surrogate's bytes midway")
+            << QByteArray(widths + "\"\xED\xA0\x80\",,,,,,,,,,,,,\r\n" + widths);
+        QTest::newRow("a character written too long midway")
+            << QByteArray(widths + ",\"\xE0\x81\x81\",,,,,,,,,,,,\r\n" + widths);
+        QTest::newRow("past the last code point midway")
+            << QByteArray(widths + ",\"\xF4\x90\x80\x80\",,,,,,,,,,,,\r\n" + widths);
     }
     void sameAsSequential()
     {
         QFETCH(QByteArray, bytes);
         const CsvFile::ReadResult want = CsvFile::internal::parseSequential(bytes);
         QVERIFY(want.ok());
+        // UTF-8 as Qt judges it: what decodes and encodes back to the very bytes.
+        const bool utf8 =
+            bytes.startsWith("\xEF\xBB\xBF") || QString::fromUtf8(bytes).toUtf8() == bytes;
+        QCOMPARE(want.encoding,
+                 utf8 ? CsvFile::ReadResult::Encoding::Utf8 : CsvFile::ReadResult::Encoding::Cp932);
         // Every stretch size from a few bytes up, then sizes that cut the file in a few parts.
         QList<qsizetype> sizes;
         for (qsizetype s = 1; s <= 200; ++s)
@@ -118,6 +140,35 @@ private Q_SLOTS:
             if (QTest::currentTestFailed()) {
                 qWarning("stretches of %lld bytes", qlonglong(size));
                 return;
+            }
+        }
+    }
+
+    // A file read into memory by the threads that read its rows, in units of any size: the
+    // same as reading its bytes from start to end.
+    void fileReadAsItIsRead_data() { sameAsSequential_data(); }
+    void fileReadAsItIsRead()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"import.csv"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        const CsvFile::ReadResult want = CsvFile::internal::parseSequential(bytes);
+        for (const qsizetype unit : {qsizetype(1), qsizetype(7), qsizetype(256), bytes.size()}) {
+            for (const qsizetype chunk : {qsizetype(5), qsizetype(61), bytes.size() / 3 + 1}) {
+                CsvFile::internal::ReadOptions options;
+                options.largeFrom = 0;
+                options.unit = unit;
+                options.parse = {4, chunk};
+                compareResults(CsvFile::internal::read(path, options), want);
+                if (QTest::currentTestFailed()) {
+                    qWarning("units of %lld bytes, stretches of %lld", qlonglong(unit),
+                             qlonglong(chunk));
+                    return;
+                }
             }
         }
     }

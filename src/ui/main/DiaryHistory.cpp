@@ -113,8 +113,35 @@ void DiaryHistory::overrideJournalFolder(const QString& folder)
     overriddenFolder = folder;
 }
 
+Journal& DiaryHistory::journal()
+{
+    startPendingJournal();
+    return m_journal;
+}
+
+void DiaryHistory::startJournalLater(const QString& folder)
+{
+    m_pendingFolder = folder;
+    m_journalPending = true;
+}
+
+void DiaryHistory::startPendingJournal()
+{
+    if (!m_journalPending)
+        return;
+    m_journalPending = false;
+    startJournal(m_pendingFolder);
+}
+
+void DiaryHistory::discardJournal()
+{
+    m_journalPending = false;
+    m_journal.discard();
+}
+
 void DiaryHistory::startJournal(const QString& folder)
 {
+    m_journalPending = false;
     if (!m_journal.start(folder, QStringLiteral(ROKUTAMA_VERSION)) && !m_failureTold) {
         m_failureTold = true;
         Q_EMIT journalFailed(m_journal.error());
@@ -133,7 +160,11 @@ void DiaryHistory::setBase(const QString& file, bool keepUndo, const QString& sa
 {
     if (!keepUndo)
         m_stack->clear();
-    if (m_journal.isStarted() && m_journal.setBase(file, saveFile))
+    // A journal yet to start takes its base now, while the file is as it was read; starting
+    // keeps it.
+    if (m_journalPending)
+        m_journal.setBase(file, saveFile);
+    else if (m_journal.isStarted() && m_journal.setBase(file, saveFile))
         m_failureTold = false;
 }
 
@@ -151,6 +182,7 @@ void DiaryHistory::apply(const QList<qsizetype>& removeRows, const QList<Journal
 
 void DiaryHistory::journal(const JournalChange& change)
 {
+    startPendingJournal();
     if (!m_journal.isStarted())
         return;
     if (!m_journal.appendChange(change) && !m_failureTold) {

@@ -32,10 +32,18 @@ public:
     ~DiaryHistory() override;
 
     QUndoStack* stack() const { return m_stack; }
-    Journal& journal() { return m_journal; }
+    // The journal, started first when its start was put off.
+    Journal& journal();
 
     // Starts the journal in `folder` (the user's state folder; see journalFolder()).
     void startJournal(const QString& folder);
+    // The same, put off until startPendingJournal() or until the first change is journalled:
+    // the start takes a lock file, which a sync makes slow on a busy disk, and at start-up
+    // nothing can change before the window has been shown.
+    void startJournalLater(const QString& folder);
+    void startPendingJournal();
+    // A clean end: nothing to recover; a journal not started yet never starts.
+    void discardJournal();
     // A command has changed the diary as `change` says: it can now be undone, and it is
     // journalled.
     void done(DiaryChange change, const QString& text);
@@ -62,6 +70,8 @@ private:
     Ledger& m_ledger;
     QUndoStack* m_stack;
     Journal m_journal;
+    QString m_pendingFolder; // where the journal is to start, while its start is put off
+    bool m_journalPending = false;
     bool m_failureTold = false;
 };
 

@@ -401,12 +401,22 @@ void FrmMain::formResize()
         m_lvData2->setGeometry(0, 0, m_picture2->width(), m_picture2->height());
 }
 
+void FrmMain::paintEvent(QPaintEvent* event)
+{
+    QMainWindow::paintEvent(event);
+    if (m_painted)
+        return;
+    m_painted = true;
+    // The work that the window's first look does not wait for.
+    QTimer::singleShot(0, this, [this] { m_history->startPendingJournal(); });
+}
+
 void FrmMain::closeEvent(QCloseEvent* event)
 {
     if (m_ending || confirmEnd()) {
         m_ending = true;
         // A clean end: saved, or discarded on purpose. Nothing is left to recover.
-        m_history->journal().discard();
+        m_history->discardJournal();
         if (m_help)
             m_help->close();
         event->accept();

@@ -142,6 +142,7 @@ private Q_SLOTS:
 protected:
     void resizeEvent(QResizeEvent* event) override; // Form_Resize
     void closeEvent(QCloseEvent* event) override;   // Form_Unload
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void buildMenus();
@@ -204,7 +205,8 @@ private:
     RecentFiles* m_recentFiles = nullptr;
     DiaryHistory* m_history = nullptr;        // undo, redo and the recovery journal
     std::optional<PlayRecord> m_loadedRecord; // the entry last taken from the list
-    bool m_ending = false;                    // the program is ending: no more closing prompts
+    bool m_painted = false;      // the window has been painted once: start-up's later work is due
+    bool m_ending = false;       // the program is ending: no more closing prompts
     bool m_paraWarned = false;   // the user was told that parafile could not be written
     bool m_pathWarned = false;   // the user was told that parafile cannot name the data file
     bool m_backupWarned = false; // the user was told that a generation could not be kept

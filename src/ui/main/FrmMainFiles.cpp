@@ -77,7 +77,8 @@ void FrmMain::formLoad(const QString& startFile)
     m_state.dataFile.clear();
     m_state.lastFile.clear();
     rdCmbSub();
-    m_history->startJournal(DiaryHistory::journalFolder());
+    // Started once the window has been painted (or by the first change).
+    m_history->startJournalLater(DiaryHistory::journalFolder());
     if (startFile.isEmpty())
         fstRead(ReadFrom::LastFile);
     else

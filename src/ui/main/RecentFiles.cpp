@@ -49,6 +49,9 @@ QString RecentFiles::defaultSettingsPath()
 void RecentFiles::add(const QString& path)
 {
     const QString file = normalised(path);
+    // The file read at start-up is most often the one added last: the settings stay untouched.
+    if (!m_files.isEmpty() && m_files.constFirst() == file)
+        return;
     m_files.removeAll(file);
     m_files.prepend(file);
     while (m_files.size() > Count)

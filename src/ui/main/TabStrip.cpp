@@ -36,15 +36,19 @@ TabStrip::TabStrip(QWidget* parent) : QWidget(parent), m_bar(new QTabBar(this))
     m_bar->setExpanding(false);
     m_bar->setUsesScrollButtons(true);
     m_bar->setAccessibleName(u"一覧の切り替え"_s);
-    m_bar->addTab(u"ALL"_s);
+    // The tabs are added without captions: QTabBar lays all its tabs out again on every tab
+    // added, measuring each caption, and the captions are measured once when they are set.
+    for (int index = 0; index < 13; ++index)
+        m_bar->addTab(QString());
+    m_bar->setCurrentIndex(0);
+    m_bar->setTabText(0, u"ALL"_s);
     m_bar->setTabData(0, u"tabALL"_s);
     m_bar->setAccessibleTabName(0, u"ALL（全件）"_s);
     for (int month = 1; month <= 12; ++month) {
-        const int index = m_bar->addTab(QString::number(month) + u"月 "_s);
-        m_bar->setTabData(index, QString(u"Tab"_s + QString::number(month)));
-        m_bar->setAccessibleTabName(index, QString::number(month) + u"月"_s);
+        m_bar->setTabText(month, QString::number(month) + u"月 "_s);
+        m_bar->setTabData(month, QString(u"Tab"_s + QString::number(month)));
+        m_bar->setAccessibleTabName(month, QString::number(month) + u"月"_s);
     }
-    m_bar->setCurrentIndex(0);
     // A click on the tab already selected selects it again; a click on another tab and the
     // keyboard change the current tab.
     connect(m_bar, &QTabBar::tabBarClicked, this, [this](int index) {

@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 #include "ui/main/TotalsPanel.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QUndoStack>
 
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void newAndOpenForgetTheHistory();
     void unsavedChangesAreRecovered_data();
     void unsavedChangesAreRecovered();
+    void journalStartsOnceTheWindowIsPainted();
+    void changeBeforeTheFirstPaintIsJournalled();
 };
 
 void TestHistory::undoAndRedo_data()
@@ -161,6 +164,52 @@ void TestHistory::unsavedChangesAreRecovered()
     f.start();
     QVERIFY(f.prompts.messages.isEmpty());
     QCOMPARE(f.diaryTexts(), unsaved);
+}
+
+// The journal's lock is taken after the window's first paint, not while it is being built.
+void TestHistory::journalStartsOnceTheWindowIsPainted()
+{
+    MainWindowFixture f;
+    const QDir recovery(f.path(u"recovery"_s));
+    f.frm = std::make_unique<FrmMain>(f.prompts);
+    f.frm->formLoad();
+    QVERIFY(!recovery.exists() || recovery.isEmpty());
+    f.frm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.frm.get()));
+    QTRY_COMPARE(recovery.entryList({u"*.lock"_s}, QDir::Files | QDir::Hidden).size(), 1);
+    // A clean end leaves nothing behind.
+    f.frm->close();
+    QVERIFY(recovery.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A change made before the window was ever painted starts the journal itself, on top of the
+// file as it was read: a crash then is recovered like any other.
+void TestHistory::changeBeforeTheFirstPaintIsJournalled()
+{
+    MainWindowFixture f;
+    f.writeFile(u"year.dat"_s, exampleBytes());
+    const QString year = f.path(u"year.dat"_s);
+    f.frm = std::make_unique<FrmMain>(f.prompts);
+    f.frm->formLoad(year);
+    QCOMPARE(f.frm->ledger().rowCount(), 1);
+    f.typeInto(f.panel().txtymd, u"00/02/28"_s);
+    f.typeInto(f.panel().txtgk, u"700"_s);
+    f.panel().cmdadd->click();
+    QCOMPARE(f.frm->ledger().rowCount(), 2);
+
+    const QStringList journals = Journal::findLeftOver(f.path(u"recovery"_s));
+    QCOMPARE(journals.size(), 0); // its run is still going
+    const QDir recovery(f.path(u"recovery"_s));
+    const QStringList files = recovery.entryList({u"*.journal"_s}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    const Journal::Loaded found = Journal::load(recovery.filePath(files.constFirst()));
+    QVERIFY2(found.ok(), qPrintable(found.error));
+    QCOMPARE(found.baseFile, year);
+    QVERIFY(found.baseIdentity.known());
+    QVERIFY(found.baseIdentity == FileIdentity::of(year));
+    QCOMPARE(found.changes.size(), 1);
+    QCOMPARE(found.changes.constFirst().inserted.size(), 1);
+    QCOMPARE(found.changes.constFirst().inserted.constFirst().record.field(Toshi), u"700"_s);
 }
 
 QTEST_MAIN(TestHistory)

@@ -3,10 +3,13 @@
 #include "ui/main/RecentFiles.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace rokutama;
 using namespace Qt::StringLiterals;
@@ -16,6 +19,7 @@ class TestRecentFiles : public QObject {
 private Q_SLOTS:
     void keptNewestFirstAcrossRuns();
     void listedInTheMenu();
+    void frontFileAddedAgainLeavesTheSettings();
 };
 
 void TestRecentFiles::keptNewestFirstAcrossRuns()
@@ -63,6 +67,35 @@ void TestRecentFiles::listedInTheMenu()
     actions[3]->trigger();
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(chosen[0][0].toString(), dir.filePath(u"収支&2026.dat"_s));
+}
+
+// Every start-up adds the file it reads, which is most often the one at the front already:
+// then the settings file is not written again (a rewrite replaces the file, so its inode changes).
+void TestRecentFiles::frontFileAddedAgainLeavesTheSettings()
+{
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(u"rokutama.conf"_s);
+    RecentFiles(settings).add(dir.filePath(u"2025.dat"_s));
+    RecentFiles(settings).add(dir.filePath(u"2026.dat"_s));
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(settings).constData(), &before), 0);
+
+    RecentFiles recent(settings);
+    QMenu menu;
+    QAction* exit = menu.addAction(u"終了(&X)"_s);
+    recent.attach(&menu, exit);
+    QAction* first = menu.actions().at(1);
+    recent.add(dir.filePath(u"./2026.dat"_s));
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(settings).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(recent.files(),
+             QStringList({dir.filePath(u"2026.dat"_s), dir.filePath(u"2025.dat"_s)}));
+    QCOMPARE(menu.actions().at(1), first); // the menu's items are kept, not made again
+
+    // Another file at the front is written at once.
+    recent.add(dir.filePath(u"2025.dat"_s));
+    QCOMPARE(RecentFiles(settings).files().constFirst(), dir.filePath(u"2025.dat"_s));
 }
 
 QTEST_MAIN(TestRecentFiles)

@@ -1,5 +1,8 @@
 // Opening the windows that show the year, offscreen, over the diary of 365, 100,000 and
-// 1,000,000 entries: from the menu item to the window painted once.
+// 1,000,000 entries. "Opens" is what the user waits for after choosing the menu item, once the
+// module with the windows is loaded: the window constructed, filled with the diary's figures
+// (worked out afresh, as after a change of the diary), shown, and its first paint done, every
+// part of it that shows drawn. Nothing the window shows is left for later.
 
 #include "BenchFiles.h"
 #include "BenchSizes.h"
@@ -11,7 +14,8 @@
 #include "ui/analysis/FrmYears.h"
 
 #include <QApplication>
-#include <QTest>
+#include <QElapsedTimer>
+#include <QEvent>
 
 #include <memory>
 
@@ -19,6 +23,41 @@ namespace rokutama::bench {
 namespace {
 
 enum Window { Graph, Calendar, Stats, Years };
+
+// Sees a window paint for the first time. A widget's paint event comes before it paints, so
+// the first paint is done once the pass of the event loop that delivered it returns: the
+// window and every visible child of it are painted and flushed in one pass.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
+    bool seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == m_window)
+            m_seen = true;
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    bool m_seen = false;
+};
+
+// Shows the window and runs the event loop until its first paint is done.
+bool showAndPaint(QWidget* window)
+{
+    FirstPaint paint(window);
+    window->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!paint.seen() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return paint.seen();
+}
 
 std::unique_ptr<AnalysisWindow> make(Window which, const Ledger& ledger, Prompts& prompts,
                                      const QString& file)
@@ -52,12 +91,10 @@ void BM_OpenWindow(benchmark::State& state)
         std::unique_ptr<AnalysisWindow> w = make(which, ledger, prompts, file);
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->refresh();
-        w->show();
-        if (!QTest::qWaitForWindowExposed(w.get())) {
-            state.SkipWithError("the window was never shown");
+        if (!showAndPaint(w.get())) {
+            state.SkipWithError("the window was never painted");
             break;
         }
-        w->repaint();
         state.SetIterationTime(secondsSince(start));
     }
 }

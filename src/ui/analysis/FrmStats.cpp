@@ -1,5 +1,6 @@
 #include "FrmStats.h"
 
+#include "ColumnWidths.h"
 #include "FiguresModel.h"
 #include "ledger/FigureTexts.h"
 #include "ledger/FiguresCache.h"
@@ -41,45 +42,70 @@ FrmStats::FrmStats(const Ledger& ledger, QWidget* owner) : AnalysisWindow(ledger
     layout->addWidget(m_leftOut);
     layout->addWidget(m_tabs, 1);
 
-    const QString captions[4] = {u"店別"_s, u"機種別"_s, u"曜日別"_s, u"月別"_s};
-    const QString nameHeaders[4] = {u"店名"_s, u"機種"_s, u"曜日"_s, u"月"_s};
+    static const QString captions[4] = {u"店別"_s, u"機種別"_s, u"曜日別"_s, u"月別"_s};
+    static const QString nameHeaders[4] = {u"店名"_s, u"機種"_s, u"曜日"_s, u"月"_s};
     for (int t = 0; t < 4; ++t) {
         m_models[t] = new FiguresModel(nameHeaders[t], this);
         m_proxies[t] = new QSortFilterProxyModel(this);
         m_proxies[t]->setSourceModel(m_models[t]);
         m_proxies[t]->setSortRole(Qt::UserRole);
-        auto* view = new QTableView(m_tabs);
-        view->setObjectName(u"LvStats%1"_s.arg(t));
-        view->setAccessibleName(captions[t] + u"の統計"_s);
-        view->setModel(m_proxies[t]);
-        view->setSortingEnabled(true);
-        view->sortByColumn(FiguresModel::Name, Qt::AscendingOrder);
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        view->verticalHeader()->hide();
-        view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
-        // Columns fit their texts when the table is filled (fitColumns), not at every layout:
-        // measuring every cell of four tables is most of the cost of opening the window.
-        view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-        auto* copy = new QAction(u"コピー"_s, view);
-        copy->setShortcut(QKeySequence::Copy);
-        copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(copy, &QAction::triggered, this, &FrmStats::copySelection);
-        view->addAction(copy);
-        m_views[t] = view;
-        m_tabs->addTab(view, captions[t]);
+        // The tab's page holds its table once the tab is first shown (makeTable): making the
+        // four tables and their headers is much of the cost of opening the window.
+        auto* page = new QWidget(m_tabs);
+        auto* pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        m_pages[t] = page;
+        m_tabs->addTab(page, captions[t]);
     }
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { fitColumns(); });
+}
+
+QTableView* FrmStats::table(Tab tab)
+{
+    return m_views[tab] ? m_views[tab] : makeTable(tab);
+}
+
+QTableView* FrmStats::makeTable(Tab t)
+{
+    static const QString captions[4] = {u"店別"_s, u"機種別"_s, u"曜日別"_s, u"月別"_s};
+    auto* view = new QTableView(m_pages[t]);
+    view->setObjectName(u"LvStats%1"_s.arg(int(t)));
+    view->setAccessibleName(captions[t] + u"の統計"_s);
+    view->setModel(m_proxies[t]);
+    view->setSortingEnabled(true);
+    view->sortByColumn(FiguresModel::Name, Qt::AscendingOrder);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    // Every row is one line of the same font: the rows need not be measured.
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Columns fit their texts when the table is filled (fitColumns), not at every layout.
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    auto* copy = new QAction(u"コピー"_s, view);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(copy, &QAction::triggered, this, &FrmStats::copySelection);
+    view->addAction(copy);
+    m_pages[t]->layout()->addWidget(view);
+    // A child added to a page already shown waits for the event loop to show itself.
+    view->show();
+    m_views[t] = view;
+    m_fitted[t] = false;
+    return view;
 }
 
 void FrmStats::fitColumns()
 {
     const int t = m_tabs->currentIndex();
-    if (t < 0 || m_fitted[std::size_t(t)])
+    if (t < 0)
+        return;
+    QTableView* view = table(Tab(t));
+    if (m_fitted[std::size_t(t)])
         return;
     m_fitted[std::size_t(t)] = true;
-    m_views[std::size_t(t)]->resizeColumnsToContents();
+    fitColumnsToTexts(view);
 }
 
 void FrmStats::refresh()
@@ -117,6 +143,8 @@ void FrmStats::refresh()
 QString FrmStats::selectedRowsText(Tab tab) const
 {
     const QTableView* view = m_views[tab];
+    if (!view)
+        return {};
     QList<int> rows;
     for (const QModelIndex& index : view->selectionModel()->selectedRows())
         rows.append(index.row());

@@ -27,7 +27,8 @@ public:
     QLabel* LblYear() const { return m_year; }
     QLabel* LblLeftOut() const { return m_leftOut; }
     QTabWidget* tabs() const { return m_tabs; }
-    QTableView* table(Tab tab) const { return m_views[tab]; }
+    // The table of a tab; made when its tab is first shown, or here when asked before.
+    QTableView* table(Tab tab);
     FiguresModel* model(Tab tab) const { return m_models[tab]; }
 
     // The selected rows of a table, in the order shown, as tab-separated lines after a line
@@ -36,12 +37,15 @@ public:
     void copySelection();
 
 private:
-    // Fits the columns of the table shown to their texts, once after each refresh.
+    QTableView* makeTable(Tab tab);
+    // Makes the table of the tab shown and fits its columns to their texts, once after each
+    // refresh: the tables of the other tabs wait until they are first shown.
     void fitColumns();
 
     QLabel* m_year;
     QLabel* m_leftOut;
     QTabWidget* m_tabs;
+    std::array<QWidget*, 4> m_pages{};
     std::array<QTableView*, 4> m_views{};
     std::array<FiguresModel*, 4> m_models{};
     std::array<QSortFilterProxyModel*, 4> m_proxies{};

@@ -1,5 +1,6 @@
 #include "FrmYears.h"
 
+#include "ColumnWidths.h"
 #include "FiguresModel.h"
 #include "ledger/FigureTexts.h"
 #include "ledger/FiguresCache.h"
@@ -157,7 +158,7 @@ void FrmYears::show(const QList<YearFiles::Year>& years)
         }
         ++row;
     }
-    m_table->resizeColumnsToContents();
+    fitColumnsToTexts(m_table);
     m_problems->setPlainText(problems.join(u'\n'));
     m_problems->setVisible(!problems.isEmpty());
     drawChart();

@@ -158,11 +158,20 @@ void TestFigureWindows::statsColumnsFitTheirTexts()
     w.refresh();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Each column as wide as Qt's own fitting to the contents makes it, header included: the
+    // widths are measured from the font, and a text measured short would be cut or wrapped.
     const auto fitted = [&](FrmStats::Tab tab) {
         QTableView* view = w.table(tab);
+        QList<int> widths;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            widths << view->columnWidth(c);
+        view->resizeColumnsToContents();
         for (int c = 0; c < view->model()->columnCount(); ++c) {
-            if (view->columnWidth(c) < static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c))
+            if (widths[c] != view->columnWidth(c)) {
+                qWarning() << "column" << c << "is" << widths[c] << "wide, its texts take"
+                           << view->columnWidth(c);
                 return false;
+            }
         }
         return true;
     };

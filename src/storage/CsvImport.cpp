@@ -27,6 +27,10 @@
 #include <cstring>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace rokutama::CsvFile {
@@ -290,6 +294,25 @@ const char* quoteOrLineEnd(const char* p, const char* end)
     return end;
 }
 
+#if defined(__SSE2__)
+// Where the double quotes, CRs and LFs are among the 64 bytes from `p`: one bit each, the
+// first byte lowest.
+inline quint64 quotesAndLineEnds(const char* p)
+{
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    quint64 marks = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const __m128i hit = _mm_or_si128(
+            _mm_cmpeq_epi8(v, quote), _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        marks |= quint64(quint32(_mm_movemask_epi8(hit))) << (16 * i);
+    }
+    return marks;
+}
+#endif
+
 // One row's items as their raw bytes (still in the file's encoding), quotes undone. Positions
 // are the file's: a reader of a stretch starts at the stretch's first byte, with `bytes` ending
 // where it may read no further.
@@ -317,6 +340,66 @@ struct RowSplitter {
     // Its items are split as next() would split them; for a row in any other form nothing is
     // read and false is returned.
     bool nextPlain()
+    {
+#if defined(__SSE2__)
+        // The quotes and line ends are found 64 bytes at a time; a row that comes within 64
+        // bytes of the end of the bytes is looked at eight bytes at a time.
+        const char* const data = bytes.data();
+        const char* const end = data + bytes.size();
+        const char* p = data + pos;
+        const char* block = p;
+        if (end - block < 64)
+            return nextPlainByWords();
+        quint64 marks = quotesAndLineEnds(block);
+        items.clear();
+        for (;;) {
+            if (p == end || *p != '"' || items.size() > std::size_t(FieldCount))
+                return false;
+            const char* const text = p + 1;
+            const char* from = text;
+            const char* close;
+            for (;;) {
+                const qsizetype at = from - block;
+                if (at < 64) {
+                    if (const quint64 ahead = marks >> at) {
+                        close = from + qCountTrailingZeroBits(ahead);
+                        break;
+                    }
+                }
+                block += 64;
+                if (end - block < 64)
+                    return nextPlainByWords();
+                marks = quotesAndLineEnds(block);
+                from = std::max(from, block);
+            }
+            if (*close != '"')
+                return false;
+            items.emplace_back(text, close - text);
+            p = close + 1;
+            if (p == end)
+                return false;
+            if (*p == ',') {
+                ++p;
+                continue;
+            }
+            if (*p == '\r' && p + 1 < end && p[1] == '\n')
+                ++p;
+            else if (*p != '\n')
+                return false;
+            if (items.size() < std::size_t(FieldCount))
+                return false;
+            unquoted.clear();
+            unterminated = false;
+            pos = p + 1 - data;
+            ++line;
+            return true;
+        }
+#else
+        return nextPlainByWords();
+#endif
+    }
+
+    bool nextPlainByWords()
     {
         const char* const data = bytes.data();
         const char* const end = data + bytes.size();
@@ -472,8 +555,9 @@ struct TextForm {
 constexpr qsizetype LongItem = 1 << 16;
 
 // The entry of a row of fourteen items, decoded straight into the store's room for it.
+// `readable`: bytes the items may lie in that may be read a little past an item's end.
 void appendEntry(const std::vector<QByteArrayView>& items, const TextForm& form,
-                 LedgerStore& entries)
+                 LedgerStore& entries, QByteArrayView readable)
 {
     const bool utf8 = form.utf8;
     qsizetype room = FieldCount + qsizetype(Money::GroupedRoom);
@@ -520,6 +604,13 @@ void appendEntry(const std::vector<QByteArrayView>& items, const TextForm& form,
             const QByteArray fixed = QString::fromUtf8(item).toUtf8();
             std::memcpy(d, fixed.constData(), std::size_t(fixed.size()));
             d += fixed.size();
+        } else if (item.size() <= 32 && item.data() >= readable.data() &&
+                   readable.data() + readable.size() - item.data() >= 32) {
+            // Most items are short: copied as 32 bytes whatever their length, which the room
+            // for the entry allows (it is three times the items' length and more).
+            std::memcpy(d, item.data(), 16);
+            std::memcpy(d + 16, item.data() + 16, 16);
+            d += item.size();
         } else if (!item.isEmpty()) {
             std::memcpy(d, item.data(), std::size_t(item.size()));
             d += item.size();
@@ -641,7 +732,7 @@ void readRows(QByteArrayView bytes, qsizetype fileSize, const TextForm& form, Pa
             }
             if (rows.items.size() == FieldCount + 1)
                 rows.items.pop_back(); // the ISO date
-            appendEntry(rows.items, form, part.entries);
+            appendEntry(rows.items, form, part.entries, rows.bytes);
             continue;
         }
         const qsizetype line = rows.next();
@@ -673,7 +764,7 @@ void readRows(QByteArrayView bytes, qsizetype fileSize, const TextForm& form, Pa
             part.badLines.append({line, u"項目の数が%1で、14ではありません。"_s.arg(items.size())});
             continue;
         }
-        appendEntry(items, form, part.entries);
+        appendEntry(items, form, part.entries, rows.bytes);
     }
     part.end = rows.pos;
     part.line = rows.line;

@@ -1,6 +1,7 @@
 #include "DiaryFigures.h"
 
 #include "DateText.h"
+#include "FigureAmounts.h"
 #include "Money.h"
 #include "ShareOut.h"
 
@@ -27,6 +28,9 @@
 namespace rokutama {
 
 namespace {
+
+using FigureAmounts::nameHash;
+using FigureAmounts::wholeYen;
 
 // A day of the year as a place in a table: (month - 1) * 31 + day - 1, in date order.
 constexpr std::size_t DayPlaces = 12 * 31;
@@ -83,34 +87,9 @@ struct DayTable {
 // A name's days as one thread met them: a run of entries of one day after another. Entries in
 // date order make one run per day; others make more, joined when the threads' parts are.
 struct DayRun {
-    quint32 place;
+    quint32 place = UINT32_MAX;
     Sums sums;
 };
-
-// A name's bytes hashed eight at a time: names are short, and a general hash of bytes costs
-// more than the rest of counting an entry.
-std::size_t nameHash(QByteArrayView name)
-{
-    const char* p = name.data();
-    qsizetype n = name.size();
-    quint64 h = 0x9e3779b97f4a7c15ull ^ quint64(n);
-    for (; n >= 8; p += 8, n -= 8) {
-        quint64 word;
-        std::memcpy(&word, p, 8);
-        h = (h ^ word) * 0xff51afd7ed558ccdull;
-        h ^= h >> 32;
-    }
-    if (n > 0) {
-        // The last eight bytes, some of them hashed already, when the name has as many.
-        quint64 word = 0;
-        if (name.size() >= 8)
-            std::memcpy(&word, p + n - 8, 8);
-        else
-            std::memcpy(&word, p, std::size_t(n));
-        h = (h ^ word) * 0xc4ceb9fe1a85ec53ull;
-    }
-    return std::size_t(h ^ (h >> 29));
-}
 
 // The names of one field that a thread met, each with its days: a small open-addressing table
 // over the names' bytes (few distinct names, so it stays in cache), no QString per entry.
@@ -118,7 +97,8 @@ class NameTable {
 public:
     NameTable() : m_index(64, -1) {}
 
-    std::vector<DayRun>& daysOf(QByteArrayView name)
+    // The place of `name` among the names met; it is added when new.
+    qint32 indexOf(QByteArrayView name)
     {
         const std::size_t hash = nameHash(name);
         std::size_t mask = m_index.size() - 1;
@@ -127,7 +107,7 @@ public:
             if (at < 0)
                 break;
             if (m_hashes[std::size_t(at)] == hash && m_names[std::size_t(at)] == name)
-                return m_days[std::size_t(at)];
+                return at;
         }
         if (2 * (m_names.size() + 1) > m_index.size()) {
             grow();
@@ -140,12 +120,35 @@ public:
         m_names.push_back(name);
         m_hashes.push_back(hash);
         m_days.emplace_back();
-        return m_days.back();
+        m_current.emplace_back();
+        return qint32(m_names.size() - 1);
+    }
+
+    // Adds an entry of the day at `place` to the name at `at`. Each name's run of the day is
+    // summed apart, beside those of the other names, until an entry of another day ends it.
+    void add(qint32 at, quint32 place, qint32 inv, qint32 exch, qint32 bal)
+    {
+        DayRun& run = m_current[std::size_t(at)];
+        if (run.place != place) {
+            if (run.sums.entries != 0)
+                m_days[std::size_t(at)].push_back(run);
+            run = DayRun{place, {}};
+        }
+        run.sums.add(inv, exch, bal);
     }
 
     std::size_t size() const { return m_names.size(); }
     QByteArrayView name(std::size_t i) const { return m_names[i]; }
-    std::vector<DayRun>& days(std::size_t i) { return m_days[i]; }
+    // The runs of name `i`, the last ones included.
+    std::vector<DayRun>& days(std::size_t i)
+    {
+        DayRun& run = m_current[i];
+        if (run.sums.entries != 0) {
+            m_days[i].push_back(run);
+            run = DayRun{};
+        }
+        return m_days[i];
+    }
 
 private:
     void grow()
@@ -165,48 +168,46 @@ private:
     std::vector<QByteArrayView> m_names;
     std::vector<std::size_t> m_hashes;
     std::vector<std::vector<DayRun>> m_days;
+    std::vector<DayRun> m_current; // the run being summed of each name
 };
 
-void addRun(std::vector<DayRun>& runs, quint32 place, qint32 inv, qint32 exch, qint32 bal)
-{
-    if (runs.empty() || runs.back().place != place)
-        runs.push_back(DayRun{place, {}});
-    runs.back().sums.add(inv, exch, bal);
-}
+// The names of one field of a thread's table, looked up by the numbers a store keeps them
+// under (LedgerStore::keptName): each block of texts's names are looked up in the table once,
+// as the first entry of that block that holds them is met.
+class KeptNameIndex {
+public:
+    qint32 indexOf(const LedgerStore& entries, NameTable& table, int which, const LedgerSlot& slot)
+    {
+        if (slot.chunk != m_chunk || slot.names[which] >= m_places->size())
+            find(entries, slot.chunk, which);
+        qint32& at = (*m_places)[slot.names[which]];
+        if (at < 0)
+            at = table.indexOf(entries.keptName(slot.chunk, which, slot.names[which]));
+        return at;
+    }
+
+private:
+    void find(const LedgerStore& entries, quint32 chunk, int which)
+    {
+        if (m_byChunk.size() <= chunk)
+            m_byChunk.resize(entries.textBlocks());
+        m_chunk = chunk;
+        m_places = &m_byChunk[chunk];
+        m_places->resize(entries.keptNames(chunk, which), -1);
+    }
+
+    std::vector<std::vector<qint32>> m_byChunk; // a block's name numbers to places in the table
+    quint32 m_chunk = UINT32_MAX;
+    std::vector<qint32>* m_places = nullptr;
+};
 
 // What one thread gathered.
 struct alignas(64) Part {
     DayTable year;
     NameTable shops, models;
+    KeptNameIndex keptShops, keptModels;
     EntryCount count;
 };
-
-// A plain whole number of at most nine digits, with a leading "-" or none: its value, which is
-// what Money::toNumberUtf8 reads it as.
-std::optional<qint32> plainWhole(QByteArrayView text)
-{
-    qsizetype i = text.startsWith('-') ? 1 : 0;
-    const bool negative = i == 1;
-    if (text.size() - i < 1 || text.size() - i > 9)
-        return std::nullopt;
-    qint32 value = 0;
-    for (; i < text.size(); ++i) {
-        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned('0');
-        if (digit > 9)
-            return std::nullopt;
-        value = value * 10 + static_cast<qint32>(digit);
-    }
-    return negative ? -value : value;
-}
-
-std::optional<qint32> wholeYen(QByteArrayView text)
-{
-    if (const auto plain = plainWhole(text))
-        return plain;
-    if (const auto number = Money::toNumberUtf8(text))
-        return Money::roundToInt32(*number);
-    return std::nullopt;
-}
 
 // The fields of an entry's stored bytes up to field `last`.
 struct EntryFields {
@@ -259,69 +260,132 @@ public:
     Counter(const LedgerStore& entries, const FiguresRequest& r)
         : m_entries(entries), m_request(r),
           m_lastField(
-              std::max({int(Kokan), r.shops ? r.shopField : 0, r.models ? r.modelField : 0}))
+              std::max({int(Kokan), r.shops ? r.shopField : 0, r.models ? r.modelField : 0})),
+          m_shopsKept(r.shops ? keptAs(r.shopField) : -1),
+          m_modelsKept(r.models ? keptAs(r.modelField) : -1),
+          m_namesInTexts((r.shops && m_shopsKept < 0) || (r.models && m_modelsKept < 0))
     {
+        m_blocks.reserve(entries.textBlocks());
+        for (std::size_t c = 0; c < entries.textBlocks(); ++c)
+            m_blocks.push_back(entries.textBlock(quint32(c)));
     }
 
     void count(const Segment& seg, Part& part) const
     {
         EntryFields fields;
         const int year = m_request.year;
+        // The day of the entry before, which mostly is the day of the next one too.
+        quint32 dayKey = DateText::UnreadableKey;
+        quint32 place = 0;
+        Sums* day = nullptr;
         for (qsizetype i = seg.from; i < seg.to; ++i) {
             const LedgerSlot& slot = seg.span.slots[i];
+            const quint8 flags = seg.span.flags[i];
 #if defined(__GNUC__)
-            if (i + PrefetchAhead < seg.to) {
-                const QByteArrayView ahead = m_entries.utf8Entry(seg.span.slots[i + PrefetchAhead]);
-                __builtin_prefetch(ahead.data());
+            // Mostly the slot holds all that is counted; only when every entry has its names
+            // read from the texts are they asked for a little ahead.
+            if (m_namesInTexts && i + PrefetchAhead < seg.to) {
+                const char* ahead = textsOf(seg.span.slots[i + PrefetchAhead]).data();
+                __builtin_prefetch(ahead);
                 if (m_lastField > Kokan)
-                    __builtin_prefetch(ahead.data() + 64);
+                    __builtin_prefetch(ahead + 64);
             }
 #endif
             if (slot.dateKey == DateText::UnreadableKey) {
                 ++part.count.badDates;
                 continue;
             }
-            if (!LedgerStore::hasCountedBalance(seg.span.flags[i])) {
-                ++part.count.notNumbers;
-                continue;
-            }
-            splitUpTo(m_entries.utf8Entry(slot), m_lastField, fields);
             const qint32 balance = slot.balance;
-            std::optional<qint32> invested, exchanged;
-            if (const auto plain = plainWhole(fields.field[Toshi])) {
-                // The balance is the exchange rounded minus a whole investment, exactly: the
-                // exchange need not be read again.
-                invested = plain;
-                exchanged = balance + *plain;
-            } else {
-                invested = wholeYen(fields.field[Toshi]);
-                exchanged = wholeYen(fields.field[Kokan]);
-            }
-            if (!invested || !exchanged) {
+            qint32 invested = 0, exchanged = 0;
+            bool split = false;
+            switch (LedgerStore::keptAmounts(slot, flags, invested)) {
+            case LedgerStore::Amounts::NotNumbers:
                 ++part.count.notNumbers;
                 continue;
+            case LedgerStore::Amounts::Kept:
+                exchanged = balance + invested;
+                break;
+            case LedgerStore::Amounts::InTexts: {
+                splitUpTo(textsOf(slot), m_lastField, fields);
+                split = true;
+                std::optional<qint32> inv, exch;
+                if (const auto plain = FigureAmounts::plainWhole(fields.field[Toshi])) {
+                    // The balance is the exchange rounded minus a whole investment, exactly:
+                    // the exchange need not be read again.
+                    inv = plain;
+                    exch = balance + *plain;
+                } else {
+                    inv = wholeYen(fields.field[Toshi]);
+                    exch = wholeYen(fields.field[Kokan]);
+                }
+                if (!inv || !exch) {
+                    ++part.count.notNumbers;
+                    continue;
+                }
+                invested = *inv;
+                exchanged = *exch;
+                break;
             }
-            if (int(slot.dateKey / 10000) != year) {
-                ++part.count.otherYears;
-                continue;
+            }
+            if (slot.dateKey != dayKey) {
+                if (int(slot.dateKey / 10000) != year) {
+                    ++part.count.otherYears;
+                    continue;
+                }
+                dayKey = slot.dateKey;
+                place = quint32(dayPlace(dayKey));
+                Q_ASSERT(place < DayPlaces); // a date that reads is a day of the calendar
+                day = &part.year.at(place);
             }
             ++part.count.counted;
-            const std::size_t place = dayPlace(slot.dateKey);
-            Q_ASSERT(place < DayPlaces); // a date that reads is a day of the calendar
-            part.year.at(place).add(*invested, *exchanged, balance);
-            if (m_request.shops)
-                addRun(part.shops.daysOf(fields.field[std::size_t(m_request.shopField)]),
-                       quint32(place), *invested, *exchanged, balance);
-            if (m_request.models)
-                addRun(part.models.daysOf(fields.field[std::size_t(m_request.modelField)]),
-                       quint32(place), *invested, *exchanged, balance);
+            day->add(invested, exchanged, balance);
+            if (m_request.shops) {
+                const qint32 at = nameIndex(part.shops, part.keptShops, m_shopsKept,
+                                            m_request.shopField, slot, fields, split);
+                part.shops.add(at, place, invested, exchanged, balance);
+            }
+            if (m_request.models) {
+                const qint32 at = nameIndex(part.models, part.keptModels, m_modelsKept,
+                                            m_request.modelField, slot, fields, split);
+                part.models.add(at, place, invested, exchanged, balance);
+            }
         }
     }
 
 private:
+    // Which of the names the store keeps is field `field`; -1 when it keeps none of it.
+    static int keptAs(int field)
+    {
+        const auto& kept = LedgerStore::KeptNameFields;
+        const auto at = std::find(kept.begin(), kept.end(), field);
+        return at == kept.end() ? -1 : int(at - kept.begin());
+    }
+
+    QByteArrayView textsOf(const LedgerSlot& slot) const
+    {
+        return QByteArrayView(m_blocks[slot.chunk] + slot.offset, slot.length);
+    }
+
+    // The place in `table` of the entry's name in field `field`: by the number the store
+    // keeps it under when it does, else from the texts (split once for the entry).
+    qint32 nameIndex(NameTable& table, KeptNameIndex& kept, int keptAs, int field,
+                     const LedgerSlot& slot, EntryFields& fields, bool& split) const
+    {
+        if (keptAs >= 0 && slot.names[keptAs] != LedgerStore::NoName)
+            return kept.indexOf(m_entries, table, keptAs, slot);
+        if (!split) {
+            splitUpTo(textsOf(slot), m_lastField, fields);
+            split = true;
+        }
+        return table.indexOf(fields.field[std::size_t(field)]);
+    }
+
     const LedgerStore& m_entries;
     const FiguresRequest& m_request;
     const int m_lastField;
+    const int m_shopsKept, m_modelsKept;
+    const bool m_namesInTexts;
+    std::vector<const char*> m_blocks; // the bytes of each block of texts
 };
 
 // The entries cut into pieces of up to `size` entries, in row order.

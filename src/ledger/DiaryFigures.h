@@ -27,7 +27,7 @@ struct FiguresRequest {
     // `pieceSize` entries each.
     int threads = 0;
     qsizetype parallelFrom = 40'000;
-    qsizetype pieceSize = 16'384;
+    qsizetype pieceSize = 4096;
 };
 
 DiaryFigures diaryFigures(const LedgerStore& entries, const FiguresRequest& request);

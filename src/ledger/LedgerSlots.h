@@ -9,16 +9,19 @@
 namespace rokutama {
 
 // Where the texts of one entry live (a block of texts and a place in it), and what the entry
-// carries besides them.
+// carries besides them: what the totals and the year's figures read, worked out from the texts
+// when the entry was stored (LedgerStore says when each holds).
 struct LedgerSlot {
     quint32 chunk;
     quint32 offset;
     quint32 length;
     qint32 ruikei;
     quint32 dateKey;
-    qint32 balance; // the balance the totals count, when the entry's flags say it has one
+    qint32 balance;   // the balance the totals count, when the entry's flags say it has one
+    quint16 invested; // the investment in whole yen, or in hundreds of yen
+    quint8 names[2];  // the shop's and the model's number among their block's names
 };
-static_assert(sizeof(LedgerSlot) == 24);
+static_assert(sizeof(LedgerSlot) == 28);
 
 // The slots of a LedgerStore in row order, each with a byte of flags. They are kept in blocks
 // of at most BlockSize slots, with the first row of every block beside them, so that an insert

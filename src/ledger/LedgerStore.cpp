@@ -2,6 +2,7 @@
 
 #include "ByteScan.h"
 #include "DateText.h"
+#include "FigureAmounts.h"
 #include "LargeBytes.h"
 #include "LedgerSlots.h"
 #include "Money.h"
@@ -96,13 +97,81 @@ bool hasSeparator(QByteArrayView bytes)
     return !bytes.isEmpty() && std::memchr(bytes.data(), Separator, std::size_t(bytes.size()));
 }
 
+// The distinct texts of one field among the entries of a block of texts, numbered in the order
+// met, each kept as the place of its first occurrence in the block. Numbers once given never
+// change, so they stay valid in every store that shares the block.
+class KeptNames {
+public:
+    static constexpr std::size_t Most = LedgerStore::NoName; // numbers 0 ... Most - 1
+
+    // The number of `name`, which lies in the block's bytes `base`; NoName when the block
+    // holds too many names to give it one.
+    quint8 number(const char* base, QByteArrayView name)
+    {
+        const auto hash = quint32(FigureAmounts::nameHash(name));
+        if (m_index.empty())
+            m_index.assign(16, 0);
+        std::size_t mask = m_index.size() - 1;
+        std::size_t i = hash & mask;
+        for (; m_index[i] != 0; i = (i + 1) & mask) {
+            const std::size_t n = m_index[i] - 1u;
+            const Place& at = m_places[n];
+            if (at.hash == hash && at.length == std::size_t(name.size()) &&
+                std::memcmp(base + at.offset, name.data(), at.length) == 0)
+                return quint8(n);
+        }
+        if (m_places.size() == Most)
+            return LedgerStore::NoName;
+        m_places.push_back(Place{quint32(name.data() - base), quint32(name.size()), hash});
+        if (2 * m_places.size() > m_index.size()) {
+            grow();
+        } else {
+            m_index[i] = quint8(m_places.size());
+        }
+        return quint8(m_places.size() - 1);
+    }
+
+    std::size_t size() const { return m_places.size(); }
+    QByteArrayView name(const char* base, std::size_t n) const
+    {
+        return QByteArrayView(base + m_places[n].offset, m_places[n].length);
+    }
+    std::size_t memoryUsed() const
+    {
+        return m_index.capacity() + m_places.capacity() * sizeof(Place);
+    }
+
+private:
+    struct Place {
+        quint32 offset, length, hash;
+    };
+    void grow()
+    {
+        std::vector<quint8> index(2 * m_index.size(), 0);
+        const std::size_t mask = index.size() - 1;
+        for (std::size_t n = 0; n < m_places.size(); ++n) {
+            std::size_t i = m_places[n].hash & mask;
+            while (index[i] != 0)
+                i = (i + 1) & mask;
+            index[i] = quint8(n + 1);
+        }
+        m_index = std::move(index);
+    }
+
+    std::vector<quint8> m_index; // number + 1, 0 where empty; a power of two, at most half full
+    std::vector<Place> m_places;
+};
+
 // A block of entry texts. Bytes once written never change. Stores share blocks (a month list
 // holds the diary's blocks it takes entries from), so a block is only ever written to by the
-// store that made it, at its end, and grown (moved) only while no other store holds it.
+// store that made it, at its end, and grown (moved) only while no other store holds it. The
+// names of the shops and models of its entries are kept beside it (LedgerStore::keptName),
+// added to by the same store that writes the bytes.
 struct Chunk {
     LargeBytes bytes;
     std::size_t size = 0;
     std::size_t capacity = 0;
+    std::array<KeptNames, 2> names;
 
     char* end() { return bytes.get() + size; }
 
@@ -188,16 +257,17 @@ struct LedgerStore::Impl {
         return quint32(chunks.size() - 1);
     }
 
-    // Takes the `length` bytes just written at the end of the last chunk as a new entry; its
-    // flags are BalanceFlag or none. The date key and the balance are worked out from the
-    // texts here, once, while they are at hand: the texts never change.
+    // Takes the `length` bytes just written at the end of the last chunk as a new entry, and
+    // gives its flags. What the totals and the figures read (the date key, the balance, the
+    // investment, the names) is worked out from the texts here, once, while they are at hand:
+    // the texts never change.
     Slot seal(std::size_t length, quint8& flags)
     {
         Chunk& chunk = *chunks.back();
         const auto offset = quint32(chunk.size);
         const char* const text = chunk.end();
         const char* const end = text + length;
-        std::array<QByteArrayView, Kokan + 1> fields;
+        std::array<QByteArrayView, Kishu + 1> fields;
         if (length <= LongEntry) {
             const char* p = text;
             for (auto& f : fields) {
@@ -206,20 +276,62 @@ struct LedgerStore::Impl {
                 p = stop == end ? end : stop + 1;
             }
         } else {
-            for (int f : {Ymd, Toshi, Kokan})
+            for (int f : {Ymd, Tenmei, Toshi, Kokan, Kishu})
                 fields[std::size_t(f)] = fieldOf(text, end, f);
         }
-        const std::optional<qint32> balance =
-            Money::countedBalanceUtf8(fields[Kokan], fields[Toshi]);
-        flags = balance ? BalanceFlag : 0;
+        Slot slot{quint32(chunks.size() - 1),
+                  offset,
+                  quint32(length),
+                  0,
+                  DateText::sortKeyUtf8(fields[Ymd]),
+                  0,
+                  0,
+                  {}};
+        flags = amounts(fields[Toshi], fields[Kokan], slot);
+        keepNames(chunk, fields[Tenmei], fields[Kishu], slot);
         chunk.size += length;
         liveBytes += length;
-        return Slot{quint32(chunks.size() - 1),
-                    offset,
-                    quint32(length),
-                    0,
-                    DateText::sortKeyUtf8(fields[Ymd]),
-                    balance.value_or(0)};
+        return slot;
+    }
+
+    // The counted balance and the investment of an entry into its slot, and the flags that
+    // say what they are.
+    static quint8 amounts(QByteArrayView toshi, QByteArrayView kokan, Slot& slot)
+    {
+        const std::optional<qint32> balance = Money::countedBalanceUtf8(kokan, toshi);
+        if (!balance)
+            return 0;
+        slot.balance = *balance;
+        std::optional<qint32> invested = FigureAmounts::plainWhole(toshi);
+        // With a whole investment the balance is the exchange rounded minus it, exactly.
+        bool exchangeFollows = bool(invested);
+        if (!invested) {
+            invested = FigureAmounts::wholeYen(toshi);
+            const std::optional<qint32> exchanged = FigureAmounts::wholeYen(kokan);
+            if (!invested || !exchanged)
+                return BalanceFlag | UncountedFlag;
+            exchangeFollows = qint64(*exchanged) == qint64(*balance) + *invested;
+        }
+        if (!exchangeFollows || *invested < 0)
+            return BalanceFlag;
+        if (*invested <= 0xFFFF) {
+            slot.invested = quint16(*invested);
+            return BalanceFlag | InvestedFlag;
+        }
+        if (*invested % 100 == 0 && *invested / 100 <= 0xFFFF) {
+            slot.invested = quint16(*invested / 100);
+            return BalanceFlag | InvestedFlag | HundredsFlag;
+        }
+        return BalanceFlag;
+    }
+
+    // The shop and the model of an entry whose texts lie in `chunk`, among the names kept
+    // with it.
+    static void keepNames(Chunk& chunk, QByteArrayView shop, QByteArrayView model, Slot& slot)
+    {
+        const char* base = chunk.bytes.get();
+        slot.names[0] = chunk.names[0].number(base, shop);
+        slot.names[1] = chunk.names[1].number(base, model);
     }
 
     Slot store(const std::array<QByteArrayView, FieldCount>& fields, quint8& flags)
@@ -267,9 +379,13 @@ struct LedgerStore::Impl {
             Chunk& chunk = *chunks[place(s.length, toCome)];
             toCome -= s.length;
             const auto offset = quint32(chunk.size);
+            const char* text = chunk.end();
             chunk.append(old[s.chunk]->bytes.get() + s.offset, s.length);
             s.chunk = quint32(chunks.size() - 1);
             s.offset = offset;
+            // The names are numbered afresh among those of the new block.
+            keepNames(chunk, fieldOf(text, text + s.length, Tenmei),
+                      fieldOf(text, text + s.length, Kishu), s);
             liveBytes += s.length;
         });
     }
@@ -279,8 +395,9 @@ struct LedgerStore::Impl {
     {
         liveBytes += from.length;
         noteAppended(from.dateKey);
-        rows.append(Slot{chunk, from.offset, from.length, from.ruikei, from.dateKey, from.balance},
-                    flags & (RuikeiFlag | BalanceFlag));
+        Slot copy = from;
+        copy.chunk = chunk;
+        rows.append(copy, flags & StoredFlags);
     }
 };
 
@@ -323,6 +440,27 @@ std::vector<LedgerSlots::ConstSpan> LedgerStore::readSpans() const
 QByteArrayView LedgerStore::utf8Entry(const LedgerSlot& slot) const
 {
     return QByteArrayView(d->bytes(slot), slot.length);
+}
+
+std::size_t LedgerStore::textBlocks() const
+{
+    return d->chunks.size();
+}
+
+const char* LedgerStore::textBlock(quint32 chunk) const
+{
+    return d->chunks[chunk]->bytes.get();
+}
+
+std::size_t LedgerStore::keptNames(quint32 chunk, int which) const
+{
+    return d->chunks[chunk]->names[std::size_t(which)].size();
+}
+
+QByteArrayView LedgerStore::keptName(quint32 chunk, int which, quint8 number) const
+{
+    const Chunk& c = *d->chunks[chunk];
+    return c.names[std::size_t(which)].name(c.bytes.get(), number);
 }
 
 std::array<QByteArrayView, FieldCount> LedgerStore::utf8Fields(qsizetype row) const
@@ -606,7 +744,7 @@ std::size_t LedgerStore::memoryUsed() const
     std::size_t bytes =
         sizeof(Impl) + d->rows.memoryUsed() + d->chunks.capacity() * sizeof(std::shared_ptr<Chunk>);
     for (const auto& c : d->chunks)
-        bytes += c->capacity + sizeof(Chunk);
+        bytes += c->capacity + sizeof(Chunk) + c->names[0].memoryUsed() + c->names[1].memoryUsed();
     return bytes;
 }
 

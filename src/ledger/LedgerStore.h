@@ -152,6 +152,35 @@ public:
     // hasCountedBalance(flags).
     std::vector<LedgerSlots::ConstSpan> readSpans() const;
     QByteArrayView utf8Entry(const LedgerSlot& slot) const;
+    // For walks over many entries: the bytes of the block of texts `chunk` (slot.chunk), at
+    // which an entry's texts lie from slot.offset on; valid as readSpans.
+    std::size_t textBlocks() const;
+    const char* textBlock(quint32 chunk) const;
+
+    // What the year's figures read of an entry, worked out once when it was stored: its
+    // investment and its exchange as whole yen (FigureAmounts::wholeYen), when both read.
+    enum class Amounts : quint8 {
+        NotNumbers, // no counted balance, or the investment or the exchange does not read
+        Kept,       // `invested` is the investment, and the exchange is the balance plus it
+        InTexts,    // they read, but only from the texts
+    };
+    static Amounts keptAmounts(const LedgerSlot& slot, quint8 flags, qint32& invested)
+    {
+        if ((flags & (BalanceFlag | UncountedFlag)) != BalanceFlag)
+            return Amounts::NotNumbers;
+        if (!(flags & InvestedFlag))
+            return Amounts::InTexts;
+        invested = flags & HundredsFlag ? qint32(slot.invested) * 100 : qint32(slot.invested);
+        return Amounts::Kept;
+    }
+    // The names of the shop (which = 0, field Tenmei) and of the model (1, Kishu) are kept
+    // with the block of texts an entry lies in, each distinct text once, numbered in the order
+    // met: slot.names[which] is the number, and entries of one block with the same number
+    // have the same text. NoName when the block held too many names already.
+    static constexpr quint8 NoName = 0xFF;
+    static constexpr std::array<int, 2> KeptNameFields = {Tenmei, Kishu};
+    std::size_t keptNames(quint32 chunk, int which) const;
+    QByteArrayView keptName(quint32 chunk, int which, quint8 number) const;
 
     quint32 dateKey(qsizetype row) const;
     bool isSortedByDate() const;
@@ -166,8 +195,13 @@ public:
 private:
     // The flags of an entry besides its slot.
     static constexpr quint8 SelectedFlag = LedgerSlots::Marked;
-    static constexpr quint8 RuikeiFlag = 2;  // field Ruikei is the number in the slot
-    static constexpr quint8 BalanceFlag = 4; // the slot holds the balance counted from the texts
+    static constexpr quint8 RuikeiFlag = 2;     // field Ruikei is the number in the slot
+    static constexpr quint8 BalanceFlag = 4;    // the slot holds the balance counted from the texts
+    static constexpr quint8 InvestedFlag = 8;   // the slot holds the investment (keptAmounts)
+    static constexpr quint8 HundredsFlag = 16;  // ... in hundreds of yen
+    static constexpr quint8 UncountedFlag = 32; // the investment or the exchange does not read
+    static constexpr quint8 StoredFlags = RuikeiFlag | BalanceFlag | InvestedFlag | HundredsFlag |
+                                          UncountedFlag; // what a copy of the entry keeps
     LedgerSlots& slotsForTotals();
 
     struct Impl;

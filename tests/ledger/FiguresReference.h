@@ -119,10 +119,11 @@ inline void putInDateOrder(QList<DayTotal>& days)
     days = std::move(joined);
 }
 
-inline YearFigures yearFigures(const LedgerStore& entries)
+// The figures of `year`; by default the diary's own (figuresYear).
+inline YearFigures yearFigures(const LedgerStore& entries, std::optional<int> year = {})
 {
     YearFigures y;
-    y.year = figuresYear(entries);
+    y.year = year ? *year : figuresYear(entries);
     const qsizetype n = entries.size();
     for (qsizetype row = 0; row < n; ++row)
         if (const std::optional<Counted> c = countEntry(entries, row, y.year, y.count))

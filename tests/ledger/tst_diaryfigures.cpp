@@ -8,6 +8,7 @@
 
 #include <QTest>
 
+#include <cstring>
 #include <limits>
 #include <map>
 
@@ -30,24 +31,29 @@ PlayRecord entry(const QString& ymd, const QString& shop, const QString& model,
 
 // Entries picked from pools of texts by a fixed sequence: dates of 2000 in no order (several
 // entries a day), a few of other years and a few that do not read; amounts with fractions,
-// full-width digits, grouping, blanks, signs, texts that are not numbers and numbers beyond 32
-// bits; names short and long, empty, and names that differ only in their middle.
-LedgerStore awkwardDiary(qsizetype count)
+// full-width digits, grouping, blanks, signs, texts that are not numbers, numbers beyond 32
+// bits and large whole ones; names short and long, empty, and names that differ only in their
+// middle, and `moreNames` names besides (more than a block of texts keeps numbers for).
+LedgerStore awkwardDiary(qsizetype count, int moreNames = 0)
 {
-    const QStringList amounts = {u"1000"_s,       u"500"_s,        u"0"_s,    u"1.5"_s,
-                                 u"２，０００"_s, u"1,000"_s,      u"-300"_s, u"abc"_s,
-                                 u""_s,           u"2147483648"_s, u"0.5"_s,  u"　３００　"_s,
-                                 u"12000"_s,      u"999999999"_s,  u"2.5"_s,  u"1000円"_s};
-    const QStringList names = {u"A"_s,
-                               u"B"_s,
-                               u"ﾏﾙﾊﾝ新宿"_s,
-                               u"アロー"_s,
-                               u""_s,
-                               u"とても長い名前のお店ＡＢＣＤＥＦＧ"_s,
-                               u"長い名前の店舗一号店です"_s,
-                               u"長い名前の店舗二号店です"_s,
-                               u"12345678"_s,
-                               u"123456789"_s};
+    const QStringList amounts = {u"1000"_s,       u"500"_s,        u"0"_s,       u"1.5"_s,
+                                 u"２，０００"_s, u"1,000"_s,      u"-300"_s,    u"abc"_s,
+                                 u""_s,           u"2147483648"_s, u"0.5"_s,     u"　３００　"_s,
+                                 u"12000"_s,      u"999999999"_s,  u"2.5"_s,     u"1000円"_s,
+                                 u"65535"_s,      u"65536"_s,      u"6553500"_s, u"6553600"_s,
+                                 u"123456"_s,     u"-0"_s,         u"99.5"_s,    u"100,000"_s};
+    QStringList names = {u"A"_s,
+                         u"B"_s,
+                         u"ﾏﾙﾊﾝ新宿"_s,
+                         u"アロー"_s,
+                         u""_s,
+                         u"とても長い名前のお店ＡＢＣＤＥＦＧ"_s,
+                         u"長い名前の店舗一号店です"_s,
+                         u"長い名前の店舗二号店です"_s,
+                         u"12345678"_s,
+                         u"123456789"_s};
+    for (int i = 0; i < moreNames; ++i)
+        names << u"店"_s + QString::number(i);
     QList<PlayRecord> records;
     quint64 state = 12345;
     const auto next = [&state](int bound) {
@@ -63,9 +69,10 @@ LedgerStore awkwardDiary(qsizetype count)
             ymd = u"xx/01/01"_s;
         // Most amounts are plain, as the program writes them.
         const auto amount = [&] {
-            return next(4) ? QString::number(500 * next(40)) : amounts[next(16)];
+            return next(4) ? QString::number(500 * next(40)) : amounts[next(amounts.size())];
         };
-        records.append(entry(ymd, names[next(10)], names[next(10)], amount(), amount()));
+        records.append(
+            entry(ymd, names[next(names.size())], names[next(names.size())], amount(), amount()));
     }
     LedgerStore store;
     store.append(entry(u"00/06/01"_s, u"A"_s, u"A"_s, u"1000"_s, u"3000"_s)); // the year: 2000
@@ -108,6 +115,8 @@ private Q_SLOTS:
     void sameAsEntryByEntry_data();
     void sameAsEntryByEntry();
     void anotherYearsNames();
+    void followsChangesOfTheEntries_data();
+    void followsChangesOfTheEntries();
     void readingOrder_data();
     void readingOrder();
     void keptFiguresFollowTheDiary();
@@ -116,6 +125,7 @@ private Q_SLOTS:
 void TestDiaryFigures::sameAsEntryByEntry_data()
 {
     QTest::addColumn<qsizetype>("entries");
+    QTest::addColumn<int>("moreNames");
     QTest::addColumn<FiguresRequest>("request");
     const auto request = [](int threads, qsizetype from, qsizetype piece) {
         FiguresRequest r;
@@ -125,18 +135,27 @@ void TestDiaryFigures::sameAsEntryByEntry_data()
         return r;
     };
     constexpr qsizetype never = std::numeric_limits<qsizetype>::max();
-    QTest::newRow("small diary, calling thread") << qsizetype(300) << request(0, never, 1);
-    QTest::newRow("pieces of seven on four threads") << qsizetype(300) << request(4, 1, 7);
-    QTest::newRow("pieces across blocks, every core") << qsizetype(30'000) << request(0, 1, 5000);
-    QTest::newRow("a piece per block, three threads") << qsizetype(30'000) << request(3, 1, 4096);
-    QTest::newRow("one thread over blocks") << qsizetype(30'000) << request(1, never, 1);
+    QTest::newRow("small diary, calling thread") << qsizetype(300) << 0 << request(0, never, 1);
+    QTest::newRow("pieces of seven on four threads") << qsizetype(300) << 0 << request(4, 1, 7);
+    QTest::newRow("pieces across blocks, every core")
+        << qsizetype(30'000) << 0 << request(0, 1, 5000);
+    QTest::newRow("a piece per block, three threads")
+        << qsizetype(30'000) << 0 << request(3, 1, 4096);
+    QTest::newRow("one thread over blocks") << qsizetype(30'000) << 0 << request(1, never, 1);
+    // Blocks of texts that hold more names than they keep numbers for: some names are read
+    // from the texts, the same names elsewhere by their numbers.
+    QTest::newRow("more names than a block numbers, every core")
+        << qsizetype(30'000) << 600 << request(0, 1, 1000);
+    QTest::newRow("more names than a block numbers, one thread")
+        << qsizetype(30'000) << 600 << request(1, never, 1);
 }
 
 void TestDiaryFigures::sameAsEntryByEntry()
 {
     QFETCH(qsizetype, entries);
+    QFETCH(int, moreNames);
     QFETCH(FiguresRequest, request);
-    const LedgerStore store = awkwardDiary(entries);
+    const LedgerStore store = awkwardDiary(entries, moreNames);
     request.year = figuresYear(store);
     request.shops = request.models = true;
     const DiaryFigures got = diaryFigures(store, request);
@@ -148,7 +167,7 @@ void TestDiaryFigures::sameAsEntryByEntry()
     compareYears(got.year, expected);
     const auto shops = reference::namedFigures(store, Tenmei, 2000);
     const auto models = reference::namedFigures(store, Kishu, 2000);
-    QCOMPARE(shops.size(), 10);
+    QCOMPARE(shops.size(), 10 + moreNames);
     QVERIFY(byName(got.shops) == byName(shops));
     QVERIFY(byName(got.models) == byName(models));
     // The public functions give the same.
@@ -164,6 +183,77 @@ void TestDiaryFigures::anotherYearsNames()
     QVERIFY(byName(namedFigures(store, Memo, 2000)) ==
             byName(reference::namedFigures(store, Memo, 2000)));
     QVERIFY(namedFigures(store, Tenmei, 2001).isEmpty());
+}
+
+void TestDiaryFigures::followsChangesOfTheEntries_data()
+{
+    // The figures read what the store worked out when each entry came in, so every way the
+    // entries change must leave that in step with the texts.
+    QTest::addColumn<int>("change");
+    QTest::newRow("inserted in date order") << 0;
+    QTest::newRow("inserted at rows, then most removed (texts compacted)") << 1;
+    QTest::newRow("a month copied from another store") << 2;
+    QTest::newRow("stores joined, then sorted by date") << 3;
+    QTest::newRow("written straight into the store") << 4;
+}
+
+void TestDiaryFigures::followsChangesOfTheEntries()
+{
+    QFETCH(int, change);
+    const LedgerStore source = awkwardDiary(6000, 300);
+    LedgerStore store;
+    switch (change) {
+    case 0:
+        for (qsizetype row = 0; row < source.size(); ++row)
+            store.insertSorted(source.record(row));
+        break;
+    case 1:
+        for (qsizetype row = 0; row < source.size(); ++row)
+            store.insertAt(row / 2, source.record(row));
+        for (qsizetype row = store.size() - 1; row > 0; row -= 4)
+            store.removeRows(row - 2, 3);
+        break;
+    case 2: {
+        // The month list of a diary of one year, month after month.
+        LedgerStore year;
+        for (qsizetype row = 0; row < source.size(); ++row) {
+            if (source.dateKey(row) / 10000 == 2000)
+                year.insertSorted(source.record(row));
+        }
+        for (int month = 1; month <= 12; ++month)
+            store.appendMonth(year, month);
+        QCOMPARE(store.size(), year.size());
+        break;
+    }
+    case 3:
+        for (qsizetype first = 0; first < source.size(); first += 1000) {
+            LedgerStore part;
+            for (qsizetype row = first; row < std::min(source.size(), first + 1000); ++row)
+                part.append(source.record(row));
+            store.appendStore(std::move(part));
+        }
+        store.sortByDate();
+        break;
+    case 4:
+        for (qsizetype row = 0; row < source.size(); ++row) {
+            const QByteArrayView bytes = source.utf8Entry(row);
+            std::memcpy(store.appendRoom(std::size_t(bytes.size())), bytes.data(),
+                        std::size_t(bytes.size()));
+            store.appendWritten(std::size_t(bytes.size()));
+        }
+        break;
+    }
+    QVERIFY(store.size() > 1000);
+    FiguresRequest request;
+    request.year = 2000;
+    request.shops = request.models = true;
+    request.parallelFrom = 1;
+    request.pieceSize = 700;
+    const DiaryFigures got = diaryFigures(store, request);
+    compareYears(got.year, reference::yearFigures(store, 2000));
+    QVERIFY(got.year.count.counted > 1000);
+    QVERIFY(byName(got.shops) == byName(reference::namedFigures(store, Tenmei, request.year)));
+    QVERIFY(byName(got.models) == byName(reference::namedFigures(store, Kishu, request.year)));
 }
 
 void TestDiaryFigures::readingOrder_data()

@@ -13,6 +13,8 @@
 using namespace rokutama;
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(rokutama::LedgerStore::Amounts)
+
 namespace {
 
 PlayRecord entry(const QString& ymd, const QString& memo = {})
@@ -92,6 +94,27 @@ void compareWithModel(const LedgerStore& store, const std::vector<ModelEntry>& m
         check(random.bounded(store.size()));
 }
 
+// The slot and flags of `row`, as a walk over the blocks of slots finds them.
+std::pair<LedgerSlot, quint8> slotOf(const LedgerStore& store, qsizetype row)
+{
+    for (const LedgerSlots::ConstSpan& span : store.readSpans()) {
+        if (row < span.size)
+            return {span.slots[row], span.flags[row]};
+        row -= span.size;
+    }
+    qFatal("no such row");
+}
+
+// The name that the store keeps for field Tenmei (which = 0) or Kishu (1) of `row`, or
+// nothing when it keeps none.
+std::optional<QByteArray> keptName(const LedgerStore& store, qsizetype row, int which)
+{
+    const LedgerSlot slot = slotOf(store, row).first;
+    if (slot.names[which] == LedgerStore::NoName)
+        return std::nullopt;
+    return store.keptName(slot.chunk, which, slot.names[which]).toByteArray();
+}
+
 } // namespace
 
 class TestLedgerStore : public QObject {
@@ -113,6 +136,7 @@ private Q_SLOTS:
     void behavesAsAPlainList();
     void countedBalanceKeptWithTheEntry_data();
     void countedBalanceKeptWithTheEntry();
+    void namesKeptWithTheirBlock();
 };
 
 void TestLedgerStore::keepsEveryFieldAsGiven()
@@ -504,13 +528,35 @@ void TestLedgerStore::countedBalanceKeptWithTheEntry_data()
     QTest::addColumn<QString>("kokan");
     QTest::addColumn<QString>("toshi");
     QTest::addColumn<QVariant>("balance"); // invalid: none
-    QTest::newRow("win") << u"12000"_s << u"5000"_s << QVariant(7000);
-    QTest::newRow("loss") << u"0"_s << u"-5000"_s << QVariant(5000);
-    QTest::newRow("halves to even") << u"2.5"_s << u"0.5"_s << QVariant(2);
-    QTest::newRow("full-width and grouped") << u"５０００"_s << u"1,000"_s << QVariant(4000);
-    QTest::newRow("empty exchange") << QString() << u"0"_s << QVariant();
-    QTest::newRow("yen sign") << u"1000円"_s << u"0"_s << QVariant();
-    QTest::newRow("beyond 32 bits") << u"2147483647"_s << u"-1"_s << QVariant();
+    // What the figures find in the slot: the investment (the exchange being the balance plus
+    // it), or that they must read the texts, or that the amounts are not numbers.
+    QTest::addColumn<LedgerStore::Amounts>("amounts");
+    QTest::addColumn<int>("invested");
+    using A = LedgerStore::Amounts;
+    QTest::newRow("win") << u"12000"_s << u"5000"_s << QVariant(7000) << A::Kept << 5000;
+    QTest::newRow("loss") << u"0"_s << u"-5000"_s << QVariant(5000) << A::InTexts << 0;
+    QTest::newRow("halves to even") << u"2.5"_s << u"0.5"_s << QVariant(2) << A::Kept << 0;
+    QTest::newRow("full-width and grouped")
+        << u"５０００"_s << u"1,000"_s << QVariant(4000) << A::Kept << 1000;
+    QTest::newRow("empty exchange") << QString() << u"0"_s << QVariant() << A::NotNumbers << 0;
+    QTest::newRow("yen sign") << u"1000円"_s << u"0"_s << QVariant() << A::NotNumbers << 0;
+    QTest::newRow("beyond 32 bits")
+        << u"2147483647"_s << u"-1"_s << QVariant() << A::NotNumbers << 0;
+    QTest::newRow("largest kept in yen")
+        << u"70000"_s << u"65535"_s << QVariant(4465) << A::Kept << 65535;
+    QTest::newRow("in hundreds") << u"0"_s << u"100000"_s << QVariant(-100000) << A::Kept << 100000;
+    QTest::newRow("largest kept in hundreds")
+        << u"0"_s << u"6553500"_s << QVariant(-6553500) << A::Kept << 6553500;
+    QTest::newRow("beyond hundreds")
+        << u"0"_s << u"6553600"_s << QVariant(-6553600) << A::InTexts << 0;
+    QTest::newRow("above yen, not hundreds")
+        << u"0"_s << u"65536"_s << QVariant(-65536) << A::InTexts << 0;
+    // 3 - 1.5 rounds to 2, while the investment rounds to 2 and the exchange is 3.
+    QTest::newRow("exchange not balance plus investment")
+        << u"3"_s << u"1.5"_s << QVariant(2) << A::InTexts << 0;
+    // A balance, but an investment beyond 32 bits: not a number to the figures.
+    QTest::newRow("investment beyond 32 bits, balance within")
+        << u"2147483647"_s << u"2147483648.4"_s << QVariant(-1) << A::NotNumbers << 0;
 }
 
 void TestLedgerStore::countedBalanceKeptWithTheEntry()
@@ -518,9 +564,24 @@ void TestLedgerStore::countedBalanceKeptWithTheEntry()
     QFETCH(QString, kokan);
     QFETCH(QString, toshi);
     QFETCH(QVariant, balance);
+    QFETCH(LedgerStore::Amounts, amounts);
+    QFETCH(int, invested);
     const std::optional<qint32> expected =
         balance.isValid() ? std::optional<qint32>(balance.toInt()) : std::nullopt;
     QCOMPARE(Money::countedBalance(kokan, toshi), expected);
+    // Every way an entry comes into a store, or moves in it, keeps what the figures read.
+    const auto keptAsGiven = [&](const LedgerStore& s, qsizetype row) {
+        QCOMPARE(s.countedBalance(row), expected);
+        const auto [slot, flags] = slotOf(s, row);
+        qint32 got = 0;
+        QCOMPARE(LedgerStore::keptAmounts(slot, flags, got), amounts);
+        if (amounts == LedgerStore::Amounts::Kept)
+            QCOMPARE(got, invested);
+        for (int which : {0, 1}) {
+            const int field = LedgerStore::KeptNameFields[std::size_t(which)];
+            QCOMPARE(keptName(s, row, which), s.utf8Field(row, field).toByteArray());
+        }
+    };
 
     PlayRecord r = entry(u"00/02/10"_s, u"memo"_s);
     r.field(Kokan) = kokan;
@@ -546,7 +607,7 @@ void TestLedgerStore::countedBalanceKeptWithTheEntry()
     r.field(Ymd) = u"00/01/20"_s;
     QCOMPARE(store.insertSorted(r), 300); // inserted in date order
     for (qsizetype row = 300; row < 304; ++row)
-        QCOMPARE(store.countedBalance(row), expected);
+        keptAsGiven(store, row);
     QCOMPARE(store.countedBalance(0), std::optional<qint32>(-5000));
 
     LedgerStore february;
@@ -554,11 +615,46 @@ void TestLedgerStore::countedBalanceKeptWithTheEntry()
     QCOMPARE(february.size(), 3);
     store.removeRows(0, 300); // the texts are compacted
     for (qsizetype row = 0; row < 4; ++row)
-        QCOMPARE(store.countedBalance(row), expected);
+        keptAsGiven(store, row);
     for (qsizetype row = 0; row < 3; ++row)
-        QCOMPARE(february.countedBalance(row), expected);
-    store.setRuikei(0, 42); // the running total does not touch it
-    QCOMPARE(store.countedBalance(0), expected);
+        keptAsGiven(february, row);
+    store.setRuikei(0, 42); // neither the running total nor the selection touches it
+    store.setSelected(0, true);
+    keptAsGiven(store, 0);
+    LedgerStore joined;
+    joined.append(entry(u"00/03/01"_s));
+    joined.appendStore(std::move(february));
+    for (qsizetype row = 1; row < 4; ++row)
+        keptAsGiven(joined, row);
+    joined.sortByDate(); // the March entry goes last
+    for (qsizetype row = 0; row < 3; ++row)
+        keptAsGiven(joined, row);
+}
+
+void TestLedgerStore::namesKeptWithTheirBlock()
+{
+    // A block of texts numbers the names it holds, up to a limit; equal texts share a number
+    // and different ones never do, and a name beyond the limit is read from the texts.
+    LedgerStore store;
+    const int distinct = LedgerStore::NoName + 40;
+    for (int i = 0; i < 2 * distinct; ++i) {
+        PlayRecord r = entry(u"00/01/05"_s);
+        r.field(Tenmei) = u"店"_s + QString::number(i % distinct);
+        r.field(Kishu) = i % 2 ? u"CR花の慶次"_s : QString();
+        store.append(r);
+    }
+    QCOMPARE(slotOf(store, 0).first.chunk, slotOf(store, store.size() - 1).first.chunk);
+    for (qsizetype row = 0; row < store.size(); ++row) {
+        const qsizetype i = row % distinct;
+        const std::optional<QByteArray> shop = keptName(store, row, 0);
+        QCOMPARE(shop.has_value(), i < LedgerStore::NoName);
+        if (shop)
+            QCOMPARE(*shop, store.utf8Field(row, Tenmei).toByteArray());
+        QCOMPARE(slotOf(store, row).first.names[0], slotOf(store, i).first.names[0]);
+        QCOMPARE(slotOf(store, row).first.names[1], quint8(row % 2));
+    }
+    QCOMPARE(store.keptNames(slotOf(store, 0).first.chunk, 0), std::size_t(LedgerStore::NoName));
+    QCOMPARE(store.keptNames(slotOf(store, 0).first.chunk, 1), std::size_t(2));
 }
 
 #include "tst_ledgerstore.moc"

@@ -6,11 +6,14 @@
 #include "ui/Fonts.h"
 #include "ui/WindowPlacement.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -70,6 +73,63 @@ private:
 class ShortenedCells : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // A text of one line that fits its cell, in a cell without the focus frame, is laid out
+    // once and drawn as Qt's item drawing draws it; Qt lays every text out twice, once to
+    // learn whether to shorten it and where it goes, once to draw it. Anything else is
+    // drawn by Qt.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget* widget = cell.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        if (cell.text.isEmpty() || (cell.state & QStyle::State_HasFocus) ||
+            (cell.state & QStyle::State_Editing) ||
+            (cell.features & QStyleOptionViewItem::WrapText) ||
+            cell.text.contains(QChar::LineSeparator) || cell.direction != Qt::LeftToRight) {
+            style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+            return;
+        }
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget)
+                                   .adjusted(margin, 0, -margin, 0);
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setTextDirection(cell.direction);
+        textOption.setAlignment(QStyle::visualAlignment(cell.direction, cell.displayAlignment));
+        QTextLayout layout(cell.text, cell.font);
+        layout.setTextOption(textOption);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(textRect.width());
+        line.setPosition(QPointF(0, 0));
+        const bool oneLine = !layout.createLine().isValid();
+        layout.endLayout();
+        if (!oneLine || line.naturalTextWidth() > textRect.width()) {
+            style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+            return;
+        }
+        // The background and selection as Qt draws them, then the text in their colours.
+        const QString text = cell.text;
+        cell.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        QPalette::ColorGroup group =
+            (cell.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(cell.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        painter->save();
+        painter->setClipRect(cell.rect);
+        painter->setPen(cell.palette.color(group, (cell.state & QStyle::State_Selected)
+                                                      ? QPalette::HighlightedText
+                                                      : QPalette::Text));
+        const QRect placed =
+            QStyle::alignedRect(cell.direction, cell.displayAlignment & Qt::AlignVertical_Mask,
+                                QSize(textRect.width(), int(line.height())), textRect);
+        layout.draw(painter, placed.topLeft());
+        painter->restore();
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override

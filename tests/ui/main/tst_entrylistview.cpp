@@ -9,11 +9,15 @@
 #include "ui/main/EntryListView.h"
 
 #include <QAbstractItemModelTester>
+#include <QFontMetricsF>
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QProxyStyle>
 #include <QTest>
+
+#include <cmath>
+#include <optional>
 
 using namespace rokutama;
 using namespace Qt::StringLiterals;
@@ -87,17 +91,25 @@ void TestEntryListView::looksLikePlainTableView_data()
 {
     QTest::addColumn<int>("selectedRow");
     QTest::addColumn<QString>("longShop");
-    QTest::newRow("nothing selected") << -1 << QString();
-    QTest::newRow("a row selected") << 1 << QString();
+    // The shop column as wide as "楽園池袋" needs with its margins, give or take; none: as
+    // wide as the list makes it.
+    QTest::addColumn<std::optional<int>>("shopFitSlack");
+    QTest::newRow("nothing selected") << -1 << QString() << std::optional<int>();
+    QTest::newRow("a row selected") << 1 << QString() << std::optional<int>();
     // Drawn from its first few thousand characters, it looks as the whole text does.
     QTest::newRow("a shop name of 200,000 characters")
-        << 2 << QString(u"パチンコ店"_s).repeated(40'000);
+        << 2 << QString(u"パチンコ店"_s).repeated(40'000) << std::optional<int>();
+    // Where a text stops fitting and is shortened.
+    QTest::newRow("a name that just fits") << -1 << QString() << std::optional<int>(0);
+    QTest::newRow("a name a pixel too wide") << 1 << QString() << std::optional<int>(-1);
+    QTest::newRow("a name with a pixel to spare") << -1 << QString() << std::optional<int>(1);
 }
 
 void TestEntryListView::looksLikePlainTableView()
 {
     QFETCH(int, selectedRow);
     QFETCH(QString, longShop);
+    QFETCH(std::optional<int>, shopFitSlack);
     LedgerStore entries;
     // Texts wider than their columns (cut with an ellipsis), right-aligned amounts, a memo of
     // two lines, half-width katakana, empty fields.
@@ -117,6 +129,12 @@ void TestEntryListView::looksLikePlainTableView()
     list->setModel(&ledger);
     auto* reference = new QTableView;
     setUpReference(*reference, &ledger, *list);
+    if (shopFitSlack) {
+        const qreal text = QFontMetricsF(list->font()).horizontalAdvance(u"楽園池袋"_s);
+        const int width = int(std::ceil(text)) + 2 * EntryListView::CellMargin + *shopFitSlack;
+        list->setColumnWidth(Tenmei, width);
+        reference->setColumnWidth(Tenmei, width);
+    }
     layout->addWidget(list);
     layout->addWidget(reference);
     window.resize(1400, 200);

@@ -17,6 +17,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace rokutama::CsvFile {
 
 namespace {
@@ -45,11 +49,29 @@ char* putQuoted(char* d, const char* p, const char* end)
     }
 }
 
-// The same for bytes known to hold no double quote.
-char* putPlain(char* d, const char* p, const char* end)
+// Copies the bytes of [p, end) up to the first separator (all of them when there is none) and
+// sets `stop` there. Sixteen bytes are moved and looked at at once while as many are left: as
+// many may be written past the copy, which the room for a row allows.
+char* copyField(char* d, const char* p, const char* end, const char*& stop)
 {
-    std::memcpy(d, p, std::size_t(end - p));
-    return d + (end - p);
+#if defined(__SSE2__)
+    const __m128i separator = _mm_set1_epi8(Separator);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+        if (const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(v, separator))) {
+            const int n = qCountTrailingZeroBits(quint32(found));
+            stop = p + n;
+            return d + n;
+        }
+        p += 16;
+        d += 16;
+    }
+#endif
+    while (p < end && *p != Separator)
+        *d++ = *p++;
+    stop = p;
+    return d;
 }
 
 char* putNumber(char* d, qint32 value)
@@ -99,9 +121,15 @@ char* encodeRow(QByteArrayView entry, bool rewritten, qint32 ruikei, quint32 dat
     *d++ = '"';
     for (int f = 0;; ++f) {
         // Every entry holds all its separators; the last field runs to the end.
-        const char* const stop = ByteScan::find(p, end, Separator);
+        const char* stop;
+        if (!quotes && f != Ruikei) {
+            d = copyField(d, p, end, stop);
+        } else {
+            stop = ByteScan::find(p, end, Separator);
+        }
         if (f != Ruikei) {
-            d = quotes ? putQuoted(d, p, stop) : putPlain(d, p, stop);
+            if (quotes)
+                d = putQuoted(d, p, stop);
         } else if (rewritten) {
             d = putNumber(d, ruikei);
         } else {

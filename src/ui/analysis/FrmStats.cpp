@@ -2,6 +2,7 @@
 
 #include "ColumnWidths.h"
 #include "FiguresModel.h"
+#include "OneLineDelegate.h"
 #include "ledger/FigureTexts.h"
 #include "ledger/FiguresCache.h"
 #include "ledger/Ledger.h"
@@ -72,6 +73,7 @@ QTableView* FrmStats::makeTable(Tab t)
     view->setObjectName(u"LvStats%1"_s.arg(int(t)));
     view->setAccessibleName(captions[t] + u"の統計"_s);
     view->setModel(m_proxies[t]);
+    view->setItemDelegate(new OneLineDelegate(view));
     view->setSortingEnabled(true);
     view->sortByColumn(FiguresModel::Name, Qt::AscendingOrder);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -2,6 +2,7 @@
 
 #include "ColumnWidths.h"
 #include "FiguresModel.h"
+#include "OneLineDelegate.h"
 #include "ledger/FigureTexts.h"
 #include "ledger/FiguresCache.h"
 #include "ledger/Ledger.h"
@@ -55,6 +56,7 @@ FrmYears::FrmYears(const Ledger& ledger, Prompts& prompts, std::function<QString
     m_table->setObjectName(u"TblYears"_s);
     m_table->setAccessibleName(u"年ごとの集計"_s);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setItemDelegate(new OneLineDelegate(m_table));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->hide();
     QStringList headers{u"年"_s, u"ファイル"_s};

@@ -1,0 +1,102 @@
+// The tables' item painter against the style's own: the same pixels for every kind of cell.
+#include "ui/analysis/OneLineDelegate.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTest>
+
+using namespace rokutama;
+using namespace Qt::StringLiterals;
+
+class TestOneLineDelegate : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void paintsAsTheStyleDoes_data();
+    void paintsAsTheStyleDoes();
+};
+
+void TestOneLineDelegate::paintsAsTheStyleDoes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("red");
+    QTest::addColumn<int>("state");
+
+    const int right = int(Qt::AlignRight | Qt::AlignVCenter);
+    const int left = int(Qt::AlignLeft | Qt::AlignVCenter);
+    const int plain = int(QStyle::State_Enabled | QStyle::State_Active);
+    const int selected = plain | int(QStyle::State_Selected);
+    QTest::newRow("amount") << u"1,234,500"_s << right << 120 << false << plain;
+    QTest::newRow("negative in red") << u"-33,000"_s << right << 120 << true << plain;
+    QTest::newRow("name on the left") << u"ｴｽﾊﾟｽ日拓①号館"_s << left << 160 << false << plain;
+    QTest::newRow("selected") << u"6,000 (2000/01/06)"_s << right << 160 << true << selected;
+    QTest::newRow("selected, window not active")
+        << u"57.1%"_s << right << 80 << false
+        << int(QStyle::State_Enabled | QStyle::State_Selected);
+    QTest::newRow("disabled") << u"12"_s << right << 60 << false << int(QStyle::State_Active);
+    QTest::newRow("focus frame") << u"12"_s << right << 60 << false
+                                 << (plain | int(QStyle::State_HasFocus));
+    QTest::newRow("empty") << QString() << right << 60 << false << selected;
+    QTest::newRow("wraps when too narrow")
+        << u"6,000 (2000/01/06)"_s << right << 50 << false << plain;
+    QTest::newRow("cut short when too narrow") << u"1,234,500"_s << right << 30 << false << plain;
+    QTest::newRow("exactly as wide") << u"－"_s << right << -1 << false << plain;
+}
+
+void TestOneLineDelegate::paintsAsTheStyleDoes()
+{
+    QFETCH(QString, text);
+    QFETCH(int, alignment);
+    QFETCH(int, width);
+    QFETCH(bool, red);
+    QFETCH(int, state);
+
+    QStandardItemModel model(1, 1);
+    auto* item = new QStandardItem(text);
+    item->setTextAlignment(Qt::Alignment(alignment));
+    if (red)
+        item->setForeground(QColor(Qt::red));
+    model.setItem(0, 0, item);
+    QTableView view;
+    view.setModel(&model);
+
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.widget = &view;
+    option.state = QStyle::State(state);
+    option.features |= QStyleOptionViewItem::WrapText;
+    if (width < 0) {
+        // The text and its margins fill the cell to the pixel.
+        const int margin =
+            view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+        width = view.fontMetrics().horizontalAdvance(text) + 2 * margin;
+    }
+    option.rect = QRect(3, 2, width, view.fontMetrics().height() + 6);
+    const QModelIndex index = model.index(0, 0);
+
+    const auto paint = [&](const QAbstractItemDelegate& delegate) {
+        QImage image(option.rect.size() + QSize(6, 4), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        delegate.paint(&painter, option, index);
+        painter.end();
+        return image;
+    };
+    const QStyledItemDelegate styles;
+    const OneLineDelegate ours;
+    const QImage expected = paint(styles);
+    QCOMPARE(paint(ours), expected);
+    // The picture is of the text, not of an empty cell.
+    if (!text.isEmpty()) {
+        QImage blank(expected.size(), expected.format());
+        blank.fill(Qt::white);
+        QVERIFY(expected != blank);
+    }
+}
+
+QTEST_MAIN(TestOneLineDelegate)
+#include "tst_onelinedelegate.moc"

@@ -235,9 +235,11 @@ public:
         Slot& slot = m_slots[u % m_slots.size()];
         {
             std::unique_lock lock(m_mutex);
-            // The block given out before this one is no longer read: its slot is free.
+            // The block given out before this one is no longer read: its slot is free, for one
+            // more block, which one thread is woken to make (waking them all on every block
+            // kept the writer busy waking threads).
             m_consumed = u;
-            m_work.notify_all();
+            m_work.notify_one();
             m_done.wait(lock, [&] { return slot.unit == u && slot.ready; });
         }
         m_lastHash = slot.hash;

@@ -128,13 +128,19 @@ public:
     // summed apart, beside those of the other names, until an entry of another day ends it.
     void add(qint32 at, quint32 place, qint32 inv, qint32 exch, qint32 bal)
     {
+        runOf(at, place).sums.add(inv, exch, bal);
+    }
+    void add(qint32 at, quint32 place, const Sums& sums) { runOf(at, place).sums.add(sums); }
+
+    DayRun& runOf(qint32 at, quint32 place)
+    {
         DayRun& run = m_current[std::size_t(at)];
         if (run.place != place) {
             if (run.sums.entries != 0)
                 m_days[std::size_t(at)].push_back(run);
             run = DayRun{place, {}};
         }
-        run.sums.add(inv, exch, bal);
+        return run;
     }
 
     std::size_t size() const { return m_names.size(); }
@@ -176,13 +182,14 @@ private:
 // as the first entry of that block that holds them is met.
 class KeptNameIndex {
 public:
-    qint32 indexOf(const LedgerStore& entries, NameTable& table, int which, const LedgerSlot& slot)
+    qint32 indexOf(const LedgerStore& entries, NameTable& table, int which, quint32 chunk,
+                   quint8 number)
     {
-        if (slot.chunk != m_chunk || slot.names[which] >= m_places->size())
-            find(entries, slot.chunk, which);
-        qint32& at = (*m_places)[slot.names[which]];
+        if (chunk != m_chunk || number >= m_places->size())
+            find(entries, chunk, which);
+        qint32& at = (*m_places)[number];
         if (at < 0)
-            at = table.indexOf(entries.keptName(slot.chunk, which, slot.names[which]));
+            at = table.indexOf(entries.keptName(chunk, which, number));
         return at;
     }
 
@@ -201,11 +208,53 @@ private:
     std::vector<qint32>* m_places = nullptr;
 };
 
+// The sums of one day's entries of one block of texts by the numbers the block keeps their
+// names under, handed to the thread's table of names once the day or the block changes: the
+// table is then looked up once for each name of the day, not for each entry. Only entries
+// whose exchange is their balance plus their investment (LedgerStore::Amounts::Kept) are
+// summed here, so the exchanges need no sum of their own.
+class NumberedSums {
+public:
+    void add(quint8 number, qint32 inv, qint32 bal)
+    {
+        Kept& k = m_sums[number];
+        k.invested += inv;
+        k.balance += bal;
+        ++k.entries;
+        m_touched[number / 64] |= quint64(1) << (number % 64);
+    }
+
+    // Adds what was summed to `table` as the day at `place`, and starts again.
+    void handTo(const LedgerStore& entries, NameTable& table, KeptNameIndex& kept, int which,
+                quint32 chunk, quint32 place)
+    {
+        for (std::size_t w = 0; w < m_touched.size(); ++w) {
+            for (quint64 bits = m_touched[w]; bits != 0; bits &= bits - 1) {
+                const auto number = quint8(w * 64 + std::size_t(__builtin_ctzll(bits)));
+                Kept& k = m_sums[number];
+                table.add(kept.indexOf(entries, table, which, chunk, number), place,
+                          Sums{k.invested, k.balance + k.invested, k.balance, k.entries});
+                k = Kept{};
+            }
+            m_touched[w] = 0;
+        }
+    }
+
+private:
+    struct Kept {
+        qint64 invested = 0, balance = 0;
+        qint32 entries = 0;
+    };
+    std::array<Kept, 256> m_sums{};
+    std::array<quint64, 4> m_touched{};
+};
+
 // What one thread gathered.
 struct alignas(64) Part {
     DayTable year;
     NameTable shops, models;
     KeptNameIndex keptShops, keptModels;
+    NumberedSums shopsToday, modelsToday;
     EntryCount count;
 };
 
@@ -272,12 +321,44 @@ public:
 
     void count(const Segment& seg, Part& part) const
     {
+        if (m_request.shops && m_request.models)
+            countOf<true, true>(seg, part);
+        else if (m_request.shops)
+            countOf<true, false>(seg, part);
+        else if (m_request.models)
+            countOf<false, true>(seg, part);
+        else
+            countOf<false, false>(seg, part);
+    }
+
+private:
+    // The walk over a segment made once for each choice of names, so that nothing the entries
+    // do not decide is asked again at every entry.
+    template <bool Shops, bool Models> void countOf(const Segment& seg, Part& part) const
+    {
         EntryFields fields;
+        const int shopsKept = m_shopsKept, modelsKept = m_modelsKept;
+        const int shopField = m_request.shopField, modelField = m_request.modelField;
         const int year = m_request.year;
-        // The day of the entry before, which mostly is the day of the next one too.
+        // The day and the block of texts of the entry before, which mostly are those of the
+        // next one too: what is counted is summed apart until they change.
         quint32 dayKey = DateText::UnreadableKey;
         quint32 place = 0;
+        quint32 chunk = UINT32_MAX;
         Sums* day = nullptr;
+        Sums today;
+        const auto handOver = [&] {
+            if (!day)
+                return;
+            day->add(today);
+            today = Sums{};
+            if (Shops && shopsKept >= 0)
+                part.shopsToday.handTo(m_entries, part.shops, part.keptShops, shopsKept, chunk,
+                                       place);
+            if (Models && modelsKept >= 0)
+                part.modelsToday.handTo(m_entries, part.models, part.keptModels, modelsKept, chunk,
+                                        place);
+        };
         for (qsizetype i = seg.from; i < seg.to; ++i) {
             const LedgerSlot& slot = seg.span.slots[i];
             const quint8 flags = seg.span.flags[i];
@@ -298,7 +379,8 @@ public:
             const qint32 balance = slot.balance;
             qint32 invested = 0, exchanged = 0;
             bool split = false;
-            switch (LedgerStore::keptAmounts(slot, flags, invested)) {
+            const LedgerStore::Amounts amounts = LedgerStore::keptAmounts(slot, flags, invested);
+            switch (amounts) {
             case LedgerStore::Amounts::NotNumbers:
                 ++part.count.notNumbers;
                 continue;
@@ -327,32 +409,33 @@ public:
                 break;
             }
             }
-            if (slot.dateKey != dayKey) {
+            if (slot.dateKey != dayKey || slot.chunk != chunk) {
                 if (int(slot.dateKey / 10000) != year) {
                     ++part.count.otherYears;
                     continue;
                 }
-                dayKey = slot.dateKey;
-                place = quint32(dayPlace(dayKey));
-                Q_ASSERT(place < DayPlaces); // a date that reads is a day of the calendar
+                handOver();
+                if (slot.dateKey != dayKey) {
+                    dayKey = slot.dateKey;
+                    place = quint32(dayPlace(dayKey));
+                    Q_ASSERT(place < DayPlaces); // a date that reads is a day of the calendar
+                }
                 day = &part.year.at(place);
+                chunk = slot.chunk;
             }
             ++part.count.counted;
-            day->add(invested, exchanged, balance);
-            if (m_request.shops) {
-                const qint32 at = nameIndex(part.shops, part.keptShops, m_shopsKept,
-                                            m_request.shopField, slot, fields, split);
-                part.shops.add(at, place, invested, exchanged, balance);
-            }
-            if (m_request.models) {
-                const qint32 at = nameIndex(part.models, part.keptModels, m_modelsKept,
-                                            m_request.modelField, slot, fields, split);
-                part.models.add(at, place, invested, exchanged, balance);
-            }
+            today.add(invested, exchanged, balance);
+            const bool kept = amounts == LedgerStore::Amounts::Kept;
+            if (Shops)
+                addNamed(part.shops, part.shopsToday, kept ? shopsKept : -1, shopField, slot, place,
+                         fields, split, invested, exchanged, balance);
+            if (Models)
+                addNamed(part.models, part.modelsToday, kept ? modelsKept : -1, modelField, slot,
+                         place, fields, split, invested, exchanged, balance);
         }
+        handOver();
     }
 
-private:
     // Which of the names the store keeps is field `field`; -1 when it keeps none of it.
     static int keptAs(int field)
     {
@@ -366,18 +449,22 @@ private:
         return QByteArrayView(m_blocks[slot.chunk] + slot.offset, slot.length);
     }
 
-    // The place in `table` of the entry's name in field `field`: by the number the store
-    // keeps it under when it does, else from the texts (split once for the entry).
-    qint32 nameIndex(NameTable& table, KeptNameIndex& kept, int keptAs, int field,
-                     const LedgerSlot& slot, EntryFields& fields, bool& split) const
+    // Adds a counted entry to its name in field `field`: by the number its block of texts keeps
+    // the name under when it keeps one and `keptAs` says to use it, else found by the texts
+    // (split once for the entry).
+    void addNamed(NameTable& table, NumberedSums& numbered, int keptAs, int field,
+                  const LedgerSlot& slot, quint32 place, EntryFields& fields, bool& split,
+                  qint32 inv, qint32 exch, qint32 bal) const
     {
-        if (keptAs >= 0 && slot.names[keptAs] != LedgerStore::NoName)
-            return kept.indexOf(m_entries, table, keptAs, slot);
+        if (keptAs >= 0 && slot.names[keptAs] != LedgerStore::NoName) {
+            numbered.add(slot.names[keptAs], inv, bal);
+            return;
+        }
         if (!split) {
             splitUpTo(textsOf(slot), m_lastField, fields);
             split = true;
         }
-        return table.indexOf(fields.field[std::size_t(field)]);
+        table.add(table.indexOf(fields.field[std::size_t(field)]), place, inv, exch, bal);
     }
 
     const LedgerStore& m_entries;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -41,6 +42,13 @@ void print(FILE* to, const QString& text)
 // a display. Nothing: the program is to end with `exitCode`.
 std::optional<QString> startFile(int argc, char* argv[], int& exitCode)
 {
+    // The usual starts, with nothing or one file name, need neither the parser nor an
+    // application object of their own: the window's start-up does not wait for them.
+    if (argc < 2)
+        return QString();
+    if (argc == 2 && argv[1][0] != '-')
+        return QFileInfo(QFile::decodeName(argv[1])).absoluteFilePath();
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"rokutama"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(ROKUTAMA_VERSION));

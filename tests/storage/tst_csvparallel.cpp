@@ -157,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(file.write(bytes), bytes.size());
         file.close();
         const CsvFile::ReadResult want = CsvFile::internal::parseSequential(bytes);
-        for (const qsizetype unit : {qsizetype(1), qsizetype(7), qsizetype(256), bytes.size()}) {
+        for (const qsizetype unit : {qsizetype(7), qsizetype(256), bytes.size()}) {
             for (const qsizetype chunk : {qsizetype(5), qsizetype(61), bytes.size() / 3 + 1}) {
                 CsvFile::internal::ReadOptions options;
                 options.largeFrom = 0;

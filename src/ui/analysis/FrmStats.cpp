@@ -47,9 +47,6 @@ FrmStats::FrmStats(const Ledger& ledger, QWidget* owner) : AnalysisWindow(ledger
     static const QString nameHeaders[4] = {u"店名"_s, u"機種"_s, u"曜日"_s, u"月"_s};
     for (int t = 0; t < 4; ++t) {
         m_models[t] = new FiguresModel(nameHeaders[t], this);
-        m_proxies[t] = new QSortFilterProxyModel(this);
-        m_proxies[t]->setSourceModel(m_models[t]);
-        m_proxies[t]->setSortRole(Qt::UserRole);
         // The tab's page holds its table once the tab is first shown (makeTable): making the
         // four tables and their headers is much of the cost of opening the window.
         auto* page = new QWidget(m_tabs);
@@ -72,7 +69,11 @@ QTableView* FrmStats::makeTable(Tab t)
     auto* view = new QTableView(m_pages[t]);
     view->setObjectName(u"LvStats%1"_s.arg(int(t)));
     view->setAccessibleName(captions[t] + u"の統計"_s);
-    view->setModel(m_proxies[t]);
+    // The table sorts a view of the figures, made with the table.
+    auto* proxy = new QSortFilterProxyModel(view);
+    proxy->setSourceModel(m_models[t]);
+    proxy->setSortRole(Qt::UserRole);
+    view->setModel(proxy);
     view->setItemDelegate(new OneLineDelegate(view));
     view->setSortingEnabled(true);
     view->sortByColumn(FiguresModel::Name, Qt::AscendingOrder);

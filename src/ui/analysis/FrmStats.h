@@ -5,7 +5,6 @@
 #include <array>
 
 class QLabel;
-class QSortFilterProxyModel;
 class QTabWidget;
 class QTableView;
 
@@ -48,7 +47,6 @@ private:
     std::array<QWidget*, 4> m_pages{};
     std::array<QTableView*, 4> m_views{};
     std::array<FiguresModel*, 4> m_models{};
-    std::array<QSortFilterProxyModel*, 4> m_proxies{};
     std::array<bool, 4> m_fitted{};
 };
 

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QTimer>
 #include <QWidget>
 
 namespace rokutama::bench {
@@ -17,10 +16,11 @@ bool QuitAfterFirstPaint::eventFilter(QObject* watched, QEvent* event)
     if (!m_painted && event->type() == QEvent::Paint && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == m_window) {
         m_painted = true;
-        // The paint and the flush to the screen finish in this pass of the event loop; the
-        // loop ends in the next one. exit(), not quit(): quit() closes the windows first, and
-        // the main window would ask whether to end.
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        // The loop ends when this pass of it is through: the paint and the flush to the
+        // screen finish in it, and what a window puts off until it has been painted (a timer
+        // started from its paint) is not counted. exit(), not quit(): quit() closes the
+        // windows first, and the main window would ask whether to end.
+        QCoreApplication::exit(0);
     }
     return false;
 }

@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace rokutama {
 
 namespace {
@@ -92,6 +96,69 @@ QByteArrayView fieldOf(const char* p, const char* end, int k)
     }
 }
 
+// The first fields of a short entry's bytes [p, end), as many as `fields` holds: the
+// separators of sixteen bytes are found at once. Fields past the last separator are empty.
+template <std::size_t N>
+void splitFirst(const char* p, const char* end, std::array<QByteArrayView, N>& fields)
+{
+    const char* start = p;
+    std::size_t f = 0;
+    const auto found = [&](const char* at) {
+        fields[f++] = QByteArrayView(start, at - start);
+        start = at + 1;
+    };
+#if defined(__SSE2__)
+    const __m128i separator = _mm_set1_epi8(Separator);
+    for (; f < N && end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, separator)));
+             mask != 0 && f < N; mask &= mask - 1)
+            found(p + __builtin_ctz(mask));
+    }
+#endif
+    for (; f < N && p < end; ++p) {
+        if (*p == Separator)
+            found(p);
+    }
+    if (f < N)
+        fields[f++] = QByteArrayView(start, end - start);
+    for (; f < N; ++f)
+        fields[f] = QByteArrayView(end, qsizetype(0));
+}
+
+// A quick hash of a name of any length from its length and at most sixteen of its bytes (the
+// first eight and the last eight): names that differ elsewhere are told apart by comparing.
+quint32 quickNameHash(QByteArrayView name)
+{
+    const auto n = std::size_t(name.size());
+    const char* p = name.data();
+    quint64 a = 0, b = 0;
+    if (n >= 8) {
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + n - 8, 8);
+    } else if (n >= 4) {
+        quint32 x, y;
+        std::memcpy(&x, p, 4);
+        std::memcpy(&y, p + n - 4, 4);
+        a = x;
+        b = y;
+    } else if (n > 0) {
+        a = quint64(uchar(p[0])) | quint64(uchar(p[n / 2])) << 8 | quint64(uchar(p[n - 1])) << 16;
+    }
+    quint64 h = (a ^ 0x9e3779b97f4a7c15ull) * 0xff51afd7ed558ccdull;
+    h ^= (b + n) * 0xc4ceb9fe1a85ec53ull;
+    return quint32(h ^ (h >> 32));
+}
+
+// Whether two names of `n` bytes each are the same.
+bool sameName(const char* a, const char* b, std::size_t n)
+{
+    if (n >= 8 && n <= 16) // the first eight and the last eight bytes cover them
+        return ByteScan::word(a) == ByteScan::word(b) &&
+               ByteScan::word(a + n - 8) == ByteScan::word(b + n - 8);
+    return std::memcmp(a, b, n) == 0;
+}
+
 bool hasSeparator(QByteArrayView bytes)
 {
     return !bytes.isEmpty() && std::memchr(bytes.data(), Separator, std::size_t(bytes.size()));
@@ -108,7 +175,7 @@ public:
     // holds too many names to give it one.
     quint8 number(const char* base, QByteArrayView name)
     {
-        const auto hash = quint32(FigureAmounts::nameHash(name));
+        const quint32 hash = quickNameHash(name);
         if (m_index.empty())
             m_index.assign(16, 0);
         std::size_t mask = m_index.size() - 1;
@@ -117,7 +184,7 @@ public:
             const std::size_t n = m_index[i] - 1u;
             const Place& at = m_places[n];
             if (at.hash == hash && at.length == std::size_t(name.size()) &&
-                std::memcmp(base + at.offset, name.data(), at.length) == 0)
+                sameName(base + at.offset, name.data(), at.length))
                 return quint8(n);
         }
         if (m_places.size() == Most)
@@ -269,12 +336,7 @@ struct LedgerStore::Impl {
         const char* const end = text + length;
         std::array<QByteArrayView, Kishu + 1> fields;
         if (length <= LongEntry) {
-            const char* p = text;
-            for (auto& f : fields) {
-                const char* stop = nextSeparator(p, end);
-                f = QByteArrayView(p, stop - p);
-                p = stop == end ? end : stop + 1;
-            }
+            splitFirst(text, end, fields);
         } else {
             for (int f : {Ymd, Tenmei, Toshi, Kokan, Kishu})
                 fields[std::size_t(f)] = fieldOf(text, end, f);

@@ -3,6 +3,7 @@
 //   readfile FILE.dat
 
 #include "ledger/Ledger.h"
+#include "ledger/LedgerSlots.h"
 #include "ledger/Totals.h"
 #include "storage/DataFile.h"
 
@@ -28,7 +29,8 @@ int main(int argc, char** argv)
     const double mb = 1024.0 * 1024.0;
     QTextStream(stderr) << "store " << read.entries.memoryUsed() / mb << " MB (texts "
                         << read.entries.textSize() / mb << " MB as stored, slots "
-                        << read.entries.size() * 25 / mb << " MB)\n";
+                        << read.entries.size() * (sizeof(rokutama::LedgerSlot) + 1) / mb
+                        << " MB)\n";
     rokutama::Ledger ledger;
     ledger.replace(std::move(read.entries));
     rokutama::DiaryState state;

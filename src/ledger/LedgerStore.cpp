@@ -5,6 +5,7 @@
 #include "FigureAmounts.h"
 #include "LargeBytes.h"
 #include "LedgerSlots.h"
+#include "LongUtf8.h"
 #include "Money.h"
 
 #include <algorithm>
@@ -561,7 +562,7 @@ QString LedgerStore::field(qsizetype row, int field) const
 {
     if (field == Ruikei && isRuikeiRewritten(row))
         return Money::grouped(ruikeiValue(row));
-    return QString::fromUtf8(d->fieldBytes(row, field));
+    return longFromUtf8(d->fieldBytes(row, field));
 }
 
 PlayRecord LedgerStore::record(qsizetype row) const

@@ -201,7 +201,10 @@ void EntryPanel::showRecord(const PlayRecord& record)
     TxtNo->setWholeText(shown(Daiban));
     for (int i = 0; i < 5; ++i)
         TxtNoN[static_cast<std::size_t>(i)]->setWholeText(shown(Yuryo1 + i));
-    TxtMemo->setWholeText(shown(Memo).replace(u"\r\n"_s, u"\n"_s));
+    QString memo = shown(Memo);
+    if (memo.contains(u'\r')) // a look that costs little even through a memo of many MiB
+        memo.replace(u"\r\n"_s, u"\n"_s);
+    TxtMemo->setWholeText(memo);
 }
 
 void EntryPanel::clearBoxes()

@@ -16,7 +16,7 @@ class Prompts;
 class MemoBox : public QPlainTextEdit {
     Q_OBJECT
 public:
-    static constexpr qsizetype ShownLength = 50'000;
+    static constexpr qsizetype ShownLength = 4096;
 
     explicit MemoBox(Prompts& prompts, QWidget* parent = nullptr);
 

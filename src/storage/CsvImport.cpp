@@ -374,25 +374,9 @@ struct RowSplitter {
             }
             if (*close != '"')
                 return false;
-            items.emplace_back(text, close - text);
-            p = close + 1;
-            if (p == end)
-                return false;
-            if (*p == ',') {
-                ++p;
-                continue;
-            }
-            if (*p == '\r' && p + 1 < end && p[1] == '\n')
-                ++p;
-            else if (*p != '\n')
-                return false;
-            if (items.size() < std::size_t(FieldCount))
-                return false;
-            unquoted.clear();
-            unterminated = false;
-            pos = p + 1 - data;
-            ++line;
-            return true;
+            const ItemEnd after = endItem(text, close, p);
+            if (after != ItemEnd::Comma)
+                return after == ItemEnd::Row;
         }
 #else
         return nextPlainByWords();
@@ -412,26 +396,38 @@ struct RowSplitter {
             const char* const close = quoteOrLineEnd(text, end);
             if (close == end || *close != '"')
                 return false;
-            items.emplace_back(text, close - text);
-            p = close + 1;
-            if (p == end)
-                return false;
-            if (*p == ',') {
-                ++p;
-                continue;
-            }
-            if (*p == '\r' && p + 1 < end && p[1] == '\n')
-                ++p;
-            else if (*p != '\n')
-                return false;
-            if (items.size() < std::size_t(FieldCount))
-                return false;
-            unquoted.clear();
-            unterminated = false;
-            pos = p + 1 - data;
-            ++line;
-            return true;
+            const ItemEnd after = endItem(text, close, p);
+            if (after != ItemEnd::Comma)
+                return after == ItemEnd::Row;
         }
+    }
+
+    // What follows a plain item's closing quote at `close`: a comma (the row goes on, `p` past
+    // it), the end of a whole row (taken: the reader moves past it), or anything else.
+    enum class ItemEnd { Comma, Row, Other };
+    ItemEnd endItem(const char* text, const char* close, const char*& p)
+    {
+        const char* const data = bytes.data();
+        const char* const end = data + bytes.size();
+        items.emplace_back(text, close - text);
+        p = close + 1;
+        if (p == end)
+            return ItemEnd::Other;
+        if (*p == ',') {
+            ++p;
+            return ItemEnd::Comma;
+        }
+        if (*p == '\r' && p + 1 < end && p[1] == '\n')
+            ++p;
+        else if (*p != '\n')
+            return ItemEnd::Other;
+        if (items.size() < std::size_t(FieldCount))
+            return ItemEnd::Other;
+        unquoted.clear();
+        unterminated = false;
+        pos = p + 1 - data;
+        ++line;
+        return ItemEnd::Row;
     }
 
     // Splits the next row; returns its first line.

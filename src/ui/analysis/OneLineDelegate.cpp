@@ -1,5 +1,7 @@
 #include "OneLineDelegate.h"
 
+#include "ui/FittingCellText.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
@@ -24,23 +26,8 @@ void OneLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
 
-    QTextOption textOption;
-    textOption.setWrapMode((opt.features & QStyleOptionViewItem::WrapText)
-                               ? QTextOption::WordWrap
-                               : QTextOption::ManualWrap);
-    textOption.setTextDirection(opt.direction);
-    textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
     QTextLayout layout(opt.text, opt.font);
-    layout.setTextOption(textOption);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid()) {
-        line.setLineWidth(textRect.width());
-        line.setPosition(QPointF(0, 0));
-    }
-    const bool oneLine = !layout.createLine().isValid();
-    layout.endLayout();
-    if (!oneLine || (line.isValid() && line.naturalTextWidth() > textRect.width())) {
+    if (!layOutFitting(layout, opt, textRect.width())) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -49,13 +36,7 @@ void OneLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setClipRect(opt.rect);
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
     if (!opt.text.isEmpty()) {
-        QPalette::ColorGroup group =
-            (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
-            group = QPalette::Inactive;
-        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected)
-                                                     ? QPalette::HighlightedText
-                                                     : QPalette::Text));
+        painter->setPen(cellTextColour(opt));
         // The line is placed across by its alignment within the line; up and down as a block.
         const QRect block = QStyle::alignedRect(Qt::LayoutDirectionAuto,
                                                 opt.displayAlignment & Qt::AlignVertical_Mask,

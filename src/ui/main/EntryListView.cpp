@@ -3,6 +3,7 @@
 #include "EntryHeader.h"
 #include "EntryListModel.h"
 #include "ledger/PlayRecord.h"
+#include "ui/FittingCellText.h"
 #include "ui/Fonts.h"
 #include "ui/WindowPlacement.h"
 
@@ -95,19 +96,8 @@ public:
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget)
                                    .adjusted(margin, 0, -margin, 0);
-        QTextOption textOption;
-        textOption.setWrapMode(QTextOption::ManualWrap);
-        textOption.setTextDirection(cell.direction);
-        textOption.setAlignment(QStyle::visualAlignment(cell.direction, cell.displayAlignment));
         QTextLayout layout(cell.text, cell.font);
-        layout.setTextOption(textOption);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(textRect.width());
-        line.setPosition(QPointF(0, 0));
-        const bool oneLine = !layout.createLine().isValid();
-        layout.endLayout();
-        if (!oneLine || line.naturalTextWidth() > textRect.width()) {
+        if (!layOutFitting(layout, cell, textRect.width())) {
             style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
             return;
         }
@@ -115,18 +105,12 @@ public:
         const QString text = cell.text;
         cell.text.clear();
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
-        QPalette::ColorGroup group =
-            (cell.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-        if (group == QPalette::Normal && !(cell.state & QStyle::State_Active))
-            group = QPalette::Inactive;
         painter->save();
         painter->setClipRect(cell.rect);
-        painter->setPen(cell.palette.color(group, (cell.state & QStyle::State_Selected)
-                                                      ? QPalette::HighlightedText
-                                                      : QPalette::Text));
+        painter->setPen(cellTextColour(cell));
         const QRect placed =
             QStyle::alignedRect(cell.direction, cell.displayAlignment & Qt::AlignVertical_Mask,
-                                QSize(textRect.width(), int(line.height())), textRect);
+                                QSize(textRect.width(), int(layout.lineAt(0).height())), textRect);
         layout.draw(painter, placed.topLeft());
         painter->restore();
     }

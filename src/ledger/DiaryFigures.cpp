@@ -501,48 +501,58 @@ quint32 dateKeyOf(int year, std::size_t place)
     return quint32(year) * 10000 + quint32(place / 31 + 1) * 100 + quint32(place % 31 + 1);
 }
 
-// The days of one name from the runs of every thread, in date order.
-QList<DayTotal> joinRuns(int year, std::vector<DayRun>& runs)
-{
-    std::sort(runs.begin(), runs.end(),
-              [](const DayRun& a, const DayRun& b) { return a.place < b.place; });
-    QList<DayTotal> days;
-    for (std::size_t i = 0; i < runs.size();) {
-        Sums s;
-        const quint32 place = runs[i].place;
-        for (; i < runs.size() && runs[i].place == place; ++i)
-            s.add(runs[i].sums);
-        days.append(dayTotal(dateKeyOf(year, place), s));
+// The days of one name from the runs every thread met, in date order: the runs are summed into
+// a table of the year's days, which is read out in order and left empty for the next name.
+class DayJoin {
+public:
+    void add(const std::vector<DayRun>& runs)
+    {
+        for (const DayRun& run : runs)
+            m_table.at(run.place).add(run.sums);
     }
-    return days;
-}
+    QList<DayTotal> takeDays(int year)
+    {
+        QList<DayTotal> days;
+        m_table.forEachPlayed([&](std::size_t place) {
+            days.append(dayTotal(dateKeyOf(year, place), m_table.days[place]));
+            m_table.days[place] = Sums{};
+        });
+        m_table.played.fill(0);
+        return days;
+    }
+
+private:
+    DayTable m_table;
+};
 
 QList<NamedFigures> joinNames(int year, std::vector<Part>& parts, NameTable Part::*table)
 {
+    // Each name met, with where every thread keeps its runs.
+    struct Met {
+        QByteArrayView name;
+        std::vector<std::pair<std::size_t, std::size_t>> at; // (part, place in its table)
+    };
     QHash<QByteArrayView, std::size_t> index;
-    std::vector<std::vector<DayRun>> runs;
-    std::vector<QByteArrayView> names;
-    for (Part& part : parts) {
-        NameTable& t = part.*table;
+    std::vector<Met> names;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        const NameTable& t = parts[p].*table;
         for (std::size_t n = 0; n < t.size(); ++n) {
             auto it = index.constFind(t.name(n));
             if (it == index.constEnd()) {
                 it = index.insert(t.name(n), names.size());
-                names.push_back(t.name(n));
-                runs.emplace_back();
+                names.push_back(Met{t.name(n), {}});
             }
-            std::vector<DayRun>& to = runs[*it];
-            std::vector<DayRun>& from = t.days(n);
-            if (to.empty())
-                to = std::move(from);
-            else
-                to.insert(to.end(), from.begin(), from.end());
+            names[*it].at.emplace_back(p, n);
         }
     }
     QList<NamedFigures> out;
     out.reserve(qsizetype(names.size()));
-    for (std::size_t n = 0; n < names.size(); ++n)
-        out.append(NamedFigures{QString::fromUtf8(names[n]), figuresOf(joinRuns(year, runs[n]))});
+    DayJoin join;
+    for (const Met& met : names) {
+        for (const auto& [p, n] : met.at)
+            join.add((parts[p].*table).days(n));
+        out.append(NamedFigures{QString::fromUtf8(met.name), figuresOf(join.takeDays(year))});
+    }
     inReadingOrder(out);
     return out;
 }

@@ -212,41 +212,48 @@ private:
 // names under, handed to the thread's table of names once the day or the block changes: the
 // table is then looked up once for each name of the day, not for each entry. Only entries
 // whose exchange is their balance plus their investment (LedgerStore::Amounts::Kept) are
-// summed here, so the exchanges need no sum of their own.
+// summed here, so the exchanges need no sum of their own; and at most MaxEntries of them
+// between two hand-overs, so that an investment and a count share one sum.
 class NumberedSums {
 public:
+    static constexpr qsizetype MaxEntries = 4096;
+
     void add(quint8 number, qint32 inv, qint32 bal)
     {
         Kept& k = m_sums[number];
-        k.invested += inv;
+        k.investedAndCount += qint64(inv) + OneEntry;
         k.balance += bal;
-        ++k.entries;
-        m_touched[number / 64] |= quint64(1) << (number % 64);
     }
 
-    // Adds what was summed to `table` as the day at `place`, and starts again.
+    // Adds what was summed to `table` as the day at `place`, and starts again; the names of
+    // the block are numbered below `names`.
     void handTo(const LedgerStore& entries, NameTable& table, KeptNameIndex& kept, int which,
                 quint32 chunk, quint32 place)
     {
-        for (std::size_t w = 0; w < m_touched.size(); ++w) {
-            for (quint64 bits = m_touched[w]; bits != 0; bits &= bits - 1) {
-                const auto number = quint8(w * 64 + std::size_t(__builtin_ctzll(bits)));
-                Kept& k = m_sums[number];
-                table.add(kept.indexOf(entries, table, which, chunk, number), place,
-                          Sums{k.invested, k.balance + k.invested, k.balance, k.entries});
-                k = Kept{};
-            }
-            m_touched[w] = 0;
+        const std::size_t names = std::min<std::size_t>(entries.keptNames(chunk, which), 256);
+        for (std::size_t number = 0; number < names; ++number) {
+            Kept& k = m_sums[number];
+            if (k.investedAndCount == 0)
+                continue;
+            const qint64 invested = k.investedAndCount & (OneEntry - 1);
+            const auto count = qint32(k.investedAndCount >> CountShift);
+            table.add(kept.indexOf(entries, table, which, chunk, quint8(number)), place,
+                      Sums{invested, k.balance + invested, k.balance, count});
+            k = Kept{};
         }
     }
 
 private:
+    // An investment is at most 65,535 hundreds of yen: MaxEntries of them stay below OneEntry.
+    static constexpr int CountShift = 40;
+    static constexpr qint64 OneEntry = qint64(1) << CountShift;
+    static_assert(MaxEntries * 65'535 * 100 < OneEntry);
+
     struct Kept {
-        qint64 invested = 0, balance = 0;
-        qint32 entries = 0;
+        qint64 investedAndCount = 0; // the investments, and OneEntry for each entry
+        qint64 balance = 0;
     };
     std::array<Kept, 256> m_sums{};
-    std::array<quint64, 4> m_touched{};
 };
 
 // What one thread gathered.
@@ -319,16 +326,20 @@ public:
             m_blocks.push_back(entries.textBlock(quint32(c)));
     }
 
-    void count(const Segment& seg, Part& part) const
+    void count(const Segment& whole, Part& part) const
     {
-        if (m_request.shops && m_request.models)
-            countOf<true, true>(seg, part);
-        else if (m_request.shops)
-            countOf<true, false>(seg, part);
-        else if (m_request.models)
-            countOf<false, true>(seg, part);
-        else
-            countOf<false, false>(seg, part);
+        for (qsizetype from = whole.from; from < whole.to; from += NumberedSums::MaxEntries) {
+            const Segment seg{whole.span, from,
+                              std::min(whole.to, from + NumberedSums::MaxEntries)};
+            if (m_request.shops && m_request.models)
+                countOf<true, true>(seg, part);
+            else if (m_request.shops)
+                countOf<true, false>(seg, part);
+            else if (m_request.models)
+                countOf<false, true>(seg, part);
+            else
+                countOf<false, false>(seg, part);
+        }
     }
 
 private:
@@ -347,9 +358,21 @@ private:
         quint32 chunk = UINT32_MAX;
         Sums* day = nullptr;
         Sums today;
+        // The entries of that day and block whose amounts and names the slot keeps, summed on
+        // the short way below; `openDay` is that day while the short way may be taken (0 is no
+        // date's key).
+        const bool namesKept = (!Shops || shopsKept >= 0) && (!Models || modelsKept >= 0);
+        quint32 openDay = 0;
+        qint64 keptInvested = 0, keptBalance = 0;
+        qint32 keptEntries = 0;
+        qint32 counted = 0;
         const auto handOver = [&] {
             if (!day)
                 return;
+            today.add(Sums{keptInvested, keptInvested + keptBalance, keptBalance, keptEntries});
+            counted += keptEntries;
+            keptInvested = keptBalance = 0;
+            keptEntries = 0;
             day->add(today);
             today = Sums{};
             if (Shops && shopsKept >= 0)
@@ -362,6 +385,24 @@ private:
         for (qsizetype i = seg.from; i < seg.to; ++i) {
             const LedgerSlot& slot = seg.span.slots[i];
             const quint8 flags = seg.span.flags[i];
+            qint32 invested = 0, exchanged = 0;
+            const LedgerStore::Amounts amounts = LedgerStore::keptAmounts(slot, flags, invested);
+            // The short way: an entry of the same day and block as the one before, with its
+            // amounts and the numbers of its names in its slot.
+            if (slot.dateKey == openDay && slot.chunk == chunk &&
+                amounts == LedgerStore::Amounts::Kept &&
+                (!Shops || slot.names[std::size_t(shopsKept)] != LedgerStore::NoName) &&
+                (!Models || slot.names[std::size_t(modelsKept)] != LedgerStore::NoName)) {
+                keptInvested += invested;
+                keptBalance += slot.balance;
+                ++keptEntries;
+                if (Shops)
+                    part.shopsToday.add(slot.names[std::size_t(shopsKept)], invested, slot.balance);
+                if (Models)
+                    part.modelsToday.add(slot.names[std::size_t(modelsKept)], invested,
+                                         slot.balance);
+                continue;
+            }
 #if defined(__GNUC__)
             // Mostly the slot holds all that is counted; only when every entry has its names
             // read from the texts are they asked for a little ahead.
@@ -377,9 +418,7 @@ private:
                 continue;
             }
             const qint32 balance = slot.balance;
-            qint32 invested = 0, exchanged = 0;
             bool split = false;
-            const LedgerStore::Amounts amounts = LedgerStore::keptAmounts(slot, flags, invested);
             switch (amounts) {
             case LedgerStore::Amounts::NotNumbers:
                 ++part.count.notNumbers;
@@ -422,8 +461,9 @@ private:
                 }
                 day = &part.year.at(place);
                 chunk = slot.chunk;
+                openDay = namesKept ? dayKey : 0;
             }
-            ++part.count.counted;
+            ++counted;
             today.add(invested, exchanged, balance);
             const bool kept = amounts == LedgerStore::Amounts::Kept;
             if (Shops)
@@ -434,6 +474,7 @@ private:
                          place, fields, split, invested, exchanged, balance);
         }
         handOver();
+        part.count.counted += counted;
     }
 
     // Which of the names the store keeps is field `field`; -1 when it keeps none of it.

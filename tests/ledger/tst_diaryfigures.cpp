@@ -8,6 +8,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -33,8 +34,9 @@ PlayRecord entry(const QString& ymd, const QString& shop, const QString& model,
 // entries a day), a few of other years and a few that do not read; amounts with fractions,
 // full-width digits, grouping, blanks, signs, texts that are not numbers, numbers beyond 32
 // bits and large whole ones; names short and long, empty, and names that differ only in their
-// middle, and `moreNames` names besides (more than a block of texts keeps numbers for).
-LedgerStore awkwardDiary(qsizetype count, int moreNames = 0)
+// middle, and `moreNames` names besides (more than a block of texts keeps numbers for). In
+// `inDateOrder`, the entries after the first come by the text of their dates.
+LedgerStore awkwardDiary(qsizetype count, int moreNames = 0, bool inDateOrder = false)
 {
     const QStringList amounts = {u"1000"_s,       u"500"_s,        u"0"_s,       u"1.5"_s,
                                  u"２，０００"_s, u"1,000"_s,      u"-300"_s,    u"abc"_s,
@@ -73,6 +75,11 @@ LedgerStore awkwardDiary(qsizetype count, int moreNames = 0)
         };
         records.append(
             entry(ymd, names[next(names.size())], names[next(names.size())], amount(), amount()));
+    }
+    if (inDateOrder) {
+        std::stable_sort(
+            records.begin(), records.end(),
+            [](const PlayRecord& a, const PlayRecord& b) { return a.field(Ymd) < b.field(Ymd); });
     }
     LedgerStore store;
     store.append(entry(u"00/06/01"_s, u"A"_s, u"A"_s, u"1000"_s, u"3000"_s)); // the year: 2000
@@ -114,6 +121,7 @@ class TestDiaryFigures : public QObject {
 private Q_SLOTS:
     void sameAsEntryByEntry_data();
     void sameAsEntryByEntry();
+    void largestInvestmentsOfOneDay();
     void anotherYearsNames();
     void followsChangesOfTheEntries_data();
     void followsChangesOfTheEntries();
@@ -126,6 +134,7 @@ void TestDiaryFigures::sameAsEntryByEntry_data()
 {
     QTest::addColumn<qsizetype>("entries");
     QTest::addColumn<int>("moreNames");
+    QTest::addColumn<bool>("inDateOrder");
     QTest::addColumn<FiguresRequest>("request");
     const auto request = [](int threads, qsizetype from, qsizetype piece) {
         FiguresRequest r;
@@ -135,27 +144,36 @@ void TestDiaryFigures::sameAsEntryByEntry_data()
         return r;
     };
     constexpr qsizetype never = std::numeric_limits<qsizetype>::max();
-    QTest::newRow("small diary, calling thread") << qsizetype(300) << 0 << request(0, never, 1);
-    QTest::newRow("pieces of seven on four threads") << qsizetype(300) << 0 << request(4, 1, 7);
+    QTest::newRow("small diary, calling thread")
+        << qsizetype(300) << 0 << false << request(0, never, 1);
+    QTest::newRow("pieces of seven on four threads")
+        << qsizetype(300) << 0 << false << request(4, 1, 7);
     QTest::newRow("pieces across blocks, every core")
-        << qsizetype(30'000) << 0 << request(0, 1, 5000);
+        << qsizetype(30'000) << 0 << false << request(0, 1, 5000);
     QTest::newRow("a piece per block, three threads")
-        << qsizetype(30'000) << 0 << request(3, 1, 4096);
-    QTest::newRow("one thread over blocks") << qsizetype(30'000) << 0 << request(1, never, 1);
+        << qsizetype(30'000) << 0 << false << request(3, 1, 4096);
+    QTest::newRow("one thread over blocks")
+        << qsizetype(30'000) << 0 << false << request(1, never, 1);
     // Blocks of texts that hold more names than they keep numbers for: some names are read
     // from the texts, the same names elsewhere by their numbers.
     QTest::newRow("more names than a block numbers, every core")
-        << qsizetype(30'000) << 600 << request(0, 1, 1000);
+        << qsizetype(30'000) << 600 << false << request(0, 1, 1000);
     QTest::newRow("more names than a block numbers, one thread")
-        << qsizetype(30'000) << 600 << request(1, never, 1);
+        << qsizetype(30'000) << 600 << false << request(1, never, 1);
+    // In date order, as diaries mostly are: many entries of one day follow each other.
+    QTest::newRow("in date order, one thread")
+        << qsizetype(30'000) << 0 << true << request(1, never, 1);
+    QTest::newRow("in date order, more names, pieces of 333 on every core")
+        << qsizetype(30'000) << 600 << true << request(0, 1, 333);
 }
 
 void TestDiaryFigures::sameAsEntryByEntry()
 {
     QFETCH(qsizetype, entries);
     QFETCH(int, moreNames);
+    QFETCH(bool, inDateOrder);
     QFETCH(FiguresRequest, request);
-    const LedgerStore store = awkwardDiary(entries, moreNames);
+    const LedgerStore store = awkwardDiary(entries, moreNames, inDateOrder);
     request.year = figuresYear(store);
     request.shops = request.models = true;
     const DiaryFigures got = diaryFigures(store, request);
@@ -173,6 +191,32 @@ void TestDiaryFigures::sameAsEntryByEntry()
     // The public functions give the same.
     compareYears(yearFigures(store), expected);
     QVERIFY(byName(namedFigures(store, Kishu, 2000)) == byName(models));
+}
+
+// A day of more entries than a block of slots holds, each with the largest investment a slot
+// keeps: the sums stay exact however they are gathered.
+void TestDiaryFigures::largestInvestmentsOfOneDay()
+{
+    constexpr qint64 count = 9000, investment = 6'553'500;
+    LedgerStore store;
+    for (qint64 i = 0; i < count; ++i)
+        store.append(entry(u"00/03/04"_s, u"店"_s, u"台"_s, QString::number(investment), u"0"_s));
+    for (const int threads : {1, 0}) {
+        FiguresRequest request;
+        request.year = 2000;
+        request.shops = request.models = true;
+        request.threads = threads;
+        request.parallelFrom = threads == 1 ? std::numeric_limits<qsizetype>::max() : 1;
+        const DiaryFigures got = diaryFigures(store, request);
+        for (const Figures& f :
+             {got.year.total, got.shops.value(0).figures, got.models.value(0).figures}) {
+            QCOMPARE(f.days, 1);
+            QCOMPARE(f.entries, count);
+            QCOMPARE(f.invested, count * investment);
+            QCOMPARE(f.balance, -count * investment);
+            QCOMPARE(f.exchanged, 0);
+        }
+    }
 }
 
 void TestDiaryFigures::anotherYearsNames()

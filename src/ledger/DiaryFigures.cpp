@@ -363,16 +363,15 @@ private:
         // date's key).
         const bool namesKept = (!Shops || shopsKept >= 0) && (!Models || modelsKept >= 0);
         quint32 openDay = 0;
-        qint64 keptInvested = 0, keptBalance = 0;
-        qint32 keptEntries = 0;
+        KeptSums kept;
         qint32 counted = 0;
         const auto handOver = [&] {
             if (!day)
                 return;
-            today.add(Sums{keptInvested, keptInvested + keptBalance, keptBalance, keptEntries});
-            counted += keptEntries;
-            keptInvested = keptBalance = 0;
-            keptEntries = 0;
+            today.add(
+                Sums{kept.invested, kept.invested + kept.balance, kept.balance, kept.entries});
+            counted += kept.entries;
+            kept = KeptSums{};
             day->add(today);
             today = Sums{};
             if (Shops && shopsKept >= 0)
@@ -383,26 +382,13 @@ private:
                                         place);
         };
         for (qsizetype i = seg.from; i < seg.to; ++i) {
+            i = sumKept<Shops, Models>(seg, i, openDay, chunk, part, kept);
+            if (i == seg.to)
+                break;
             const LedgerSlot& slot = seg.span.slots[i];
             const quint8 flags = seg.span.flags[i];
             qint32 invested = 0, exchanged = 0;
             const LedgerStore::Amounts amounts = LedgerStore::keptAmounts(slot, flags, invested);
-            // The short way: an entry of the same day and block as the one before, with its
-            // amounts and the numbers of its names in its slot.
-            if (slot.dateKey == openDay && slot.chunk == chunk &&
-                amounts == LedgerStore::Amounts::Kept &&
-                (!Shops || slot.names[std::size_t(shopsKept)] != LedgerStore::NoName) &&
-                (!Models || slot.names[std::size_t(modelsKept)] != LedgerStore::NoName)) {
-                keptInvested += invested;
-                keptBalance += slot.balance;
-                ++keptEntries;
-                if (Shops)
-                    part.shopsToday.add(slot.names[std::size_t(shopsKept)], invested, slot.balance);
-                if (Models)
-                    part.modelsToday.add(slot.names[std::size_t(modelsKept)], invested,
-                                         slot.balance);
-                continue;
-            }
 #if defined(__GNUC__)
             // Mostly the slot holds all that is counted; only when every entry has its names
             // read from the texts are they asked for a little ahead.
@@ -475,6 +461,45 @@ private:
         }
         handOver();
         part.count.counted += counted;
+    }
+
+    struct KeptSums {
+        qint64 invested = 0, balance = 0;
+        qint32 entries = 0;
+    };
+
+    // The short way: sums the entries from `i` on for as long as they are of the day `openDay`
+    // and the block `chunk` and their slots keep their amounts and the numbers of their names
+    // (0 for `openDay` is no day, and nothing is summed); returns the row it stopped at.
+    template <bool Shops, bool Models>
+    qsizetype sumKept(const Segment& seg, qsizetype i, quint32 openDay, quint32 chunk, Part& part,
+                      KeptSums& sums) const
+    {
+        const auto shops = std::size_t(std::max(m_shopsKept, 0));
+        const auto models = std::size_t(std::max(m_modelsKept, 0));
+        qint64 invested = 0, balance = 0;
+        qint32 entries = 0;
+        for (; i < seg.to; ++i) {
+            const LedgerSlot& slot = seg.span.slots[i];
+            qint32 inv = 0;
+            if (slot.dateKey != openDay || slot.chunk != chunk ||
+                LedgerStore::keptAmounts(slot, seg.span.flags[i], inv) !=
+                    LedgerStore::Amounts::Kept ||
+                (Shops && slot.names[shops] == LedgerStore::NoName) ||
+                (Models && slot.names[models] == LedgerStore::NoName))
+                break;
+            invested += inv;
+            balance += slot.balance;
+            ++entries;
+            if (Shops)
+                part.shopsToday.add(slot.names[shops], inv, slot.balance);
+            if (Models)
+                part.modelsToday.add(slot.names[models], inv, slot.balance);
+        }
+        sums.invested += invested;
+        sums.balance += balance;
+        sums.entries += entries;
+        return i;
     }
 
     // Which of the names the store keeps is field `field`; -1 when it keeps none of it.

@@ -305,6 +305,9 @@ void splitUpTo(QByteArrayView entry, int last, EntryFields& out)
 // for nearly every entry otherwise.
 constexpr qsizetype PrefetchAhead = 12;
 
+// How many runs of days of names the threads must have met for their joining to be shared out.
+constexpr std::size_t JoinedApartFrom = 4096;
+
 // A stretch of one block of slots.
 struct Segment {
     LedgerSlots::ConstSpan span;
@@ -591,36 +594,39 @@ private:
     DayTable m_table;
 };
 
-QList<NamedFigures> joinNames(int year, std::vector<Part>& parts, NameTable Part::*table)
+// A name met by the threads, with where each of them keeps its runs.
+struct MetName {
+    QByteArrayView name;
+    std::vector<std::pair<std::size_t, std::size_t>> at; // (part, place in its table)
+    std::size_t runs = 0;
+};
+
+std::vector<MetName> metNames(std::vector<Part>& parts, NameTable Part::*table)
 {
-    // Each name met, with where every thread keeps its runs.
-    struct Met {
-        QByteArrayView name;
-        std::vector<std::pair<std::size_t, std::size_t>> at; // (part, place in its table)
-    };
     QHash<QByteArrayView, std::size_t> index;
-    std::vector<Met> names;
+    std::vector<MetName> names;
     for (std::size_t p = 0; p < parts.size(); ++p) {
-        const NameTable& t = parts[p].*table;
+        NameTable& t = parts[p].*table;
         for (std::size_t n = 0; n < t.size(); ++n) {
             auto it = index.constFind(t.name(n));
             if (it == index.constEnd()) {
                 it = index.insert(t.name(n), names.size());
-                names.push_back(Met{t.name(n), {}});
+                names.push_back(MetName{t.name(n), {}});
             }
-            names[*it].at.emplace_back(p, n);
+            MetName& met = names[*it];
+            met.at.emplace_back(p, n);
+            met.runs += t.days(n).size();
         }
     }
-    QList<NamedFigures> out;
-    out.reserve(qsizetype(names.size()));
-    DayJoin join;
-    for (const Met& met : names) {
-        for (const auto& [p, n] : met.at)
-            join.add((parts[p].*table).days(n));
-        out.append(NamedFigures{QString::fromUtf8(met.name), figuresOf(join.takeDays(year))});
-    }
-    inReadingOrder(out);
-    return out;
+    return names;
+}
+
+NamedFigures joinName(int year, std::vector<Part>& parts, NameTable Part::*table,
+                      const MetName& met, DayJoin& join)
+{
+    for (const auto& [p, n] : met.at)
+        join.add((parts[p].*table).days(n));
+    return NamedFigures{QString::fromUtf8(met.name), figuresOf(join.takeDays(year))};
 }
 
 void yearFrom(const std::vector<Part>& parts, YearFigures& y)
@@ -679,6 +685,34 @@ private:
     bool m_done = false;
 };
 
+// Runs work(t) for every t in [0, threads): t = 0 on the calling thread, the others on
+// threads of Qt's pool, which stay alive between runs (starting a dozen threads costs about
+// what counting a tenth of a million entries does). Each work(t) takes what is left of the
+// same items until none is, so a helper the pool has not started by the time the calling
+// thread is through is taken back: there is nothing left for it.
+template <typename Work> void onThreads(int threads, const Work& work)
+{
+#if defined(__SANITIZE_THREAD__)
+    // Under ThreadSanitizer the helpers are threads of their own: Qt (not built for it) hands
+    // work to its pool in ways the race detector cannot see, so it would report the pool's own
+    // doings. What each thread does is the same.
+    shareOut(std::size_t(threads), threads, work);
+#else
+    std::vector<std::unique_ptr<Helper>> helpers;
+    helpers.reserve(std::size_t(std::max(threads - 1, 0)));
+    QThreadPool* pool = QThreadPool::globalInstance();
+    for (int t = 1; t < threads; ++t) {
+        helpers.push_back(std::make_unique<Helper>([&work, t] { work(std::size_t(t)); }));
+        pool->start(helpers.back().get());
+    }
+    work(0);
+    for (auto& helper : helpers) {
+        if (!pool->tryTake(helper.get()))
+            helper->wait();
+    }
+#endif
+}
+
 } // namespace
 
 void inReadingOrder(QList<NamedFigures>& named)
@@ -702,43 +736,53 @@ DiaryFigures diaryFigures(const LedgerStore& entries, const FiguresRequest& requ
 
     std::vector<Part> parts(static_cast<std::size_t>(threads));
     std::atomic<std::size_t> next{0};
-    auto run = [&](Part& part) {
+    onThreads(threads, [&](std::size_t t) {
         for (std::size_t p = next++; p < work.size(); p = next++) {
             for (const Segment& seg : work[p])
-                counter.count(seg, part);
+                counter.count(seg, parts[t]);
         }
-    };
-    // The helpers come from Qt's pool of threads, which stay alive between runs: starting a
-    // dozen threads costs about what counting a tenth of a million entries does. A helper the
-    // pool has not started by the time the calling thread is through is taken back.
-#if defined(__SANITIZE_THREAD__)
-    // Under ThreadSanitizer the helpers are threads of their own: Qt (not built for it) hands
-    // work to its pool in ways the race detector cannot see, so it would report the pool's own
-    // doings. What each thread counts, and how the parts are joined, is the same.
-    shareOut(parts.size(), threads, [&](std::size_t t) { run(parts[t]); });
-#else
-    std::vector<std::unique_ptr<Helper>> helpers;
-    helpers.reserve(std::size_t(threads - 1));
-    QThreadPool* pool = QThreadPool::globalInstance();
-    for (int t = 1; t < threads; ++t) {
-        helpers.push_back(
-            std::make_unique<Helper>([&run, &parts, t] { run(parts[std::size_t(t)]); }));
-        pool->start(helpers.back().get());
-    }
-    run(parts[0]);
-    for (auto& helper : helpers) {
-        if (!pool->tryTake(helper.get()))
-            helper->wait();
-    }
-#endif
+    });
 
     DiaryFigures out;
     out.year.year = request.year;
     yearFrom(parts, out.year);
+
+    // Each name's days are joined from the runs of every thread. Reading what the other
+    // threads wrote costs the calling thread a wait on memory for nearly every run: when there
+    // are many, the names are shared out among the threads too.
+    std::vector<MetName> shops, models;
     if (request.shops)
-        out.shops = joinNames(request.year, parts, &Part::shops);
+        shops = metNames(parts, &Part::shops);
     if (request.models)
-        out.models = joinNames(request.year, parts, &Part::models);
+        models = metNames(parts, &Part::models);
+    QList<NamedFigures> shopsOut(qsizetype(shops.size())), modelsOut(qsizetype(models.size()));
+    std::size_t runs = 0;
+    for (const auto* named : {&shops, &models}) {
+        for (const MetName& met : *named)
+            runs += met.runs;
+    }
+    NamedFigures* const shopsAt = shopsOut.data();
+    NamedFigures* const modelsAt = modelsOut.data();
+    std::atomic<std::size_t> nextName{0};
+    const auto joinNames = [&](std::size_t) {
+        DayJoin join;
+        for (std::size_t k = nextName++; k < shops.size() + models.size(); k = nextName++) {
+            if (k < shops.size())
+                shopsAt[k] = joinName(request.year, parts, &Part::shops, shops[k], join);
+            else
+                modelsAt[k - shops.size()] =
+                    joinName(request.year, parts, &Part::models, models[k - shops.size()], join);
+        }
+    };
+    onThreads(runs >= JoinedApartFrom ? threads : 1, joinNames);
+    if (request.shops) {
+        inReadingOrder(shopsOut);
+        out.shops = std::move(shopsOut);
+    }
+    if (request.models) {
+        inReadingOrder(modelsOut);
+        out.models = std::move(modelsOut);
+    }
     return out;
 }
 

@@ -4,6 +4,7 @@
 // the bytes overlaps with writing them.
 
 #include "CsvInternal.h"
+#include "OrderedBlocks.h"
 
 #include "ledger/ByteScan.h"
 #include "ledger/DateText.h"
@@ -12,10 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -172,49 +170,22 @@ QByteArray captionRow()
     return out;
 }
 
-// A run of the store's blocks of slots, about RowsPerUnit entries.
-struct Unit {
-    std::size_t firstSpan = 0;
-    std::size_t spans = 0;
-};
-
-// The export a block of entries at a time (see the top of this file). The store is not
-// changed while the blocks are made: the threads read its slots and texts, which several
-// threads may do at once.
+// The export a block of entries at a time (see the top of this file and OrderedBlocks.h). The
+// store is not changed while the blocks are made: the threads read its slots and texts, which
+// several threads may do at once.
 class ExportBlocks : public BlockSource {
 public:
     static constexpr qsizetype RowsPerUnit = 8192; // about 1 MiB of a usual diary
 
     ExportBlocks(const LedgerStore& entries, int threads)
-        : m_entries(entries), m_spans(entries.readSpans())
+        : m_entries(entries), m_spans(entries.readSpans()),
+          m_units(entryUnits(m_spans, RowsPerUnit)),
+          m_blocks(m_units.size(), threads > 0 ? threads : QThread::idealThreadCount(),
+                   [this](std::size_t unit, QByteArray& out) {
+                       encodeUnit(m_units[unit], out);
+                       return OrderedBlocks::Made{};
+                   })
     {
-        qsizetype rows = 0;
-        for (std::size_t s = 0; s < m_spans.size(); ++s) {
-            if (rows == 0)
-                m_units.push_back({s, 0});
-            ++m_units.back().spans;
-            rows += m_spans[s].size;
-            if (rows >= RowsPerUnit)
-                rows = 0;
-        }
-        if (threads <= 0)
-            threads = QThread::idealThreadCount();
-        threads = int(std::min<qsizetype>(threads, qsizetype(m_units.size())));
-        if (threads < 2 || m_units.size() < 3)
-            return;
-        m_slots.resize(std::size_t(2 * threads));
-        for (int t = 0; t < threads; ++t)
-            m_threads.emplace_back([this] { encodeUnits(); });
-    }
-    ~ExportBlocks() override
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_work.notify_all();
-        for (std::thread& t : m_threads)
-            t.join();
     }
 
     QByteArrayView next() override
@@ -222,40 +193,19 @@ public:
         m_lastHash.reset();
         if (!m_headerGiven) {
             m_headerGiven = true;
-            m_own = captionRow();
-            return m_own;
+            m_header = captionRow();
+            return m_header;
         }
-        if (m_next >= m_units.size())
+        if (m_next >= m_blocks.size())
             return {};
-        const std::size_t u = m_next++;
-        if (m_threads.empty()) {
-            encodeUnit(m_units[u], m_own);
-            return m_own;
-        }
-        Slot& slot = m_slots[u % m_slots.size()];
-        {
-            std::unique_lock lock(m_mutex);
-            // The block given out before this one is no longer read: its slot is free, for one
-            // more block, which one thread is woken to make (waking them all on every block
-            // kept the writer busy waking threads).
-            m_consumed = u;
-            m_work.notify_one();
-            m_done.wait(lock, [&] { return slot.unit == u && slot.ready; });
-        }
-        m_lastHash = slot.hash;
-        return slot.bytes;
+        const OrderedBlocks::Taken block = m_blocks.take(m_next++);
+        m_lastHash = block.hash;
+        return block.bytes;
     }
     std::optional<BlockHash> lastBlockHash() const override { return m_lastHash; }
 
 private:
-    struct Slot {
-        QByteArray bytes;
-        BlockHash hash; // of the bytes, taken on the thread that made them
-        std::size_t unit = SIZE_MAX;
-        bool ready = false;
-    };
-
-    void encodeUnit(const Unit& unit, QByteArray& out) const
+    void encodeUnit(const EntryUnit& unit, QByteArray& out) const
     {
         qsizetype room = 0;
         for (std::size_t s = unit.firstSpan; s < unit.firstSpan + unit.spans; ++s) {
@@ -280,50 +230,14 @@ private:
         out.truncate(d - out.constData());
     }
 
-    void encodeUnits()
-    {
-        for (;;) {
-            std::size_t u;
-            Slot* slot;
-            {
-                std::unique_lock lock(m_mutex);
-                m_work.wait(lock, [&] {
-                    return m_stop ||
-                           (m_taken < m_units.size() && m_taken < m_consumed + m_slots.size());
-                });
-                if (m_stop)
-                    return;
-                u = m_taken++;
-                slot = &m_slots[u % m_slots.size()];
-                slot->ready = false;
-                slot->unit = u;
-            }
-            encodeUnit(m_units[u], slot->bytes);
-            slot->hash = hashBlock(slot->bytes);
-            {
-                std::lock_guard lock(m_mutex);
-                slot->ready = true;
-            }
-            m_done.notify_all();
-        }
-    }
-
     const LedgerStore& m_entries;
     const std::vector<LedgerSlots::ConstSpan> m_spans;
-    std::vector<Unit> m_units;
+    const std::vector<EntryUnit> m_units;
+    OrderedBlocks m_blocks;
     std::size_t m_next = 0;
     bool m_headerGiven = false;
-    QByteArray m_own; // the block given out when there are no threads
+    QByteArray m_header;
     std::optional<BlockHash> m_lastHash;
-
-    std::vector<Slot> m_slots;
-    std::vector<std::thread> m_threads;
-    std::mutex m_mutex;
-    std::condition_variable m_work;
-    std::condition_variable m_done;
-    std::size_t m_taken = 0;    // blocks a thread has taken
-    std::size_t m_consumed = 0; // blocks the writer is done with
-    bool m_stop = false;
 };
 
 } // namespace

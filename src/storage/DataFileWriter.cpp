@@ -5,6 +5,7 @@
 #include "DataFileInternal.h"
 
 #include "Cp932.h"
+#include "OrderedBlocks.h"
 #include "TextRecords.h"
 #include "ledger/Money.h"
 
@@ -13,11 +14,8 @@
 #include <QThread>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -52,18 +50,12 @@ WriteResult unstorable(const LedgerStore& entries, qsizetype row, int field)
 
 namespace {
 
-// An entry's texts as the writer needs them, taken from the store on the thread that owns it.
+// An entry's texts as the writer needs them.
 struct RowText {
     QByteArrayView entry; // LedgerStore::utf8Entry
     bool ruikeiRewritten;
     qint32 ruikei;
 };
-
-RowText rowText(const LedgerStore& entries, qsizetype row)
-{
-    const bool rewritten = entries.isRuikeiRewritten(row);
-    return {entries.utf8Entry(row), rewritten, rewritten ? entries.ruikeiValue(row) : 0};
-}
 
 // Appends the records of `rows` to `out` in the program's own form. When a text cannot be
 // held, `out` is left as it was before that record, and false is returned with the index
@@ -129,37 +121,18 @@ QByteArray headerLine()
     return line;
 }
 
-// The bytes of a data file a block of entries at a time. A large diary's blocks are encoded on
-// several threads, a few blocks ahead of the writer, and handed out in order; a small one's on
-// the calling thread. The store is read only on the calling thread: the threads are given the
-// views of the texts, which do not change while the file is written.
+// The bytes of a data file a block of entries at a time (OrderedBlocks.h): the threads read the
+// store's slots and texts, which do not change while the file is written.
 class EncodedEntries : public BlockSource {
 public:
     static constexpr qsizetype RowsPerBlock = 8192; // about 1 MiB of a usual diary
 
     EncodedEntries(const LedgerStore& entries, int threads = 0)
-        : m_entries(entries), m_blocks((entries.size() + RowsPerBlock - 1) / RowsPerBlock)
+        : m_entries(entries), m_spans(entries.readSpans()),
+          m_units(entryUnits(m_spans, RowsPerBlock)),
+          m_blocks(m_units.size(), threads > 0 ? threads : QThread::idealThreadCount(),
+                   [this](std::size_t unit, QByteArray& out) { return encodeUnit(unit, out); })
     {
-        if (threads <= 0)
-            threads = QThread::idealThreadCount();
-        threads = int(std::min<qsizetype>(threads, m_blocks));
-        if (threads < 2 || m_blocks < 3)
-            return;
-        m_slots.resize(std::size_t(threads + 2));
-        for (qsizetype b = 0; b < qsizetype(m_slots.size()) && b < m_blocks; ++b)
-            prepare(b);
-        for (int t = 0; t < threads; ++t)
-            m_threads.emplace_back([this] { encodeBlocks(); });
-    }
-    ~EncodedEntries() override
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_work.notify_all();
-        for (std::thread& t : m_threads)
-            t.join();
     }
 
     QByteArrayView next() override
@@ -167,41 +140,18 @@ public:
         m_lastHash.reset();
         if (!m_headerGiven) {
             m_headerGiven = true;
-            m_own = headerLine();
-            return m_own;
+            m_header = headerLine();
+            return m_header;
         }
-        if (m_failure || m_next >= m_blocks)
+        if (m_failure || m_next >= m_blocks.size())
             return {};
-        const qsizetype b = m_next++;
-        const qsizetype first = b * RowsPerBlock;
-        if (m_threads.empty()) {
-            const qsizetype count = std::min(RowsPerBlock, m_entries.size() - first);
-            m_rows.clear();
-            for (qsizetype row = first; row < first + count; ++row)
-                m_rows.push_back(rowText(m_entries, row));
-            m_own.resize(0);
-            qsizetype bad = -1;
-            int field = -1;
-            if (!encodeRows(m_rows.data(), count, m_own, bad, field)) {
-                fail(first + bad, field);
-                return {};
-            }
-            return m_own;
-        }
-        // The slot given out last is free again: it takes the next block but one round on.
-        if (b > 0 && b - 1 + qsizetype(m_slots.size()) < m_blocks)
-            prepare(b - 1 + qsizetype(m_slots.size()));
-        Slot& slot = m_slots[std::size_t(b) % m_slots.size()];
-        {
-            std::unique_lock lock(m_mutex);
-            m_done.wait(lock, [&] { return slot.ready; });
-        }
-        if (slot.badRow >= 0) {
-            fail(first + slot.badRow, slot.badField);
+        const OrderedBlocks::Taken block = m_blocks.take(m_next++);
+        if (!block.made.ok) {
+            m_failure = unstorable(m_entries, block.made.row, block.made.field);
             return {};
         }
-        m_lastHash = slot.hash;
-        return slot.bytes;
+        m_lastHash = block.hash;
+        return block.bytes;
     }
     std::optional<WriteResult> failure() const override { return m_failure; }
     std::optional<BlockHash> lastBlockHash() const override { return m_lastHash; }
@@ -214,84 +164,41 @@ public:
     }
 
 private:
-    struct Slot {
+    OrderedBlocks::Made encodeUnit(std::size_t u, QByteArray& out) const
+    {
+        const EntryUnit& unit = m_units[u];
         std::vector<RowText> rows;
-        qsizetype room = 0; // what the block's records can take at most
-        QByteArray bytes;
-        BlockHash hash; // of the bytes, taken on the thread that made them
-        bool ready = false;
-        qsizetype badRow = -1;
-        int badField = -1;
-    };
-
-    // Hands block `b` to the threads (on the calling thread, which owns the store).
-    void prepare(qsizetype b)
-    {
-        Slot& slot = m_slots[std::size_t(b) % m_slots.size()];
-        const qsizetype first = b * RowsPerBlock;
-        const qsizetype count = std::min(RowsPerBlock, m_entries.size() - first);
-        slot.rows.clear();
-        slot.rows.reserve(std::size_t(count));
-        slot.room = 0;
-        for (qsizetype row = first; row < first + count; ++row) {
-            slot.rows.push_back(rowText(m_entries, row));
-            slot.room += slot.rows.back().entry.size() + Money::GroupedRoom + 2 * FieldCount + 2;
-        }
-        {
-            std::lock_guard lock(m_mutex);
-            slot.ready = false;
-            m_prepared = b + 1;
-        }
-        m_work.notify_one();
-    }
-
-    void encodeBlocks()
-    {
-        for (;;) {
-            qsizetype b;
-            {
-                std::unique_lock lock(m_mutex);
-                m_work.wait(lock, [&] { return m_stop || m_taken < m_prepared; });
-                if (m_stop)
-                    return;
-                b = m_taken++;
+        rows.reserve(std::size_t(RowsPerBlock));
+        qsizetype room = 0;
+        for (std::size_t s = unit.firstSpan; s < unit.firstSpan + unit.spans; ++s) {
+            const LedgerSlots::ConstSpan& span = m_spans[s];
+            for (qsizetype i = 0; i < span.size; ++i) {
+                const LedgerSlot& slot = span.slots[i];
+                const bool rewritten = LedgerStore::hasRewrittenRuikei(span.flags[i]);
+                rows.push_back({m_entries.utf8Entry(slot), rewritten, rewritten ? slot.ruikei : 0});
+                room += rows.back().entry.size() + Money::GroupedRoom + 2 * FieldCount + 2;
             }
-            Slot& slot = m_slots[std::size_t(b) % m_slots.size()];
-            // The room for the whole block at once, kept for the blocks after: growing it
-            // bit by bit would map and unmap memory, which stalls every thread.
-            slot.bytes.resize(0);
-            slot.bytes.reserve(slot.room);
-            slot.badRow = -1;
-            if (encodeRows(slot.rows.data(), qsizetype(slot.rows.size()), slot.bytes, slot.badRow,
-                           slot.badField))
-                slot.hash = hashBlock(slot.bytes);
-            {
-                std::lock_guard lock(m_mutex);
-                slot.ready = true;
-            }
-            m_done.notify_all();
         }
+        out.resize(0);
+        out.reserve(room);
+        OrderedBlocks::Made made;
+        qsizetype bad = -1;
+        if (!encodeRows(rows.data(), qsizetype(rows.size()), out, bad, made.field)) {
+            made.ok = false;
+            made.row = unit.firstRow + bad;
+        }
+        return made;
     }
-
-    void fail(qsizetype row, int field) { m_failure = unstorable(m_entries, row, field); }
 
     const LedgerStore& m_entries;
-    const qsizetype m_blocks;
-    qsizetype m_next = 0;
+    const std::vector<LedgerSlots::ConstSpan> m_spans;
+    const std::vector<EntryUnit> m_units;
+    OrderedBlocks m_blocks;
+    std::size_t m_next = 0;
     bool m_headerGiven = false;
-    QByteArray m_own; // the block given out when there are no threads
-    std::vector<RowText> m_rows;
+    QByteArray m_header;
     std::optional<WriteResult> m_failure;
-    std::optional<BlockHash> m_lastHash; // of the block given out last, when a thread took it
-
-    std::vector<Slot> m_slots;
-    std::vector<std::thread> m_threads;
-    std::mutex m_mutex;
-    std::condition_variable m_work;
-    std::condition_variable m_done;
-    qsizetype m_prepared = 0; // blocks handed to the threads
-    qsizetype m_taken = 0;    // blocks a thread has taken
-    bool m_stop = false;
+    std::optional<BlockHash> m_lastHash;
 };
 
 WriteResult cannotKeepBackup(const QString& why)

@@ -13,6 +13,9 @@ bool layOutFitting(QTextLayout& layout, const QStyleOptionViewItem& cell, int wi
     textOption.setTextDirection(cell.direction);
     textOption.setAlignment(QStyle::visualAlignment(cell.direction, cell.displayAlignment));
     layout.setTextOption(textOption);
+    // The glyphs shaped to lay the line out are the ones drawn: without this the layout drops
+    // them at endLayout() and shapes the text again to draw it.
+    layout.setCacheEnabled(true);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     if (line.isValid()) {

@@ -1,5 +1,7 @@
 #include "ColumnWidths.h"
 
+#include "OneLineDelegate.h"
+
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QSet>
@@ -19,7 +21,10 @@ void fitColumnsToTexts(QTableView* view)
     // As the style lays out an item: its text between a margin on either side.
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     const int grid = view->showGrid() ? 1 : 0;
-    const QFontMetricsF metrics(view->font());
+    const QFont font = view->font();
+    const QFontMetricsF metrics(font);
+    // A table that paints its cells from texts shaped once measures them from the same shaping.
+    const auto* lines = qobject_cast<const OneLineDelegate*>(view->itemDelegate());
     const QHeaderView* header = view->horizontalHeader();
     const int rows = model->rowCount();
     QSet<QString> measured;
@@ -33,7 +38,8 @@ void fitColumnsToTexts(QTableView* view)
                 continue;
             measured.insert(text);
             any = true;
-            widest = std::max(widest, metrics.horizontalAdvance(text));
+            widest = std::max(widest, lines ? lines->textWidth(text, font)
+                                            : metrics.horizontalAdvance(text));
         }
         const int content = any ? static_cast<int>(std::ceil(widest)) + 2 * margin + grid : 0;
         const int title = header->isHidden() ? 0 : header->sectionSizeHint(c);

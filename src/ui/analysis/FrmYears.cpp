@@ -52,6 +52,7 @@ FrmYears::FrmYears(const Ledger& ledger, Prompts& prompts, std::function<QString
     layout->addLayout(bar);
 
     auto* split = new QSplitter(Qt::Vertical, this);
+    m_split = split;
     m_table = new QTableWidget(split);
     m_table->setObjectName(u"TblYears"_s);
     m_table->setAccessibleName(u"年ごとの集計"_s);
@@ -162,7 +163,13 @@ void FrmYears::show(const QList<YearFiles::Year>& years)
     }
     fitColumnsToTexts(m_table);
     m_problems->setPlainText(problems.join(u'\n'));
-    m_problems->setVisible(!problems.isEmpty());
+    if (m_problems->isHidden() != problems.isEmpty()) {
+        m_problems->setVisible(!problems.isEmpty());
+        // The splitter drops the handle of a hidden pane when it next lays its panes out,
+        // after it has first laid them out with it: the table and the chart would be laid out
+        // twice, at two sizes, when the window opens.
+        m_split->refresh();
+    }
     drawChart();
 }
 

@@ -10,6 +10,7 @@ class QChartView;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTableWidget;
 
 namespace rokutama {
@@ -57,6 +58,7 @@ private:
     QPushButton* m_folder;
     QTableWidget* m_table;
     QPlainTextEdit* m_problems;
+    QSplitter* m_split;
     QChart* m_chart;
     QChartView* m_view;
 };

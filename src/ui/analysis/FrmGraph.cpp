@@ -36,20 +36,23 @@ const QColor WinColour(0x1e, 0x5a, 0xdc);
 const QColor LossColour(0xdc, 0x1e, 0x1e);
 const QColor LineColour(0x20, 0x20, 0x20);
 
-// The bars of one sign as one area: each bar goes up from 0 and back down to it.
-QAreaSeries* barArea(const QList<FrmGraph::Bar>& bars, bool wins, QObject* parent)
+// A few bars of one sign as one area: each bar goes up from 0 and back down to it. The bars
+// are given from right to left: the antialiasing scan converter keeps each pixel row's cells in
+// a list sorted by x and looks for the place of every new cell from the list's left end, so a
+// shape drawn from left to right costs the square of its bars in every row, and one drawn from
+// right to left only its bars.
+QAreaSeries* barArea(const FrmGraph::Bar* const* bars, qsizetype count, bool wins, QObject* parent)
 {
     auto* upper = new QLineSeries(parent);
     auto* lower = new QLineSeries(parent);
     QList<QPointF> points;
-    points.reserve(bars.size() * 4);
-    for (const FrmGraph::Bar& b : bars) {
-        if (wins ? b.balance <= 0 : b.balance >= 0)
-            continue;
+    points.reserve(count * 4);
+    for (qsizetype i = count; i-- > 0;) {
+        const FrmGraph::Bar& b = *bars[i];
         const double gap = (b.right - b.left) * 0.15;
         const double v = static_cast<double>(b.balance);
-        points << QPointF(b.left + gap, 0) << QPointF(b.left + gap, v) << QPointF(b.right - gap, v)
-               << QPointF(b.right - gap, 0);
+        points << QPointF(b.right - gap, 0) << QPointF(b.right - gap, v) << QPointF(b.left + gap, v)
+               << QPointF(b.left + gap, 0);
     }
     if (points.isEmpty())
         points << QPointF(0, 0);
@@ -228,13 +231,23 @@ void FrmGraph::draw()
     m_chart->addAxis(amounts, Qt::AlignLeft);
     m_chart->addAxis(totals, Qt::AlignRight);
 
-    // The bars in groups of a few dozen, each group one area: filling one shape of every bar
-    // of the year costs far more than filling a dozen small ones. The legend names the first
-    // group of each sign.
+    // The bars of each sign in groups of a few dozen, each group one area: a shape of many tall
+    // bars is converted a band of rows at a time, every band going over all of its edges, and
+    // every area costs its own items, so neither one area of the year nor one a bar is cheap.
+    // The legend names the first group of each sign.
     constexpr qsizetype BarsPerArea = 32;
+    QList<const Bar*> ofSign;
+    ofSign.reserve(m_bars.size());
     for (const bool wins : {true, false}) {
-        for (qsizetype first = 0; first == 0 || first < m_bars.size(); first += BarsPerArea) {
-            QAreaSeries* area = barArea(m_bars.mid(first, BarsPerArea), wins, m_chart);
+        ofSign.clear();
+        for (const Bar& b : std::as_const(m_bars)) {
+            if (wins ? b.balance > 0 : b.balance < 0)
+                ofSign.append(&b);
+        }
+        for (qsizetype first = 0; first == 0 || first < ofSign.size(); first += BarsPerArea) {
+            QAreaSeries* area =
+                barArea(ofSign.constData() + first, std::min(BarsPerArea, ofSign.size() - first),
+                        wins, m_chart);
             m_chart->addSeries(area);
             area->attachAxis(dates);
             area->attachAxis(amounts);

@@ -22,13 +22,22 @@ QLabel* totalLabel(QWidget* frame, const QRect& place)
     return label;
 }
 
+// The width of a total's text as the label's size hint gives it for a plain one-line text
+// without frame, margin or indent, from one layout of the text: the size hint lays it out
+// three times, and the label lays it out again to paint it.
+int textWidth(const QLabel* label, const QString& text)
+{
+    const int flags = int(label->alignment()) & ~(Qt::AlignVCenter | Qt::AlignHCenter);
+    return label->fontMetrics().boundingRect(0, 0, 2000, 2000, flags, text).width();
+}
+
 // A total label keeps its right edge; where its text needs more than its place, it grows to
 // the left, and it is back at its place when the text fits again.
 void showTotal(QLabel* label, const QRect& place, const QString& text)
 {
     label->setText(text);
     QRect r = place;
-    const int needed = label->sizeHint().width();
+    const int needed = textWidth(label, text);
     if (needed > r.width())
         r.setLeft(r.right() + 1 - needed);
     if (r != label->geometry())

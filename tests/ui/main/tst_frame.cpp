@@ -358,7 +358,9 @@ void TestFrame::totalsGrowToTheirTexts()
     QList<QLabel*> labels(totals.LblTkei.begin(), totals.LblTkei.end());
     labels.append(totals.LblNenkei);
     for (QLabel* label : labels) {
-        QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+        // Exactly as wide as its place or its text, whichever is wider.
+        const int place = label == totals.LblNenkei ? 105 : 73;
+        QCOMPARE(label->width(), std::max(place, label->sizeHint().width()));
         QCOMPARE(label->x() + label->width(), 121); // the right edge stays at 1815 twips
     }
     // A narrower text puts a grown label back at its place.

@@ -1,6 +1,7 @@
 // The tables' item painter against the style's own: the same pixels for every kind of cell.
 #include "ui/analysis/OneLineDelegate.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -16,7 +17,29 @@ class TestOneLineDelegate : public QObject {
 private Q_SLOTS:
     void paintsAsTheStyleDoes_data();
     void paintsAsTheStyleDoes();
+    void keptTextsPaintEveryCellAsTheStyle();
+    void measuresAsTheFontDoes_data();
+    void measuresAsTheFontDoes();
+
+private:
+    const OneLineDelegate m_measuring; // shared by the rows, as by a table's cells
 };
+
+namespace {
+
+// One cell of a table painted by a delegate, on white.
+QImage paintCell(const QAbstractItemDelegate& delegate, const QStyleOptionViewItem& option,
+                 const QModelIndex& index)
+{
+    QImage image(option.rect.size() + QSize(6, 4), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    delegate.paint(&painter, option, index);
+    painter.end();
+    return image;
+}
+
+} // namespace
 
 void TestOneLineDelegate::paintsAsTheStyleDoes_data()
 {
@@ -79,12 +102,7 @@ void TestOneLineDelegate::paintsAsTheStyleDoes()
     const QModelIndex index = model.index(0, 0);
 
     const auto paint = [&](const QAbstractItemDelegate& delegate) {
-        QImage image(option.rect.size() + QSize(6, 4), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        delegate.paint(&painter, option, index);
-        painter.end();
-        return image;
+        return paintCell(delegate, option, index);
     };
     const QStyledItemDelegate styles;
     const OneLineDelegate ours;
@@ -96,6 +114,74 @@ void TestOneLineDelegate::paintsAsTheStyleDoes()
         blank.fill(Qt::white);
         QVERIFY(expected != blank);
     }
+}
+
+void TestOneLineDelegate::keptTextsPaintEveryCellAsTheStyle()
+{
+    // One painter for a whole table keeps each text it has shaped: the same text in cells of
+    // other widths and alignments, and after it was measured, is still placed as the style
+    // places it.
+    struct Cell {
+        QString text;
+        Qt::Alignment alignment;
+        int width;
+    };
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    const QList<Cell> cells = {
+        {u"1,234,500"_s, right, 120}, {u"1,234,500"_s, right, 73}, {u"1,234,500"_s, left, 120},
+        {u"1,234,500"_s, right, 40},  {u"  朝日会館"_s, left, 90}, {u"  朝日会館"_s, right, 140},
+        {u"57.1%"_s, right, 61},      {u"57.1%"_s, left, 61},
+    };
+    QStandardItemModel model(1, 1);
+    QTableView view;
+    view.setModel(&model);
+    const QStyledItemDelegate styles;
+    const OneLineDelegate ours;
+    ours.textWidth(u"57.1%"_s, view.font());
+    for (const Cell& cell : cells) {
+        auto* item = new QStandardItem(cell.text);
+        item->setTextAlignment(cell.alignment);
+        model.setItem(0, 0, item);
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        option.widget = &view;
+        option.state = QStyle::State_Enabled | QStyle::State_Active;
+        option.features |= QStyleOptionViewItem::WrapText;
+        option.rect = QRect(1, 1, cell.width, view.fontMetrics().height() + 6);
+        const QModelIndex index = model.index(0, 0);
+        if (paintCell(ours, option, index) != paintCell(styles, option, index))
+            QFAIL(qPrintable(u"%1 in a cell %2 wide"_s.arg(cell.text).arg(cell.width)));
+    }
+}
+
+void TestOneLineDelegate::measuresAsTheFontDoes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qreal>("pointSize");
+    QTest::addColumn<bool>("bold");
+
+    QTest::newRow("amount") << u"-1,234,500"_s << 9.75 << false;
+    QTest::newRow("leading blanks") << u"  朝日会館"_s << 9.75 << false;
+    QTest::newRow("trailing blank") << u"ﾋﾞｯｸﾞﾏｰﾁ "_s << 9.75 << false;
+    QTest::newRow("full-width blank at the end") << u"新宿　"_s << 9.75 << false;
+    QTest::newRow("empty") << QString() << 9.75 << false;
+    QTest::newRow("two lines") << u"上\u2028下"_s << 9.75 << false;
+    // The same text in another font is measured in that font, not taken from the first.
+    QTest::newRow("larger") << u"-1,234,500"_s << 14.0 << false;
+    QTest::newRow("bold") << u"-1,234,500"_s << 9.75 << true;
+}
+
+void TestOneLineDelegate::measuresAsTheFontDoes()
+{
+    QFETCH(QString, text);
+    QFETCH(qreal, pointSize);
+    QFETCH(bool, bold);
+
+    QFont font;
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    QCOMPARE(m_measuring.textWidth(text, font), QFontMetricsF(font).horizontalAdvance(text));
 }
 
 QTEST_MAIN(TestOneLineDelegate)

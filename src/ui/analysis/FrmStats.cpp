@@ -73,10 +73,12 @@ QTableView* FrmStats::makeTable(Tab t)
     auto* proxy = new QSortFilterProxyModel(view);
     proxy->setSourceModel(m_models[t]);
     proxy->setSortRole(Qt::UserRole);
-    view->setModel(proxy);
+    proxy->sort(FiguresModel::Name, Qt::AscendingOrder);
     view->setItemDelegate(new OneLineDelegate(view));
+    // Sorted and set up before it is given its rows: each change of the header after would
+    // have it measure its captions again.
+    view->horizontalHeader()->setSortIndicator(FiguresModel::Name, Qt::AscendingOrder);
     view->setSortingEnabled(true);
-    view->sortByColumn(FiguresModel::Name, Qt::AscendingOrder);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -86,6 +88,7 @@ QTableView* FrmStats::makeTable(Tab t)
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     // Columns fit their texts when the table is filled (fitColumns), not at every layout.
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view->setModel(proxy);
     auto* copy = new QAction(u"コピー"_s, view);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);

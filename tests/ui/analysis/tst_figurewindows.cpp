@@ -12,6 +12,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -130,6 +132,21 @@ void TestFigureWindows::statsSortByValueAndCopyRows()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTableView* months = w.table(FrmStats::Months);
+    // A table opens sorted by its names, its header showing so, and sorts by a column whose
+    // title is clicked.
+    QHeaderView* header = months->horizontalHeader();
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(header->sortIndicatorSection(), int(FiguresModel::Name));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    w.tabs()->setCurrentIndex(FrmStats::Months);
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(FiguresModel::Balance) + 4, header->height() / 2));
+    QCOMPARE(header->sortIndicatorSection(), int(FiguresModel::Balance));
+    const QStringList byBalance = columnTexts(months->model(), FiguresModel::Name);
+    QCOMPARE(header->sortIndicatorOrder() == Qt::DescendingOrder ? byBalance.constLast()
+                                                                 : byBalance.constFirst(),
+             u"2月"_s);
     // By the amount, not by its text: "-1,000" < "2,500" < "5,000" would not hold as text
     // for 10,000.
     months->sortByColumn(FiguresModel::Balance, Qt::DescendingOrder);

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -113,6 +114,8 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     QApplication app(argc, argv);
+    // As the program does: Qt's painting has a single thread of the global pool.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

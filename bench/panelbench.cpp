@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 
@@ -142,6 +143,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program does: Qt's painting has a single thread of the global pool.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     QApplication::setStyle(new rokutama::ProgramStyle);
     QApplication::setFont(rokutama::Fonts::msPGothic(9));
     benchmark::RunSpecifiedBenchmarks();

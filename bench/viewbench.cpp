@@ -6,8 +6,8 @@
 #include "BenchFiles.h"
 #include "BenchSizes.h"
 #include "DiaryGenerator.h"
-#include "ledger/Registration.h"
 #include "ledger/LedgerStore.h"
+#include "ledger/Registration.h"
 #include "ledger/Totals.h"
 #include "storage/DataFile.h"
 #include "ui/main/EntryListView.h"
@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 
@@ -221,6 +222,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program does: Qt's painting has a single thread of the global pool.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

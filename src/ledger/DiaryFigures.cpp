@@ -685,11 +685,15 @@ private:
     bool m_done = false;
 };
 
+// The figures' own threads. Qt's global pool is the painting's: the program gives it a single
+// thread, which would leave the figures one helper.
+Q_GLOBAL_STATIC(QThreadPool, figuresPool)
+
 // Runs work(t) for every t in [0, threads): t = 0 on the calling thread, the others on
-// threads of Qt's pool, which stay alive between runs (starting a dozen threads costs about
-// what counting a tenth of a million entries does). Each work(t) takes what is left of the
-// same items until none is, so a helper the pool has not started by the time the calling
-// thread is through is taken back: there is nothing left for it.
+// threads of a pool of the figures' own, which stay alive between runs (starting a dozen threads
+// costs about what counting a tenth of a million entries does). Each work(t) takes what is left of
+// the same items until none is, so a helper the pool has not started by the time the calling thread
+// is through is taken back: there is nothing left for it.
 template <typename Work> void onThreads(int threads, const Work& work)
 {
 #if defined(__SANITIZE_THREAD__)
@@ -700,7 +704,9 @@ template <typename Work> void onThreads(int threads, const Work& work)
 #else
     std::vector<std::unique_ptr<Helper>> helpers;
     helpers.reserve(std::size_t(std::max(threads - 1, 0)));
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = figuresPool();
+    if (pool->maxThreadCount() < threads)
+        pool->setMaxThreadCount(threads);
     for (int t = 1; t < threads; ++t) {
         helpers.push_back(std::make_unique<Helper>([&work, t] { work(std::size_t(t)); }));
         pool->start(helpers.back().get());

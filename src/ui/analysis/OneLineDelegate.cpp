@@ -102,34 +102,15 @@ void OneLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const Qt::Alignment across = QStyle::visualAlignment(opt.direction, opt.displayAlignment) &
                                  Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute;
 
-    // A text on the left or the right of a cell from left to right is drawn from its kept
-    // line, placed where the cell's own layout would place it.
-    if (opt.direction == Qt::LeftToRight && (across == Qt::AlignLeft || across == Qt::AlignRight)) {
-        const Line* laid = opt.text.isEmpty() ? nullptr : &line(opt.text, opt.font);
-        if (laid && !(laid->single && laid->naturalWidth <= textRect.width())) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        painter->save();
-        painter->setClipRect(opt.rect);
-        if (panelShows(opt, style))
-            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
-        if (laid) {
-            painter->setPen(cellTextColour(opt));
-            const QRect block = QStyle::alignedRect(
-                Qt::LayoutDirectionAuto, opt.displayAlignment & Qt::AlignVertical_Mask,
-                QSize(textRect.width(), laid->height), textRect);
-            const qreal x = across == Qt::AlignRight
-                                ? textRect.x() + (textRect.width() - laid->advance)
-                                : textRect.x();
-            laid->layout->draw(painter, QPointF(x, block.top()));
-        }
-        painter->restore();
+    // A text on the left or the right of a cell from left to right (all the tables have) is
+    // drawn from its kept line, placed where the cell's own layout would place it; any other
+    // is left to the style, which centres a line to the pixel in its own way.
+    if (opt.direction != Qt::LeftToRight || (across != Qt::AlignLeft && across != Qt::AlignRight)) {
+        QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-
-    QTextLayout layout(opt.text, opt.font);
-    if (!layOutFitting(layout, opt, textRect.width())) {
+    const Line* laid = opt.text.isEmpty() ? nullptr : &line(opt.text, opt.font);
+    if (laid && !(laid->single && laid->naturalWidth <= textRect.width())) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -138,13 +119,15 @@ void OneLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setClipRect(opt.rect);
     if (panelShows(opt, style))
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
-    if (!opt.text.isEmpty()) {
+    if (laid) {
         painter->setPen(cellTextColour(opt));
-        // The line is placed across by its alignment within the line; up and down as a block.
+        // Up and down, the text is placed as a block.
         const QRect block = QStyle::alignedRect(Qt::LayoutDirectionAuto,
                                                 opt.displayAlignment & Qt::AlignVertical_Mask,
-                                                layout.boundingRect().size().toSize(), textRect);
-        layout.draw(painter, QPointF(textRect.x(), block.top()));
+                                                QSize(textRect.width(), laid->height), textRect);
+        const qreal x = across == Qt::AlignRight ? textRect.x() + (textRect.width() - laid->advance)
+                                                 : textRect.x();
+        laid->layout->draw(painter, QPointF(x, block.top()));
     }
     painter->restore();
 }

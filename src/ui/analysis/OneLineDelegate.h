@@ -13,8 +13,8 @@ namespace rokutama {
 // Paints an item of one line of text that fits its cell as the style's own item does, laying
 // the text out once: the style lays out every text three times (to place it, to see whether it
 // must be cut short, to draw it), which is most of the cost of painting a table of figures.
-// Anything else (an icon, a check box, the focus frame, a text that must wrap or be cut short)
-// is left to the style.
+// Anything else (an icon, a check box, the focus frame, a text that must wrap or be cut short,
+// a centred one or one from right to left) is left to the style.
 //
 // Each different text is shaped once for the table and kept: measuring a column for its width
 // (textWidth) and painting its cells draw on the same shaping.

@@ -68,6 +68,10 @@ void TestOneLineDelegate::paintsAsTheStyleDoes_data()
         << u"6,000 (2000/01/06)"_s << right << 50 << false << plain;
     QTest::newRow("cut short when too narrow") << u"1,234,500"_s << right << 30 << false << plain;
     QTest::newRow("exactly as wide") << u"－"_s << right << -1 << false << plain;
+    // Centred, at widths that leave half a pixel over.
+    QTest::newRow("centred") << u"月曜日"_s << int(Qt::AlignCenter) << 91 << false << plain;
+    QTest::newRow("centred, selected")
+        << u"12"_s << int(Qt::AlignCenter) << 61 << false << selected;
 }
 
 void TestOneLineDelegate::paintsAsTheStyleDoes()

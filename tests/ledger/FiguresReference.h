@@ -21,28 +21,10 @@ struct Counted {
     qint32 invested, exchanged, balance;
 };
 
-// A plain whole number of at most nine digits, with a leading "-" or none: its value, which is
-// what Money::toNumberUtf8 reads it as. Nothing for any other text.
-inline std::optional<qint32> plainWhole(QByteArrayView text)
-{
-    qsizetype i = text.startsWith('-') ? 1 : 0;
-    const bool negative = i == 1;
-    if (text.size() - i < 1 || text.size() - i > 9)
-        return std::nullopt;
-    qint32 value = 0;
-    for (; i < text.size(); ++i) {
-        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned('0');
-        if (digit > 9)
-            return std::nullopt;
-        value = value * 10 + static_cast<qint32>(digit);
-    }
-    return negative ? -value : value;
-}
-
+// A money text as the figures count it: the number it reads as, rounded to whole yen; nothing
+// when it is not a number or leaves the signed 32-bit range.
 inline std::optional<qint32> wholeYen(QByteArrayView text)
 {
-    if (const auto plain = plainWhole(text))
-        return plain;
     if (const auto number = Money::toNumberUtf8(text))
         return Money::roundToInt32(*number);
     return std::nullopt;
@@ -60,16 +42,8 @@ inline std::optional<Counted> countEntry(const LedgerStore& entries, qsizetype r
     const std::optional<qint32> balance = entries.countedBalance(row);
     std::optional<qint32> invested, exchanged;
     if (balance) {
-        const QByteArrayView toshi = entries.utf8Field(row, Toshi);
-        if (const auto plain = plainWhole(toshi)) {
-            // The balance is the exchange rounded minus a whole investment, exactly: the
-            // exchange need not be read again.
-            invested = plain;
-            exchanged = *balance + *plain;
-        } else {
-            invested = wholeYen(toshi);
-            exchanged = wholeYen(entries.utf8Field(row, Kokan));
-        }
+        invested = wholeYen(entries.utf8Field(row, Toshi));
+        exchanged = wholeYen(entries.utf8Field(row, Kokan));
     }
     if (!balance || !invested || !exchanged) {
         ++count.notNumbers;

@@ -105,6 +105,34 @@ BENCHMARK(BM_OpenWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The window's own cost: as BM_OpenWindow, with the diary's figures already worked out (as when
+// a window is opened again before the diary changes). BM_OpenWindow is what the user waits for.
+void BM_OpenWindowFigured(benchmark::State& state)
+{
+    const qsizetype entries = state.range(0);
+    const Window which = Window(state.range(1));
+    const Ledger& ledger = BenchFiles::ledger(entries);
+    const QString file = BenchFiles::dataFile(entries);
+    TestPrompts prompts;
+    FiguresCache::of(ledger);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        std::unique_ptr<AnalysisWindow> w = make(which, ledger, prompts, file);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->refresh();
+        if (!showAndPaint(w.get())) {
+            state.SkipWithError("the window was never painted");
+            break;
+        }
+        state.SetIterationTime(secondsSince(start));
+    }
+}
+BENCHMARK(BM_OpenWindowFigured)
+    ->ArgNames({"entries", "window"})
+    ->ArgsProduct({{365, 1'000'000}, {Graph, Calendar, Stats, Years}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace rokutama::bench
 

@@ -2,6 +2,7 @@
 
 #include "OneLineDelegate.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QSet>
@@ -12,6 +13,43 @@
 #include <cmath>
 
 namespace rokutama {
+
+CaptionHeader::CaptionHeader(Qt::Orientation orientation, QWidget* parent)
+    : QHeaderView(orientation, parent)
+{
+    // As the headers a table makes for itself.
+    setSectionsClickable(true);
+    setHighlightSections(true);
+}
+
+QSize CaptionHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    const QAbstractItemModel* m = model();
+    if (!m || logicalIndex < 0)
+        return QHeaderView::sectionSizeFromContents(logicalIndex);
+    ensurePolished();
+    const QVariant text = m->headerData(logicalIndex, orientation(), Qt::DisplayRole);
+    if (logicalIndex >= m_measured.size())
+        m_measured.resize(logicalIndex + 1);
+    Measured& kept = m_measured[logicalIndex];
+    const QString caption = text.toString();
+    if (kept.size.isValid() && kept.text == caption &&
+        kept.sortIndicator == isSortIndicatorShown() && kept.font == font() &&
+        kept.font.resolveMask() == font().resolveMask())
+        return kept.size;
+    kept.size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    kept.text = caption;
+    kept.font = font();
+    kept.sortIndicator = isSortIndicatorShown();
+    return kept.size;
+}
+
+void CaptionHeader::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        m_measured.clear();
+    QHeaderView::changeEvent(event);
+}
 
 void fitColumnsToTexts(QTableView* view)
 {

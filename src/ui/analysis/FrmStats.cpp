@@ -23,6 +23,35 @@ using namespace Qt::StringLiterals;
 
 namespace rokutama {
 
+namespace {
+
+// The year's line, whose text the mouse can select to copy it. A label with selectable text
+// keeps it in a text document, which lays it out and paints it at several times the cost of a
+// plain label, for the same pixels: the line becomes selectable when the mouse first comes
+// over it.
+class YearLine : public QLabel {
+public:
+    explicit YearLine(QWidget* parent) : QLabel(parent) {}
+
+protected:
+    bool event(QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Enter:
+        case QEvent::MouseButtonPress:
+        case QEvent::ContextMenu:
+            if (textInteractionFlags() != Qt::TextSelectableByMouse)
+                setTextInteractionFlags(Qt::TextSelectableByMouse);
+            break;
+        default:
+            break;
+        }
+        return QLabel::event(event);
+    }
+};
+
+} // namespace
+
 FrmStats::FrmStats(const Ledger& ledger, QWidget* owner) : AnalysisWindow(ledger, owner)
 {
     setObjectName(u"FrmStats"_s);
@@ -30,9 +59,8 @@ FrmStats::FrmStats(const Ledger& ledger, QWidget* owner) : AnalysisWindow(ledger
     resize(980, 520);
 
     auto* layout = new QVBoxLayout(this);
-    m_year = new QLabel(this);
+    m_year = new YearLine(this);
     m_year->setObjectName(u"LblYear"_s);
-    m_year->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_leftOut = new QLabel(this);
     m_leftOut->setObjectName(u"LblLeftOut"_s);
     m_leftOut->setAccessibleName(u"数えていない件数"_s);
@@ -67,6 +95,7 @@ QTableView* FrmStats::makeTable(Tab t)
 {
     static const QString captions[4] = {u"店別"_s, u"機種別"_s, u"曜日別"_s, u"月別"_s};
     auto* view = new QTableView(m_pages[t]);
+    view->setHorizontalHeader(new CaptionHeader(Qt::Horizontal, view));
     view->setObjectName(u"LvStats%1"_s.arg(int(t)));
     view->setAccessibleName(captions[t] + u"の統計"_s);
     // The table sorts a view of the figures, made with the table.

@@ -24,6 +24,8 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace rokutama {
@@ -59,6 +61,7 @@ FrmYears::FrmYears(const Ledger& ledger, Prompts& prompts, std::function<QString
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setItemDelegate(new OneLineDelegate(m_table));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setHorizontalHeader(new CaptionHeader(Qt::Horizontal, m_table));
     m_table->verticalHeader()->hide();
     QStringList headers{u"年"_s, u"ファイル"_s};
     for (int c = FiguresModel::Days; c < FiguresModel::ColumnCount; ++c)
@@ -67,10 +70,6 @@ FrmYears::FrmYears(const Ledger& ledger, Prompts& prompts, std::function<QString
         headers << u"%1月"_s.arg(m);
     m_table->setColumnCount(static_cast<int>(headers.size()));
     m_table->setHorizontalHeaderLabels(headers);
-    m_problems = new QPlainTextEdit(split);
-    m_problems->setObjectName(u"TxtProblems"_s);
-    m_problems->setAccessibleName(u"読めなかったファイル"_s);
-    m_problems->setReadOnly(true);
     m_chart = new QChart;
     m_chart->setFont(font());
     m_chart->legend()->setAlignment(Qt::AlignBottom);
@@ -80,10 +79,9 @@ FrmYears::FrmYears(const Ledger& ledger, Prompts& prompts, std::function<QString
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->viewport()->setAccessibleName(m_view->accessibleName());
     split->addWidget(m_table);
-    split->addWidget(m_problems);
     split->addWidget(m_view);
     m_view->setMinimumHeight(240);
-    split->setSizes({180, 60, 320});
+    split->setSizes({180, 320});
     layout->addWidget(split, 1);
 
     connect(m_choose, &QPushButton::clicked, this, &FrmYears::CmdChoose_Click);
@@ -162,15 +160,38 @@ void FrmYears::show(const QList<YearFiles::Year>& years)
         ++row;
     }
     fitColumnsToTexts(m_table);
-    m_problems->setPlainText(problems.join(u'\n'));
-    if (m_problems->isHidden() != problems.isEmpty()) {
-        m_problems->setVisible(!problems.isEmpty());
+    showProblems(problems.join(u'\n'));
+    drawChart();
+}
+
+void FrmYears::showProblems(const QString& text)
+{
+    // The pane of the files that could not be read is made the first time there is one: most
+    // folders have none.
+    if (!m_problems) {
+        if (text.isEmpty())
+            return;
+        m_problems = new QPlainTextEdit;
+        m_problems->setObjectName(u"TxtProblems"_s);
+        m_problems->setAccessibleName(u"読めなかったファイル"_s);
+        m_problems->setReadOnly(true);
+        m_problems->setPlainText(text);
+        // Between the table and the chart, taking its height from the chart.
+        QList<int> sizes = m_split->sizes();
+        const bool laidOut = sizes.size() == 2 && sizes[0] + sizes[1] > 0;
+        m_split->insertWidget(1, m_problems);
+        m_split->setSizes(laidOut ? QList<int>{sizes[0], 60, std::max(0, sizes[1] - 60)}
+                                  : QList<int>{180, 60, 320});
+        return;
+    }
+    m_problems->setPlainText(text);
+    if (m_problems->isHidden() != text.isEmpty()) {
+        m_problems->setVisible(!text.isEmpty());
         // The splitter drops the handle of a hidden pane when it next lays its panes out,
         // after it has first laid them out with it: the table and the chart would be laid out
         // twice, at two sizes, when the window opens.
         m_split->refresh();
     }
-    drawChart();
 }
 
 void FrmYears::drawChart()

@@ -33,6 +33,7 @@ public:
     const QList<YearFiles::Year>& years() const { return m_years; }
 
     QTableWidget* table() const { return m_table; }
+    // The files that could not be read, with their reasons; made when there is first one.
     QPlainTextEdit* problems() const { return m_problems; }
     QLabel* LblFiles() const { return m_files; }
     QChart* chart() const { return m_chart; }
@@ -46,6 +47,7 @@ public:
 
 private:
     void show(const QList<YearFiles::Year>& years);
+    void showProblems(const QString& text);
     void drawChart();
 
     Prompts& m_prompts;
@@ -57,7 +59,7 @@ private:
     QPushButton* m_choose;
     QPushButton* m_folder;
     QTableWidget* m_table;
-    QPlainTextEdit* m_problems;
+    QPlainTextEdit* m_problems = nullptr;
     QSplitter* m_split;
     QChart* m_chart;
     QChartView* m_view;

@@ -11,8 +11,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QEnterEvent>
 #include <QFile>
-#include <QHeaderView>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -98,6 +98,10 @@ void TestFigureWindows::statsTablesShowTheFigures()
              u"2000年　日数 5日（6件）　2勝2敗1分　勝率 40.0%　投資 24,000円　回収 27,500円　"
              "収支 3,500円　回収率 114.6%"_s);
     QCOMPARE(w.LblLeftOut()->text(), u"投資・交換が数字でない 1 件は数えていません。"_s);
+    // The year's line can be selected with the mouse, from when the mouse comes over it.
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(w.LblYear(), &enter);
+    QVERIFY(w.LblYear()->textInteractionFlags() & Qt::TextSelectableByMouse);
     QCOMPARE(w.tabs()->count(), 4);
     QCOMPARE(w.tabs()->tabText(3), u"月別"_s);
 
@@ -417,7 +421,7 @@ void TestFigureWindows::yearsReadEveryDataFileOfTheFolder()
     QCOMPARE(t->item(2, FrmYears::FirstMonthColumn + 1)->text(), u"-1,500"_s);
     QCOMPARE(t->item(2, FrmYears::FirstMonthColumn + 2)->text(), QString()); // not played
     QCOMPARE(t->horizontalHeaderItem(FrmYears::FirstMonthColumn)->text(), u"1月"_s);
-    QVERIFY(w.problems()->toPlainText().isEmpty());
+    QVERIFY(!w.problems() || w.problems()->isHidden());
     QCOMPARE(w.chart()->series().size(), 1);
 
     // A change of the open diary shows at once.
@@ -453,9 +457,11 @@ void TestFigureWindows::yearsListFilesThatCannotBeRead()
     QCOMPARE(
         w.problems()->toPlainText(),
         u"notes.dat：ロクタマのデータファイルではありません。\ngone.dat：ファイルを開けません。"_s);
+    QVERIFY(!w.problems()->isHidden());
     // Back to the open file's folder: without an open file, nothing.
     w.CmdFolder_Click();
     QCOMPARE(w.table()->rowCount(), 0);
+    QVERIFY(w.problems()->isHidden());
 }
 
 void TestFigureWindows::windowsShowAnEmptyDiary()

@@ -3,12 +3,15 @@
 #include <QtGlobal>
 
 #include <array>
+#include <memory>
 
 namespace rokutama {
 
-// The tables behind the code page 932 conversions, built once from Qt's own "windows-31j"
+// The tables behind the code page 932 conversions, worked out from Qt's own "windows-31j"
 // codec: the UTF-8 form of every byte and every lead/trail pair that stands for a character,
-// and the code of every character of the Basic Multilingual Plane that has one.
+// and the code of every character of the Basic Multilingual Plane that has one. The build
+// works them out and compiles them into the program (Cp932TableGenerate), so that a start
+// does not spend its first milliseconds asking the codec about sixty thousand characters.
 //
 // Two departures from Qt's codec, both to match code page 932 as Windows has it: the control
 // bytes 0x1A, 0x1C and 0x7F stand for U+001A, U+001C and U+007F (ICU swaps them), and a
@@ -24,7 +27,10 @@ struct Cp932Table {
     std::array<Utf8, 60 * 256> pairs{}; // indexed by pairIndex
     std::array<quint16, 65536> reverse; // UTF-16 unit → code (< 0x100 for one byte)
 
+    // The tables compiled into the program.
     static const Cp932Table& instance();
+    // The tables worked out afresh from the codec, as the build does.
+    static std::unique_ptr<Cp932Table> fromCodec();
 
     static constexpr bool isLead(uchar b)
     {
@@ -36,9 +42,6 @@ struct Cp932Table {
         return ((lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31) << 8) | trail;
     }
     const Utf8& pair(uchar lead, uchar trail) const { return pairs[pairIndex(lead, trail)]; }
-
-private:
-    Cp932Table();
 };
 
 } // namespace rokutama

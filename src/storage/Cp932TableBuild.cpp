@@ -1,3 +1,6 @@
+// The code page 932 tables worked out from Qt's "windows-31j" codec. The program does not
+// run this: the build runs it (Cp932TableGenerate) and compiles the tables it prints.
+
 #include "Cp932Table.h"
 
 #include <QString>
@@ -117,14 +120,12 @@ std::vector<quint16> encodeEach(const std::vector<char16_t>& chars)
 
 } // namespace
 
-const Cp932Table& Cp932Table::instance()
+std::unique_ptr<Cp932Table> Cp932Table::fromCodec()
 {
-    static const Cp932Table table;
-    return table;
-}
-
-Cp932Table::Cp932Table()
-{
+    auto made = std::make_unique<Cp932Table>();
+    auto& single = made->single;
+    auto& pairs = made->pairs;
+    auto& reverse = made->reverse;
     // Every code that decodes, with the character it stands for; codes in ascending order.
     std::vector<quint16> lowest(65536, NoCode);
     auto learn = [&](quint16 code, char16_t u) {
@@ -205,6 +206,7 @@ Cp932Table::Cp932Table()
         if (code != 0xFFFF && decoded[code] == known[k])
             reverse[known[k]] = code;
     }
+    return made;
 }
 
 } // namespace rokutama

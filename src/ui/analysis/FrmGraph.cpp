@@ -1,5 +1,6 @@
 #include "FrmGraph.h"
 
+#include "GraphBars.h"
 #include "ledger/Clock.h"
 #include "ledger/FigureTexts.h"
 #include "ledger/FiguresCache.h"
@@ -11,11 +12,11 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
-#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,31 +37,15 @@ const QColor WinColour(0x1e, 0x5a, 0xdc);
 const QColor LossColour(0xdc, 0x1e, 0x1e);
 const QColor LineColour(0x20, 0x20, 0x20);
 
-// A few bars of one sign as one area: each bar goes up from 0 and back down to it. The bars
-// are given from right to left: the antialiasing scan converter keeps each pixel row's cells in
-// a list sorted by x and looks for the place of every new cell from the list's left end, so a
-// shape drawn from left to right costs the square of its bars in every row, and one drawn from
-// right to left only its bars.
-QAreaSeries* barArea(const FrmGraph::Bar* const* bars, qsizetype count, bool wins, QObject* parent)
+// An area that draws nothing, only its colour in the legend for the bars of one sign.
+QAreaSeries* legendKey(const QString& name, const QColor& colour, QObject* parent)
 {
     auto* upper = new QLineSeries(parent);
     auto* lower = new QLineSeries(parent);
-    QList<QPointF> points;
-    points.reserve(count * 4);
-    for (qsizetype i = count; i-- > 0;) {
-        const FrmGraph::Bar& b = *bars[i];
-        const double gap = (b.right - b.left) * 0.15;
-        const double v = static_cast<double>(b.balance);
-        points << QPointF(b.right - gap, 0) << QPointF(b.right - gap, v) << QPointF(b.left + gap, v)
-               << QPointF(b.left + gap, 0);
-    }
-    if (points.isEmpty())
-        points << QPointF(0, 0);
-    upper->replace(points);
-    lower->replace({QPointF(points.constFirst().x(), 0), QPointF(points.constLast().x(), 0)});
+    upper->append(0, 0);
+    lower->append({QPointF(0, 0), QPointF(0, 0)});
     auto* area = new QAreaSeries(upper, lower);
-    area->setName(wins ? u"勝ち"_s : u"負け（赤字）"_s);
-    const QColor colour = wins ? WinColour : LossColour;
+    area->setName(name);
     area->setColor(colour);
     area->setPen(Qt::NoPen);
     return area;
@@ -118,11 +103,69 @@ FrmGraph::FrmGraph(const Ledger& ledger, Prompts& prompts, QWidget* owner)
     connect(m_save, &QPushButton::clicked, this, &FrmGraph::CmdSave_Click);
 }
 
+void FrmGraph::fitChart()
+{
+    // The chart is laid out whenever its size changes and again after every change of what it
+    // shows. Given its size while it is still empty and hidden, it is laid out once with what
+    // it shows, when it first appears, instead of a second time when the window shows it at
+    // its size.
+    if (isVisible())
+        return;
+    // The scene polishes the chart's items a pass of the event loop after they join it, and
+    // the legend asks for a new layout when it is polished: polished now, it asks while the
+    // chart is still empty.
+    QCoreApplication::sendPostedEvents(m_view->scene(), QEvent::MetaCall);
+    layout()->activate();
+    m_chart->resize(m_view->size());
+}
+
+void FrmGraph::makeChart()
+{
+    // The axes and series are made once and refilled by every drawing.
+    m_dates = new QCategoryAxis(m_chart);
+    m_dates->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+    m_dates->setGridLineVisible(true);
+    m_dates->setLabelsFont(font());
+    m_amounts = new QValueAxis(m_chart);
+    m_totals = new QValueAxis(m_chart);
+    m_totals->setTitleText(u"累計（円）"_s);
+    m_totals->setGridLineVisible(false);
+    for (QValueAxis* axis : {m_amounts, m_totals}) {
+        axis->setLabelFormat(u"%.0f"_s);
+        axis->setTickType(QValueAxis::TicksDynamic);
+        axis->setTickAnchor(0);
+        axis->setLabelsFont(font());
+        axis->setTitleFont(font());
+    }
+    m_chart->addAxis(m_dates, Qt::AlignBottom);
+    m_chart->addAxis(m_amounts, Qt::AlignLeft);
+    m_chart->addAxis(m_totals, Qt::AlignRight);
+    // The legend's keys of the bars, then the bars themselves, then the running total over them.
+    QAreaSeries* wins = legendKey(u"勝ち"_s, WinColour, m_chart);
+    QAreaSeries* losses = legendKey(u"負け（赤字）"_s, LossColour, m_chart);
+    for (QAreaSeries* key : {wins, losses}) {
+        m_chart->addSeries(key);
+        key->attachAxis(m_dates);
+        key->attachAxis(m_amounts);
+    }
+    m_barItem = new GraphBars(m_chart, wins, WinColour, LossColour);
+    connect(m_barItem, &GraphBars::pointed, this, &FrmGraph::pointed);
+    m_line = new QLineSeries(m_chart);
+    m_line->setName(u"累計"_s);
+    m_line->setColor(LineColour);
+    m_chart->addSeries(m_line);
+    m_line->attachAxis(m_dates);
+    m_line->attachAxis(m_totals);
+    connect(m_line, &QLineSeries::hovered, this,
+            [this](const QPointF& p, bool state) { pointed(p.x(), state); });
+}
+
 void FrmGraph::refresh()
 {
     m_figures = FiguresCache::of(ledger())->year;
     m_leftOut->setText(FigureTexts::leftOut(m_figures.count));
     m_leftOut->setVisible(!m_leftOut->text().isEmpty());
+    fitChart();
     makeBars();
     draw();
 }
@@ -149,8 +192,7 @@ void FrmGraph::makeBars()
             running += f.balance;
             if (f.days == 0)
                 continue;
-            m_bars.append({double(m), double(m + 1), f.invested, f.exchanged, f.balance, running,
-                           u"%1年%2月"_s.arg(m_figures.year).arg(m + 1)});
+            m_bars.append({double(m), double(m + 1), f.invested, f.exchanged, f.balance, running});
         }
         return;
     }
@@ -158,28 +200,29 @@ void FrmGraph::makeBars()
     for (const DayTotal& d : std::as_const(m_figures.days)) {
         running += d.balance;
         const double left = d.date().dayOfYear() - 1;
-        m_bars.append({left, left + 1, d.invested, d.exchanged, d.balance, running,
-                       FigureTexts::date(d.dateKey)});
+        m_bars.append({left, left + 1, d.invested, d.exchanged, d.balance, running, d.dateKey});
     }
 }
 
 void FrmGraph::draw()
 {
-    m_chart->removeAllSeries();
-    for (QAbstractAxis* axis : m_chart->axes())
-        m_chart->removeAxis(axis), delete axis;
-
+    if (!m_dates)
+        makeChart();
     const int year = m_figures.year != 0 ? m_figures.year : Clock::today().year();
-    auto* dates = new QCategoryAxis;
-    dates->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
-    dates->setStartValue(0);
+    // A label a month, centred on it; a grid line at each month's end.
+    QList<double> ends;
     for (int m = 1; m <= 12; ++m)
-        dates->append(u"%1月"_s.arg(m), m_perMonth ? m
-                                                   : QDate(year, m, 1).daysInMonth() +
-                                                         QDate(year, m, 1).dayOfYear() - 1);
-    dates->setRange(0, m_perMonth ? 12 : QDate(year, 12, 31).dayOfYear());
-    dates->setGridLineVisible(true);
-    dates->setLabelsFont(font());
+        ends << (m_perMonth ? m
+                            : QDate(year, m, 1).daysInMonth() + QDate(year, m, 1).dayOfYear() - 1);
+    if (ends != m_dateEnds) {
+        m_dateEnds = ends;
+        for (const QString& label : m_dates->categoriesLabels())
+            m_dates->remove(label);
+        m_dates->setStartValue(0);
+        for (int m = 1; m <= 12; ++m)
+            m_dates->append(u"%1月"_s.arg(m), ends[m - 1]);
+        m_dates->setRange(0, ends.constLast());
+    }
 
     qint64 low = 0, high = 0, runLow = 0, runHigh = 0;
     for (const Bar& b : std::as_const(m_bars)) {
@@ -205,74 +248,30 @@ void FrmGraph::draw()
     };
     widen(low, high);
     widen(runLow, runHigh);
-    auto* amounts = new QValueAxis;
-    amounts->setTitleText(m_perMonth ? u"月の収支（円）"_s : u"日の収支（円）"_s);
-    amounts->setLabelFormat(u"%.0f"_s);
-    amounts->setRange(double(low), double(std::max<qint64>(high, low + 1)));
-    auto* totals = new QValueAxis;
-    totals->setTitleText(u"累計（円）"_s);
-    totals->setLabelFormat(u"%.0f"_s);
-    totals->setRange(double(runLow), double(std::max<qint64>(runHigh, runLow + 1)));
-    totals->setGridLineVisible(false);
-    for (QValueAxis* axis : {amounts, totals}) {
+    m_amounts->setTitleText(m_perMonth ? u"月の収支（円）"_s : u"日の収支（円）"_s);
+    m_amounts->setRange(double(low), double(std::max<qint64>(high, low + 1)));
+    m_totals->setRange(double(runLow), double(std::max<qint64>(runHigh, runLow + 1)));
+    for (QValueAxis* axis : {m_amounts, m_totals}) {
         // Ticks at round amounts counted from 0.
         const double span = axis->max() - axis->min();
         double step = std::pow(10.0, std::floor(std::log10(std::max(span / 5, 1.0))));
         for (const double times : {2.0, 2.5, 5.0, 10.0})
             if (span / step > 6)
                 step = std::pow(10.0, std::floor(std::log10(std::max(span / 5, 1.0)))) * times;
-        axis->setTickType(QValueAxis::TicksDynamic);
-        axis->setTickAnchor(0);
         axis->setTickInterval(step);
-        axis->setLabelsFont(font());
-        axis->setTitleFont(font());
     }
-    m_chart->addAxis(dates, Qt::AlignBottom);
-    m_chart->addAxis(amounts, Qt::AlignLeft);
-    m_chart->addAxis(totals, Qt::AlignRight);
 
-    // The bars of each sign in groups of a few dozen, each group one area: a shape of many tall
-    // bars is converted a band of rows at a time, every band going over all of its edges, and
-    // every area costs its own items, so neither one area of the year nor one a bar is cheap.
-    // The legend names the first group of each sign.
-    constexpr qsizetype BarsPerArea = 32;
-    QList<const Bar*> ofSign;
-    ofSign.reserve(m_bars.size());
-    for (const bool wins : {true, false}) {
-        ofSign.clear();
-        for (const Bar& b : std::as_const(m_bars)) {
-            if (wins ? b.balance > 0 : b.balance < 0)
-                ofSign.append(&b);
-        }
-        for (qsizetype first = 0; first == 0 || first < ofSign.size(); first += BarsPerArea) {
-            QAreaSeries* area =
-                barArea(ofSign.constData() + first, std::min(BarsPerArea, ofSign.size() - first),
-                        wins, m_chart);
-            m_chart->addSeries(area);
-            area->attachAxis(dates);
-            area->attachAxis(amounts);
-            if (first != 0) {
-                for (QLegendMarker* marker : m_chart->legend()->markers(area))
-                    marker->setVisible(false);
-            }
-            connect(area, &QAreaSeries::hovered, this,
-                    [this](const QPointF& p, bool state) { pointed(p.x(), state); });
-        }
-    }
-    auto* line = new QLineSeries;
-    line->setName(u"累計"_s);
-    line->setColor(LineColour);
-    line->setPointsVisible(m_bars.size() <= 62);
+    QList<GraphBars::Value> values;
+    values.reserve(m_bars.size());
     QList<QPointF> points;
     points.reserve(m_bars.size());
-    for (const Bar& b : std::as_const(m_bars))
+    for (const Bar& b : std::as_const(m_bars)) {
+        values.append({b.left, b.right, double(b.balance)});
         points << QPointF((b.left + b.right) / 2, double(b.running));
-    line->replace(points);
-    m_chart->addSeries(line);
-    line->attachAxis(dates);
-    line->attachAxis(totals);
-    connect(line, &QLineSeries::hovered, this,
-            [this](const QPointF& p, bool state) { pointed(p.x(), state); });
+    }
+    m_barItem->setBars(std::move(values));
+    m_line->setPointsVisible(m_bars.size() <= 62);
+    m_line->replace(points);
 
     m_chart->setTitle(u"%1年の収支"_s.arg(year));
     m_point->clear();
@@ -284,8 +283,12 @@ QString FrmGraph::pointText(double x) const
                                  [x](const Bar& b) { return x >= b.left && x < b.right; });
     if (it == m_bars.cend())
         return {};
+    // A bar's date is only written when it is pointed at.
+    const QString label = it->dateKey != 0
+                              ? FigureTexts::date(it->dateKey)
+                              : u"%1年%2月"_s.arg(m_figures.year).arg(int(it->left) + 1);
     return u"%1　投資 %2円　回収 %3円　収支 %4円　累計 %5円"_s.arg(
-        it->label, FigureTexts::money(it->invested), FigureTexts::money(it->exchanged),
+        label, FigureTexts::money(it->invested), FigureTexts::money(it->exchanged),
         FigureTexts::money(it->balance), FigureTexts::money(it->running));
 }
 

@@ -5,14 +5,18 @@
 
 #include <QList>
 
+class QCategoryAxis;
 class QChart;
 class QChartView;
+class QLineSeries;
+class QValueAxis;
 class QLabel;
 class QPushButton;
 class QRadioButton;
 
 namespace rokutama {
 
+class GraphBars;
 class Prompts;
 
 // 収支グラフ: the balance of each day played (or each month) as bars, blue for a win and red for
@@ -30,8 +34,8 @@ public:
     struct Bar {
         double left = 0, right = 0; // on the date axis: days from January 1st, or months
         qint64 invested = 0, exchanged = 0, balance = 0;
-        qint64 running = 0; // the running total at its end
-        QString label;      // its date, or its month
+        qint64 running = 0;  // the running total at its end
+        quint32 dateKey = 0; // its day as yyyymmdd; 0 for a month
     };
     bool perMonth() const { return m_perMonth; }
     void setPerMonth(bool perMonth);
@@ -41,12 +45,17 @@ public:
     QString shownPointText() const;
     QChart* chart() const { return m_chart; }
     QChartView* view() const { return m_view; }
+    // The bars as drawn on the chart, and the running total's line: made by the first refresh.
+    const GraphBars* barItem() const { return m_barItem; }
+    QLineSeries* runningLine() const { return m_line; }
     QPushButton* CmdSave() const { return m_save; }
     QLabel* LblLeftOut() const { return m_leftOut; }
 
     void CmdSave_Click();
 
 private:
+    void fitChart();
+    void makeChart();
     void makeBars();
     void draw();
     void pointed(double x, bool inside);
@@ -56,6 +65,12 @@ private:
     bool m_perMonth = false;
     QList<Bar> m_bars;
     QChart* m_chart;
+    QCategoryAxis* m_dates = nullptr;
+    QValueAxis* m_amounts = nullptr;
+    QValueAxis* m_totals = nullptr;
+    GraphBars* m_barItem = nullptr;
+    QLineSeries* m_line = nullptr;
+    QList<double> m_dateEnds; // where each month ends on the date axis, as drawn
     QChartView* m_view;
     QRadioButton* m_byDay;
     QRadioButton* m_byMonth;

@@ -7,6 +7,7 @@
 #include "ui/analysis/FrmGraph.h"
 #include "ui/analysis/FrmStats.h"
 #include "ui/analysis/FrmYears.h"
+#include "ui/analysis/GraphBars.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -302,30 +303,28 @@ void TestFigureWindows::graphDrawsDaysOrMonths()
     QCOMPARE(w.bars().size(), 5); // days played, not entries
     QCOMPARE(w.bars().at(1).running, 6000);
     QCOMPARE(w.bars().at(0).left, 4.0); // January 5th
-    // A bar of a win and a bar of a loss in their own areas, four points a bar.
-    const auto series = w.chart()->series();
-    QCOMPARE(series.size(), 3);
-    QCOMPARE(static_cast<QAreaSeries*>(series[0])->upperSeries()->count(), 2 * 4);
-    QCOMPARE(static_cast<QAreaSeries*>(series[1])->upperSeries()->count(), 2 * 4);
-    QCOMPARE(static_cast<QAreaSeries*>(series[0])->color(), QColor(0x1e, 0x5a, 0xdc));
-    QCOMPARE(static_cast<QLineSeries*>(series[2])->count(), 5);
+    // Two wins and two losses drawn (the draw is no bar), the running total a point a day.
+    const QList<GraphBars::Shown> shown = w.barItem()->shown();
+    QCOMPARE(shown.size(), 4);
+    QCOMPARE(std::count_if(shown.cbegin(), shown.cend(), [](const auto& b) { return b.win; }), 2);
+    QCOMPARE(w.runningLine()->count(), 5);
     QCOMPARE(w.pointText(5.5),
              u"2000/01/06　投資 3,000円　回収 9,000円　収支 6,000円　累計 6,000円"_s);
     QCOMPARE(w.pointText(6.5), QString()); // January 7th was not played
-    Q_EMIT static_cast<QAreaSeries*>(series[1])->hovered(QPointF(7.5, -500), true);
+    Q_EMIT w.runningLine()->hovered(QPointF(7.5, 5500), true);
     QVERIFY(w.shownPointText().startsWith(u"2000/01/08"_s));
 
     w.setPerMonth(true);
     QCOMPARE(w.bars().size(), 2);
     QCOMPARE(w.pointText(1.5),
              u"2000年2月　投資 4,000円　回収 2,500円　収支 -1,500円　累計 3,500円"_s);
-    QCOMPARE(static_cast<QLineSeries*>(w.chart()->series()[2])->count(), 2);
+    QCOMPARE(w.runningLine()->count(), 2);
 }
 
 void TestFigureWindows::graphOfAYearKeepsEveryBar()
 {
-    // 100 days in a row, a win then two losses: the bars are filled in several areas, but
-    // every bar is in one of them and the legend names each kind once.
+    // 100 days in a row, a win then two losses: every bar is drawn, and the legend names each
+    // kind once.
     QList<PlayRecord> records;
     for (int d = 0; d < 100; ++d)
         records.append(entry(QDate(2000, 1, 1).addDays(d).toString(u"yy/MM/dd"_s), u"A"_s, u"X"_s,
@@ -338,21 +337,16 @@ void TestFigureWindows::graphOfAYearKeepsEveryBar()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.bars().size(), 100);
-    qsizetype winPoints = 0, lossPoints = 0;
     QStringList legend;
     for (QAbstractSeries* series : w.chart()->series()) {
         for (QLegendMarker* marker : w.chart()->legend()->markers(series)) {
             if (marker->isVisible())
                 legend << marker->label();
         }
-        auto* area = qobject_cast<QAreaSeries*>(series);
-        if (!area || area->upperSeries()->count() < 4)
-            continue;
-        (area->color() == QColor(0x1e, 0x5a, 0xdc) ? winPoints : lossPoints) +=
-            area->upperSeries()->count();
     }
-    QCOMPARE(winPoints, 34 * 4);
-    QCOMPARE(lossPoints, 66 * 4);
+    const QList<GraphBars::Shown> shown = w.barItem()->shown();
+    QCOMPARE(std::count_if(shown.cbegin(), shown.cend(), [](const auto& b) { return b.win; }), 34);
+    QCOMPARE(std::count_if(shown.cbegin(), shown.cend(), [](const auto& b) { return !b.win; }), 66);
     QCOMPARE(legend, (QStringList{u"勝ち"_s, u"負け（赤字）"_s, u"累計"_s}));
 }
 

@@ -1,106 +1,227 @@
-// The balance chart's bars: every day played is one bar in an area of its sign, wherever the
-// bars are cut into areas and in whatever order an area lists them.
+// The balance chart's bars: every day (or month) played is drawn exactly once, at its place on
+// the date axis, from 0 to its balance, in the colour of its sign, and nothing is drawn where
+// nothing was played; pointing at a bar shows its text.
 #include "ledger/LedgerFixture.h"
 #include "ui/TestPrompts.h"
 #include "ui/analysis/FrmGraph.h"
+#include "ui/analysis/GraphBars.h"
 
 #include <QAreaSeries>
 #include <QChart>
+#include <QChartView>
+#include <QLabel>
 #include <QLineSeries>
+#include <QRadioButton>
 #include <QTest>
 
-#include <algorithm>
+#include <cmath>
 
 using namespace rokutama;
 using namespace rokutama::test;
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const QColor Win(0x1e, 0x5a, 0xdc);
+const QColor Loss(0xdc, 0x1e, 0x1e);
+
+// A bar the chart should draw: [left, right) on the date axis.
+struct Expected {
+    double left, right, balance;
+};
+
+// Seen in a picture of the chart: the colour of a bar, or of no bar.
+enum class Seen { Win, Loss, None };
+
+Seen seen(const QColor& c)
+{
+    // Antialiased edges and the line over a bar mix other colours in; the middle of a bar is
+    // its own colour.
+    if (c.blue() > 150 && c.red() < 100 && c.green() < 140)
+        return Seen::Win;
+    if (c.red() > 150 && c.blue() < 100 && c.green() < 100)
+        return Seen::Loss;
+    return Seen::None;
+}
+
+} // namespace
+
 class TestFrmGraph : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void everyBarIsInOneAreaOfItsSign_data();
-    void everyBarIsInOneAreaOfItsSign();
+    void everyBarIsDrawnOnceInTheColourOfItsSign_data();
+    void everyBarIsDrawnOnceInTheColourOfItsSign();
+    void pointingAtABarShowsItsText();
+
+private:
+    // The bars' series of reference: the legend's key of the wins, on the dates and amounts.
+    static QAbstractSeries* amountsSeries(const FrmGraph& w);
 };
 
-// One bar as an area draws it: from 0 up (or down) to its balance and back, inside its day.
-struct Drawn {
-    double left, right, balance;
-    bool win;
-    bool operator<(const Drawn& o) const { return left < o.left; }
-};
-
-void TestFrmGraph::everyBarIsInOneAreaOfItsSign_data()
+QAbstractSeries* TestFrmGraph::amountsSeries(const FrmGraph& w)
 {
-    QTest::addColumn<QString>("signs"); // one a day from January 1st: + win, - loss, 0 draw
-    QTest::newRow("wins and losses by turns") << u"+-+-+-0+-"_s;
-    QTest::newRow("no loss") << u"+++0++"_s;
-    QTest::newRow("no win") << u"--0-"_s;
-    QTest::newRow("a year of wins, several areas") << QString(200, u'+');
-    QTest::newRow("runs of each") << (QString(70, u'+') + QString(45, u'-') + QString(40, u'+'));
+    for (QAbstractSeries* s : w.chart()->series()) {
+        if (s->name() == u"勝ち"_s)
+            return s;
+    }
+    return nullptr;
 }
 
-void TestFrmGraph::everyBarIsInOneAreaOfItsSign()
+void TestFrmGraph::everyBarIsDrawnOnceInTheColourOfItsSign_data()
+{
+    // One sign a day from January 1st (per day), or a month from January (per month): + a win,
+    // - a loss, 0 a draw, . not played. A month is played on two days, a win of 3,000 and a
+    // day that gives the month its sign.
+    QTest::addColumn<QString>("signs");
+    QTest::addColumn<bool>("perMonth");
+    QTest::newRow("wins and losses by turns") << u"+-+-+-0+-"_s << false;
+    QTest::newRow("days not played between") << u"+..-.+0.-"_s << false;
+    QTest::newRow("no loss") << u"+++0++"_s << false;
+    QTest::newRow("no win") << u"--0-"_s << false;
+    QTest::newRow("a year of days") << (QString(70, u'+') + QString(45, u'-') + u"..0.."_s +
+                                        QString(200, u'+') + QString(40, u'-'))
+                                    << false;
+    QTest::newRow("months") << u"+-0.+-+-+-.+"_s << true;
+    QTest::newRow("months, no win") << u"--.-"_s << true;
+}
+
+void TestFrmGraph::everyBarIsDrawnOnceInTheColourOfItsSign()
 {
     QFETCH(QString, signs);
+    QFETCH(bool, perMonth);
     QList<PlayRecord> records;
-    QList<Drawn> expected;
-    for (qsizetype d = 0; d < signs.size(); ++d) {
-        const QChar s = signs.at(d);
-        const int balance = s == u'+' ? 1000 * int(d + 1) : s == u'-' ? -500 * int(d + 1) : 0;
-        records.append(makeEntry(QDate(2000, 1, 1).addDays(d).toString(u"yy/MM/dd"_s), u"100000"_s,
-                                 QString::number(100000 + balance)));
+    QList<Expected> expected;
+    const auto play = [&records](const QDate& day, int balance) {
+        records.append(makeEntry(day.toString(u"yy/MM/dd"_s), u"1000000"_s,
+                                 QString::number(1000000 + balance)));
+    };
+    double highest = 0, lowest = 0;
+    for (qsizetype i = 0; i < signs.size(); ++i) {
+        const QChar s = signs.at(i);
+        if (s == u'.')
+            continue;
+        const int size = 1000 * int(i % 20);
+        const int balance = s == u'+' ? 20000 + size : s == u'-' ? -10000 - size / 2 : 0;
+        if (perMonth) {
+            play(QDate(2000, int(i) + 1, 5), 3000);
+            play(QDate(2000, int(i) + 1, 20), balance - 3000);
+        } else {
+            play(QDate(2000, 1, 1).addDays(i), balance);
+        }
+        highest = std::max(highest, double(balance));
+        lowest = std::min(lowest, double(balance));
         if (balance != 0)
-            expected.append({double(d), double(d + 1), double(balance), balance > 0});
+            expected.append({double(i), double(i + 1), double(balance)});
     }
     Ledger ledger;
     ledger.replace(storeOf(records));
     TestPrompts prompts;
     FrmGraph w(ledger, prompts);
     w.refresh();
+    w.resize(3700, 600); // several pixels a day
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    if (perMonth)
+        w.findChild<QRadioButton*>(u"OptMonth"_s)->click();
+    QCOMPARE(w.perMonth(), perMonth);
+    QTRY_VERIFY(w.chart()->plotArea().width() > 1000);
+    QAbstractSeries* axes = amountsSeries(w);
+    QVERIFY(axes);
 
-    QList<Drawn> drawn;
-    int winAreas = 0, lossAreas = 0;
-    for (QAbstractSeries* series : w.chart()->series()) {
-        auto* area = qobject_cast<QAreaSeries*>(series);
-        if (!area)
-            continue;
-        const bool win = area->color() == QColor(0x1e, 0x5a, 0xdc);
-        ++(win ? winAreas : lossAreas);
-        const QList<QPointF> p = area->upperSeries()->points();
-        if (p.size() < 4)
-            continue; // the empty area of a sign without bars, kept for the legend
-        QCOMPARE(p.size() % 4, 0);
-        double lowest = p.first().x(), highest = lowest;
-        for (qsizetype i = 0; i < p.size(); i += 4) {
-            // Up from 0 at one side, across at the balance, down to 0 at the other side.
-            QCOMPARE(p[i].y(), 0.0);
-            QCOMPARE(p[i + 1].y(), p[i + 2].y());
-            QCOMPARE(p[i + 3].y(), 0.0);
-            QCOMPARE(p[i].x(), p[i + 1].x());
-            QCOMPARE(p[i + 2].x(), p[i + 3].x());
-            const double a = std::min(p[i].x(), p[i + 2].x()), b = std::max(p[i].x(), p[i + 2].x());
-            drawn.append({std::floor(a), std::floor(a) + 1, p[i + 1].y(), win});
-            QVERIFY(a > std::floor(a) && b < std::floor(a) + 1); // a gap on each side
-            lowest = std::min(lowest, a);
-            highest = std::max(highest, b);
+    // As the bars are laid out: one for each bar expected, at its place, of its sign.
+    QList<GraphBars::Shown> shown = w.barItem()->shown();
+    QCOMPARE(shown.size(), expected.size());
+    QList<bool> found(expected.size(), false);
+    for (const GraphBars::Shown& bar : std::as_const(shown)) {
+        const QPointF low = w.chart()->mapToValue(bar.rect.bottomLeft(), axes);
+        const QPointF high = w.chart()->mapToValue(bar.rect.topRight(), axes);
+        const auto at = std::find_if(expected.cbegin(), expected.cend(), [&](const Expected& e) {
+            return low.x() > e.left && high.x() < e.right;
+        });
+        QVERIFY2(at != expected.cend(), qPrintable(u"a bar at %1"_s.arg(low.x())));
+        const qsizetype i = at - expected.cbegin();
+        QVERIFY2(!found[i], qPrintable(u"two bars at %1"_s.arg(at->left)));
+        found[i] = true;
+        QCOMPARE(bar.win, at->balance > 0);
+        const double top = at->balance > 0 ? high.y() : low.y();
+        const double base = at->balance > 0 ? low.y() : high.y();
+        QVERIFY(std::abs(top - at->balance) < 1e-6 * std::abs(at->balance));
+        QVERIFY(std::abs(base) < 1e-6 * std::abs(at->balance));
+    }
+
+    // As they are painted: the middle of each bar in the colour of its sign, and no bar's
+    // colour in the middle of a day without a bar, above 0 or below it.
+    QChartView* view = w.view();
+    const QImage picture = view->viewport()->grab().toImage();
+    const auto colourAt = [&](double x, double y) {
+        const QPoint p = view->mapFromScene(w.chart()->mapToPosition(QPointF(x, y), axes));
+        return seen(picture.pixelColor(p));
+    };
+    for (const Expected& e : std::as_const(expected)) {
+        // Up each half of the bar; the running total's line may cross one of them.
+        const Seen sign = e.balance > 0 ? Seen::Win : Seen::Loss;
+        int own = 0;
+        for (const double share : {0.2, 0.4, 0.6, 0.8}) {
+            const Seen a = colourAt(e.left + 0.35, e.balance * share);
+            const Seen b = colourAt(e.right - 0.35, e.balance * share);
+            QVERIFY(a == sign || a == Seen::None);
+            QVERIFY(b == sign || b == Seen::None);
+            own += a == sign || b == sign;
         }
-        // The area closes along 0 under all of its bars.
-        const QList<QPointF> base = area->lowerSeries()->points();
-        QCOMPARE(base.size(), 2);
-        QCOMPARE(std::min(base[0].x(), base[1].x()), lowest);
-        QCOMPARE(std::max(base[0].x(), base[1].x()), highest);
-        QCOMPARE(base[0].y(), 0.0);
-        QCOMPARE(base[1].y(), 0.0);
+        QVERIFY2(own >= 3, qPrintable(u"the bar at %1"_s.arg(e.left)));
     }
-    std::sort(drawn.begin(), drawn.end());
-    QCOMPARE(drawn.size(), expected.size());
-    for (qsizetype i = 0; i < drawn.size(); ++i) {
-        QCOMPARE(drawn[i].left, expected[i].left);
-        QCOMPARE(drawn[i].balance, expected[i].balance);
-        QCOMPARE(drawn[i].win, expected[i].win);
+    for (qsizetype i = 0; i < signs.size(); ++i) {
+        if (std::any_of(expected.cbegin(), expected.cend(),
+                        [i](const Expected& e) { return e.left == double(i); }))
+            continue;
+        QCOMPARE(colourAt(i + 0.5, highest / 2), Seen::None);
+        QCOMPARE(colourAt(i + 0.5, lowest / 2), Seen::None);
     }
-    QVERIFY(winAreas >= 1);
-    QVERIFY(lossAreas >= 1);
+}
+
+void TestFrmGraph::pointingAtABarShowsItsText()
+{
+    // January 2nd a win, the 3rd a loss, the 4th not played.
+    Ledger ledger;
+    ledger.replace(storeOf({makeEntry(u"00/01/02"_s, u"1000"_s, u"5000"_s),
+                            makeEntry(u"00/01/03"_s, u"3000"_s, u"0"_s),
+                            makeEntry(u"00/01/05"_s, u"1000"_s, u"2000"_s)}));
+    TestPrompts prompts;
+    FrmGraph w(ledger, prompts);
+    w.refresh();
+    w.resize(1800, 600);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QAbstractSeries* axes = amountsSeries(w);
+    QWidget* viewport = w.view()->viewport();
+    const auto pointAt = [&](double x, double y) {
+        QCoreApplication::processEvents(); // the chart laid out for what it shows
+        QTest::mouseMove(viewport,
+                         w.view()->mapFromScene(w.chart()->mapToPosition(QPointF(x, y), axes)));
+        QCoreApplication::processEvents();
+    };
+    auto* label = w.findChild<QLabel*>(u"LblPoint"_s);
+
+    pointAt(1.5, 2000);
+    QCOMPARE(label->text(),
+             u"2000/01/02　投資 1,000円　回収 5,000円　収支 4,000円　累計 4,000円"_s);
+    QCOMPARE(label->text(), w.pointText(1.5));
+    // Along to the next bar, a loss, without leaving the chart.
+    pointAt(2.5, -1500);
+    QCOMPARE(label->text(), u"2000/01/03　投資 3,000円　回収 0円　収支 -3,000円　累計 1,000円"_s);
+    // Above the loss, and on a day not played: no bar, no text.
+    pointAt(2.5, 2000);
+    QCOMPARE(label->text(), QString());
+    pointAt(1.5, 2000);
+    QVERIFY(!label->text().isEmpty());
+    pointAt(3.5, -1500);
+    QCOMPARE(label->text(), QString());
+
+    // Per month, the month's bar.
+    w.setPerMonth(true);
+    QTRY_COMPARE(w.barItem()->shown().size(), 1);
+    pointAt(0.5, 1000);
+    QCOMPARE(label->text(), u"2000年1月　投資 5,000円　回収 7,000円　収支 2,000円　累計 2,000円"_s);
 }
 
 QTEST_MAIN(TestFrmGraph)

@@ -231,6 +231,17 @@ void FrmGraph::draw()
         runLow = std::min(runLow, b.running);
         runHigh = std::max(runHigh, b.running);
     }
+    // A little room beyond the tallest bars and the highest and lowest total, so that none of
+    // them runs into the edge of the plot as if cut off there.
+    const auto leaveRoom = [](qint64& lo, qint64& hi) {
+        const qint64 room = (hi - lo) / 20;
+        if (hi > 0)
+            hi += room;
+        if (lo < 0)
+            lo -= room;
+    };
+    leaveRoom(low, high);
+    leaveRoom(runLow, runHigh);
     // Both scales put 0 at the same height, so that a bar and the line read against one base.
     const auto zeroShare = [](qint64 lo, qint64 hi) {
         return hi > lo ? double(-lo) / double(hi - lo) : 0.0;

@@ -13,6 +13,7 @@
 #include <QLineSeries>
 #include <QRadioButton>
 #include <QTest>
+#include <QValueAxis>
 
 #include <cmath>
 
@@ -127,6 +128,18 @@ void TestFrmGraph::everyBarIsDrawnOnceInTheColourOfItsSign()
     QTRY_VERIFY(w.chart()->plotArea().width() > 1000);
     QAbstractSeries* axes = amountsSeries(w);
     QVERIFY(axes);
+
+    // The scale of the amounts leaves room beyond the tallest bars of either sign.
+    QValueAxis* amounts = nullptr;
+    for (QAbstractAxis* axis : axes->attachedAxes()) {
+        if (axis->orientation() == Qt::Vertical)
+            amounts = qobject_cast<QValueAxis*>(axis);
+    }
+    QVERIFY(amounts);
+    QVERIFY2(highest == 0 || amounts->max() >= highest * 1.04,
+             qPrintable(u"%1"_s.arg(amounts->max())));
+    QVERIFY2(lowest == 0 || amounts->min() <= lowest * 1.04,
+             qPrintable(u"%1"_s.arg(amounts->min())));
 
     // As the bars are laid out: one for each bar expected, at its place, of its sign.
     QList<GraphBars::Shown> shown = w.barItem()->shown();

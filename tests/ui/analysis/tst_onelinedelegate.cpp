@@ -9,6 +9,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <cmath>
+
 using namespace rokutama;
 using namespace Qt::StringLiterals;
 
@@ -20,6 +22,8 @@ private Q_SLOTS:
     void keptTextsPaintEveryCellAsTheStyle();
     void measuresAsTheFontDoes_data();
     void measuresAsTheFontDoes();
+    void figuresAsShaped_data();
+    void figuresAsShaped();
 
 private:
     const OneLineDelegate m_measuring; // shared by the rows, as by a table's cells
@@ -186,6 +190,68 @@ void TestOneLineDelegate::measuresAsTheFontDoes()
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     QCOMPARE(m_measuring.textWidth(text, font), QFontMetricsF(font).horizontalAdvance(text));
+}
+
+void TestOneLineDelegate::figuresAsShaped_data()
+{
+    QTest::addColumn<qreal>("pointSize");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<qreal>("letterSpacing");
+
+    QTest::newRow("the tables' size") << 9.75 << false << 0.0;
+    QTest::newRow("bold") << 9.75 << true << 0.0;
+    QTest::newRow("larger") << 14.0 << false << 0.0;
+    QTest::newRow("letters spaced") << 9.75 << false << 0.7;
+}
+
+void TestOneLineDelegate::figuresAsShaped()
+{
+    // Texts of digits and signs, one of them with every such character beside every other,
+    // are painted and measured by one painter of a whole table as the style and the font do,
+    // whether the font lets it set them from their characters' glyphs or it shapes them.
+    QFETCH(qreal, pointSize);
+    QFETCH(bool, bold);
+    QFETCH(qreal, letterSpacing);
+    QFont font;
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+
+    const QString chars = u"0123456789,-.%()/ "_s;
+    QString everyPair;
+    for (QChar a : chars)
+        for (QChar b : chars)
+            everyPair += QString(a) + b;
+    const QStringList texts = {
+        u"1,234,500"_s,          u"-33,000"_s,       u"57.1%"_s, u"0"_s, u"111"_s,
+        u"6,000 (2000/01/06)"_s, everyPair.trimmed()};
+    QStandardItemModel model(1, 1);
+    QTableView view;
+    view.setFont(font);
+    view.setModel(&model);
+    const QStyledItemDelegate styles;
+    const OneLineDelegate ours;
+    const QFontMetricsF metrics(font);
+    for (const QString& text : texts)
+        QCOMPARE(ours.textWidth(text, font), metrics.horizontalAdvance(text));
+    for (const QString& text : texts) {
+        for (const Qt::Alignment across : {Qt::AlignRight, Qt::AlignLeft}) {
+            auto* item = new QStandardItem(text);
+            item->setTextAlignment(across | Qt::AlignVCenter);
+            model.setItem(0, 0, item);
+            QStyleOptionViewItem option;
+            option.initFrom(&view);
+            option.widget = &view;
+            option.font = font;
+            option.state = QStyle::State_Enabled | QStyle::State_Active;
+            // Wide enough, at a width that leaves a fraction of a pixel over on the right.
+            option.rect = QRect(1, 1, int(std::ceil(metrics.horizontalAdvance(text))) + 11,
+                                view.fontMetrics().height() + 6);
+            const QModelIndex index = model.index(0, 0);
+            if (paintCell(ours, option, index) != paintCell(styles, option, index))
+                QFAIL(qPrintable(u"%1, aligned %2"_s.arg(text).arg(int(across))));
+        }
+    }
 }
 
 QTEST_MAIN(TestOneLineDelegate)

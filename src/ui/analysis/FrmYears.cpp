@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedBarSeries>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -29,6 +29,78 @@
 using namespace Qt::StringLiterals;
 
 namespace rokutama {
+
+// The table's cells, as the items of a table widget would hold them, without an item for each
+// cell and each caption.
+class FrmYears::Rows : public QAbstractTableModel {
+public:
+    struct Cell {
+        QString text;
+        bool number = false;
+        bool negative = false;
+    };
+
+    Rows(QStringList captions, QObject* parent)
+        : QAbstractTableModel(parent), m_captions(std::move(captions))
+    {
+    }
+
+    void setRows(QList<QList<Cell>> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_captions.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_rows.size())
+            return {};
+        const QList<Cell>& row = m_rows[index.row()];
+        if (index.column() >= row.size())
+            return {};
+        const Cell& cell = row[index.column()];
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return cell.text;
+        case Qt::TextAlignmentRole:
+            return int(cell.number ? Qt::AlignRight | Qt::AlignVCenter
+                                   : Qt::AlignLeft | Qt::AlignVCenter);
+        case Qt::ForegroundRole:
+            return cell.negative ? QVariant(QBrush(QColor(Qt::red))) : QVariant();
+        default:
+            return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < m_captions.size())
+            return m_captions[section];
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        // As a table widget's item.
+        if (!index.isValid())
+            return Qt::ItemIsDropEnabled;
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable |
+               Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled | Qt::ItemIsUserCheckable;
+    }
+
+private:
+    QStringList m_captions;
+    QList<QList<Cell>> m_rows;
+};
 
 FrmYears::FrmYears(const Ledger& ledger, Prompts& prompts, std::function<QString()> dataFile,
                    QWidget* owner)
@@ -55,7 +127,7 @@ FrmYears::FrmYears(const Ledger& ledger, Prompts& prompts, std::function<QString
 
     auto* split = new QSplitter(Qt::Vertical, this);
     m_split = split;
-    m_table = new QTableWidget(split);
+    m_table = new QTableView(split);
     m_table->setObjectName(u"TblYears"_s);
     m_table->setAccessibleName(u"年ごとの集計"_s);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -68,8 +140,9 @@ FrmYears::FrmYears(const Ledger& ledger, Prompts& prompts, std::function<QString
         headers << FiguresModel::columnTitle(c);
     for (int m = 1; m <= 12; ++m)
         headers << u"%1月"_s.arg(m);
-    m_table->setColumnCount(static_cast<int>(headers.size()));
-    m_table->setHorizontalHeaderLabels(headers);
+    // Its columns are there, with their captions, before the table is given them.
+    m_rows = new Rows(headers, m_table);
+    m_table->setModel(m_rows);
     m_chart = new QChart;
     m_chart->setFont(font());
     m_chart->legend()->setAlignment(Qt::AlignBottom);
@@ -125,11 +198,7 @@ void FrmYears::show(const QList<YearFiles::Year>& years)
 {
     m_years = years;
     QStringList problems;
-    int rows = 0;
-    for (const YearFiles::Year& y : years)
-        rows += y.figures ? 1 : 0;
-    m_table->setRowCount(rows);
-    int row = 0;
+    QList<QList<Rows::Cell>> rows;
     for (const YearFiles::Year& y : years) {
         const QString name = QFileInfo(y.path).fileName();
         if (!y.problem.isEmpty())
@@ -137,28 +206,22 @@ void FrmYears::show(const QList<YearFiles::Year>& years)
         if (!y.figures)
             continue;
         const Figures& f = y.figures->total;
-        const auto put = [&](int column, const QString& text, bool number, bool negative) {
-            auto* item = new QTableWidgetItem(text);
-            item->setTextAlignment(number ? Qt::AlignRight | Qt::AlignVCenter
-                                          : Qt::AlignLeft | Qt::AlignVCenter);
-            if (negative)
-                item->setForeground(QColor(Qt::red));
-            m_table->setItem(row, column, item);
-        };
-        put(0, y.figures->year ? QString::number(y.figures->year) : u"－"_s, true, false);
-        put(1, y.open ? name + u"（開いている日記）"_s : name, false, false);
+        QList<Rows::Cell>& row = rows.emplace_back();
+        row.reserve(FirstMonthColumn + 12);
+        row.append({y.figures->year ? QString::number(y.figures->year) : u"－"_s, true, false});
+        row.append({y.open ? name + u"（開いている日記）"_s : name, false, false});
         for (int c = FiguresModel::Days; c < FiguresModel::ColumnCount; ++c)
-            put(c + 1, FiguresModel::text(f, c), true,
-                (c == FiguresModel::Balance && f.balance < 0) ||
-                    (c == FiguresModel::WorstDay && f.worstDay) ||
-                    (c == FiguresModel::Average && f.averageBalance().value_or(0) < -0.5));
+            row.append({FiguresModel::text(f, c), true,
+                        (c == FiguresModel::Balance && f.balance < 0) ||
+                            (c == FiguresModel::WorstDay && f.worstDay) ||
+                            (c == FiguresModel::Average && f.averageBalance().value_or(0) < -0.5)});
         for (int m = 0; m < 12; ++m) {
             const Figures& mf = y.figures->months[static_cast<std::size_t>(m)];
-            put(FirstMonthColumn + m, mf.days ? FigureTexts::money(mf.balance) : QString(), true,
-                mf.balance < 0);
+            row.append(
+                {mf.days ? FigureTexts::money(mf.balance) : QString(), true, mf.balance < 0});
         }
-        ++row;
     }
+    m_rows->setRows(std::move(rows));
     fitColumnsToTexts(m_table);
     showProblems(problems.join(u'\n'));
     drawChart();

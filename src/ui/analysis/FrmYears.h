@@ -11,7 +11,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
-class QTableWidget;
+class QTableView;
 
 namespace rokutama {
 
@@ -32,7 +32,9 @@ public:
     QStringList files() const;
     const QList<YearFiles::Year>& years() const { return m_years; }
 
-    QTableWidget* table() const { return m_table; }
+    // One row a year that was read: the cells' texts (Qt::DisplayRole), right-aligned for
+    // figures, red (Qt::ForegroundRole) when negative.
+    QTableView* table() const { return m_table; }
     // The files that could not be read, with their reasons; made when there is first one.
     QPlainTextEdit* problems() const { return m_problems; }
     QLabel* LblFiles() const { return m_files; }
@@ -58,7 +60,9 @@ private:
     QLabel* m_files;
     QPushButton* m_choose;
     QPushButton* m_folder;
-    QTableWidget* m_table;
+    QTableView* m_table;
+    class Rows;
+    Rows* m_rows;
     QPlainTextEdit* m_problems = nullptr;
     QSplitter* m_split;
     QChart* m_chart;

@@ -403,25 +403,34 @@ void TestFigureWindows::yearsReadEveryDataFileOfTheFolder()
     FrmYears w(ledger, prompts, [&] { return open; });
     w.refresh();
     QCOMPARE(w.years().size(), 3);
-    QTableWidget* t = w.table();
+    const QAbstractItemModel* t = w.table()->model();
+    const auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+        return t->index(row, column).data(role);
+    };
     QCOMPARE(t->rowCount(), 3);
-    QCOMPARE(t->item(0, 0)->text(), u"1998"_s);
-    QCOMPARE(t->item(0, 1)->text(), u"old-year.txt"_s);
-    QCOMPARE(t->item(1, 1 + FiguresModel::Balance)->text(), u"-1,000"_s);
-    QCOMPARE(t->item(1, 1 + FiguresModel::Balance)->foreground().color(), QColor(Qt::red));
-    QCOMPARE(t->item(2, 1)->text(), u"2000.dat（開いている日記）"_s);
-    QCOMPARE(t->item(2, 1 + FiguresModel::Balance)->text(), u"3,500"_s);
-    QCOMPARE(t->item(2, FrmYears::FirstMonthColumn)->text(), u"5,000"_s);
-    QCOMPARE(t->item(2, FrmYears::FirstMonthColumn + 1)->text(), u"-1,500"_s);
-    QCOMPARE(t->item(2, FrmYears::FirstMonthColumn + 2)->text(), QString()); // not played
-    QCOMPARE(t->horizontalHeaderItem(FrmYears::FirstMonthColumn)->text(), u"1月"_s);
+    QCOMPARE(cell(0, 0).toString(), u"1998"_s);
+    QCOMPARE(cell(0, 1).toString(), u"old-year.txt"_s);
+    QCOMPARE(cell(1, 1 + FiguresModel::Balance).toString(), u"-1,000"_s);
+    QCOMPARE(cell(1, 1 + FiguresModel::Balance, Qt::ForegroundRole).value<QBrush>().color(),
+             QColor(Qt::red));
+    QVERIFY(!cell(2, 1 + FiguresModel::Balance, Qt::ForegroundRole).isValid());
+    QCOMPARE(cell(2, 1 + FiguresModel::Balance, Qt::TextAlignmentRole).toInt(),
+             int(Qt::AlignRight | Qt::AlignVCenter));
+    QCOMPARE(cell(2, 1, Qt::TextAlignmentRole).toInt(), int(Qt::AlignLeft | Qt::AlignVCenter));
+    QCOMPARE(cell(2, 1).toString(), u"2000.dat（開いている日記）"_s);
+    QCOMPARE(cell(2, 1 + FiguresModel::Balance).toString(), u"3,500"_s);
+    QCOMPARE(cell(2, FrmYears::FirstMonthColumn).toString(), u"5,000"_s);
+    QCOMPARE(cell(2, FrmYears::FirstMonthColumn + 1).toString(), u"-1,500"_s);
+    QCOMPARE(cell(2, FrmYears::FirstMonthColumn + 2).toString(), QString()); // not played
+    QCOMPARE(t->columnCount(), FrmYears::FirstMonthColumn + 12);
+    QCOMPARE(t->headerData(FrmYears::FirstMonthColumn, Qt::Horizontal).toString(), u"1月"_s);
     QVERIFY(!w.problems() || w.problems()->isHidden());
     QCOMPARE(w.chart()->series().size(), 1);
 
     // A change of the open diary shows at once.
     ledger.insertEntry(entry(u"00/03/10"_s, u"A"_s, u"X"_s, u"0"_s, u"100"_s));
     w.refresh();
-    QCOMPARE(w.table()->item(2, 1 + FiguresModel::Balance)->text(), u"3,600"_s);
+    QCOMPARE(t->index(2, 1 + FiguresModel::Balance).data().toString(), u"3,600"_s);
 }
 
 void TestFigureWindows::yearsListFilesThatCannotBeRead()
@@ -438,7 +447,7 @@ void TestFigureWindows::yearsListFilesThatCannotBeRead()
     TestPrompts prompts;
     FrmYears w(ledger, prompts, [] { return QString(); });
     w.refresh();
-    QCOMPARE(w.table()->rowCount(), 0);
+    QCOMPARE(w.table()->model()->rowCount(), 0);
     QCOMPARE(w.LblFiles()->text(),
              u"データファイルが開かれていません。ファイルを選んでください。"_s);
 
@@ -446,15 +455,15 @@ void TestFigureWindows::yearsListFilesThatCannotBeRead()
         {dir.filePath(u"notes.dat"_s), dir.filePath(u"gone.dat"_s), dir.filePath(u"1999.dat"_s)});
     QTest::mouseClick(w.CmdChoose(), Qt::LeftButton);
     QCOMPARE(w.LblFiles()->text(), u"選んだファイル 3 件"_s);
-    QCOMPARE(w.table()->rowCount(), 1);
-    QCOMPARE(w.table()->item(0, 0)->text(), u"1999"_s);
+    QCOMPARE(w.table()->model()->rowCount(), 1);
+    QCOMPARE(w.table()->model()->index(0, 0).data().toString(), u"1999"_s);
     QCOMPARE(
         w.problems()->toPlainText(),
         u"notes.dat：ロクタマのデータファイルではありません。\ngone.dat：ファイルを開けません。"_s);
     QVERIFY(!w.problems()->isHidden());
     // Back to the open file's folder: without an open file, nothing.
     w.CmdFolder_Click();
-    QCOMPARE(w.table()->rowCount(), 0);
+    QCOMPARE(w.table()->model()->rowCount(), 0);
     QVERIFY(w.problems()->isHidden());
 }
 

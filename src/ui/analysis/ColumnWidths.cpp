@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QSet>
 #include <QStyle>
 #include <QTableView>
@@ -49,6 +51,70 @@ void CaptionHeader::changeEvent(QEvent* event)
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
         m_measured.clear();
     QHeaderView::changeEvent(event);
+}
+
+FigureTable::FigureTable(QWidget* parent) : QTableView(parent)
+{
+    // The table lays its cells out for a grid (a pixel less each way) and strokes nothing.
+    setGridStyle(Qt::NoPen);
+}
+
+void FigureTable::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    if (!showGrid())
+        return;
+    const QHeaderView* rows = verticalHeader();
+    const QHeaderView* columns = horizontalHeader();
+    if (!model() || rows->count() == 0 || columns->count() == 0)
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor colour = QColor::fromRgba(
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool leftToRight = isLeftToRight();
+    QPainter painter(viewport());
+    // As the table's grid: a line under each row and beside each column, over the part of each
+    // painted area that the rows and columns reach.
+    const int lastY = rows->length() - rows->offset() - 1;
+    const int lastX = columns->length() - columns->offset() - (leftToRight ? 1 : 0);
+    for (QRect area : event->region()) {
+        area.setBottom(std::min(area.bottom(), lastY));
+        if (leftToRight)
+            area.setRight(std::min(area.right(), lastX));
+        else
+            area.setLeft(std::max(area.left(), viewport()->width() - lastX));
+        if (area.isEmpty())
+            continue;
+        int top = rows->visualIndexAt(area.top());
+        int bottom = rows->visualIndexAt(area.bottom());
+        if (top == -1)
+            top = 0;
+        if (bottom == -1)
+            bottom = rows->count() - 1;
+        int left = columns->visualIndexAt(leftToRight ? area.left() : area.right());
+        int right = columns->visualIndexAt(leftToRight ? area.right() : area.left());
+        if (left == -1)
+            left = 0;
+        if (right == -1)
+            right = columns->count() - 1;
+        for (int v = top; v <= bottom; ++v) {
+            const int row = rows->logicalIndex(v);
+            if (rows->isSectionHidden(row))
+                continue;
+            const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+            painter.fillRect(QRect(area.left(), y, area.width(), 1), colour);
+        }
+        for (int h = left; h <= right; ++h) {
+            const int column = columns->logicalIndex(h);
+            if (columns->isSectionHidden(column))
+                continue;
+            int x = columnViewportPosition(column);
+            if (leftToRight)
+                x += columnWidth(column) - 1;
+            painter.fillRect(QRect(x, area.top(), 1, area.height()), colour);
+        }
+    }
 }
 
 void fitColumnsToTexts(QTableView* view)

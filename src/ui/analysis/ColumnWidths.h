@@ -5,8 +5,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
-
-class QTableView;
+#include <QTableView>
 
 namespace rokutama {
 
@@ -31,6 +30,17 @@ private:
         QSize size;
     };
     mutable QList<Measured> m_measured;
+};
+
+// A table of figures whose grid is filled as lines of single pixels in one pass, instead of
+// being stroked with a pen line by line: the same pixels where the table's own grid would be.
+class FigureTable : public QTableView {
+    Q_OBJECT
+public:
+    explicit FigureTable(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // Sets every column of a table to the width QTableView::resizeColumnsToContents() gives it

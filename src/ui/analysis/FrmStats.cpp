@@ -94,7 +94,7 @@ QTableView* FrmStats::table(Tab tab)
 QTableView* FrmStats::makeTable(Tab t)
 {
     static const QString captions[4] = {u"店別"_s, u"機種別"_s, u"曜日別"_s, u"月別"_s};
-    auto* view = new QTableView(m_pages[t]);
+    auto* view = new FigureTable(m_pages[t]);
     view->setHorizontalHeader(new CaptionHeader(Qt::Horizontal, view));
     view->setObjectName(u"LvStats%1"_s.arg(int(t)));
     view->setAccessibleName(captions[t] + u"の統計"_s);

@@ -127,7 +127,7 @@ FrmYears::FrmYears(const Ledger& ledger, Prompts& prompts, std::function<QString
 
     auto* split = new QSplitter(Qt::Vertical, this);
     m_split = split;
-    m_table = new QTableView(split);
+    m_table = new FigureTable(split);
     m_table->setObjectName(u"TblYears"_s);
     m_table->setAccessibleName(u"年ごとの集計"_s);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,9 +1,11 @@
 // The tables' item painter against the style's own: the same pixels for every kind of cell.
+#include "ui/analysis/ColumnWidths.h"
 #include "ui/analysis/OneLineDelegate.h"
 
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -24,6 +26,8 @@ private Q_SLOTS:
     void measuresAsTheFontDoes();
     void figuresAsShaped_data();
     void figuresAsShaped();
+    void gridAsTheTableDraws_data();
+    void gridAsTheTableDraws();
 
 private:
     const OneLineDelegate m_measuring; // shared by the rows, as by a table's cells
@@ -252,6 +256,59 @@ void TestOneLineDelegate::figuresAsShaped()
                 QFAIL(qPrintable(u"%1, aligned %2"_s.arg(text).arg(int(across))));
         }
     }
+}
+
+void TestOneLineDelegate::gridAsTheTableDraws_data()
+{
+    QTest::addColumn<QRect>("area"); // painted again, in the viewport; empty: all of it
+    QTest::addColumn<int>("scrolled");
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::addColumn<int>("columns");
+
+    QTest::newRow("whole") << QRect() << 0 << false << 9;
+    QTest::newRow("part of a few cells") << QRect(37, 13, 61, 29) << 0 << false << 9;
+    QTest::newRow("below the last row") << QRect(0, 150, 300, 80) << 0 << false << 9;
+    QTest::newRow("scrolled down and right") << QRect() << 2 << false << 9;
+    QTest::newRow("beside the last column") << QRect() << 0 << false << 3;
+    QTest::newRow("right to left") << QRect() << 0 << true << 9;
+    QTest::newRow("right to left, part") << QRect(37, 13, 61, 29) << 1 << true << 9;
+    QTest::newRow("right to left, beside the last column") << QRect() << 0 << true << 3;
+}
+
+void TestOneLineDelegate::gridAsTheTableDraws()
+{
+    // A table of figures fills its grid where the table's own would stroke it, whatever part
+    // of it is painted, with a hidden row and column, scrolled, either way round.
+    QFETCH(QRect, area);
+    QFETCH(int, scrolled);
+    QFETCH(bool, rightToLeft);
+    QFETCH(int, columns);
+    QStandardItemModel model(7, columns);
+    for (int r = 0; r < model.rowCount(); ++r)
+        for (int c = 0; c < model.columnCount(); ++c)
+            model.setItem(r, c, new QStandardItem(QString::number(r * 100 + c)));
+    QTableView plain;
+    FigureTable ours;
+    for (QTableView* view : {&plain, static_cast<QTableView*>(&ours)}) {
+        view->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        view->setModel(&model);
+        view->verticalHeader()->hide();
+        view->setColumnHidden(1, true);
+        view->setRowHidden(2, true);
+        view->setColumnWidth(0, 57);
+        view->resize(320, 180);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        view->verticalScrollBar()->setValue(scrolled);
+        view->horizontalScrollBar()->setValue(scrolled * 20);
+    }
+    const auto picture = [&](QTableView& view) {
+        QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        view.viewport()->render(&image, QPoint(), area.isEmpty() ? QRegion() : QRegion(area));
+        return image;
+    };
+    QCOMPARE(picture(ours), picture(plain));
 }
 
 QTEST_MAIN(TestOneLineDelegate)

@@ -82,6 +82,10 @@ void FiguresModel::setRows(QList<Row> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_texts.clear();
+    m_made.clear();
+    m_texts.resize(m_rows.size() * ColumnCount);
+    m_made.resize(m_rows.size() * ColumnCount);
     endResetModel();
 }
 
@@ -163,8 +167,18 @@ QVariant FiguresModel::data(const QModelIndex& index, int role) const
     const Row& row = m_rows.at(index.row());
     const int column = index.column();
     switch (role) {
-    case Qt::DisplayRole:
-        return column == Name ? row.name : text(row.figures, column);
+    case Qt::DisplayRole: {
+        if (column == Name)
+            return row.name;
+        if (column < 0 || column >= ColumnCount)
+            return QString();
+        const qsizetype at = qsizetype(index.row()) * ColumnCount + column;
+        if (!m_made[at]) {
+            m_texts[at] = text(row.figures, column);
+            m_made[at] = true;
+        }
+        return m_texts[at];
+    }
     case Qt::UserRole:
         return column == Name ? QVariant(index.row()) : sortValue(row.figures, column);
     case Qt::TextAlignmentRole:

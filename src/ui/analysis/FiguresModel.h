@@ -55,6 +55,10 @@ public:
 private:
     QString m_nameHeader;
     QList<Row> m_rows;
+    // Each cell's text, made when it is first asked for: measuring a column and painting its
+    // cells ask for the same texts.
+    mutable QList<QString> m_texts;
+    mutable QList<bool> m_made;
 };
 
 } // namespace rokutama

@@ -76,7 +76,10 @@ std::unique_ptr<AnalysisWindow> make(Window which, const Ledger& ledger, Prompts
     return {};
 }
 
-void BM_OpenWindow(benchmark::State& state)
+// Opens the window over the diary, again and again. With `afresh`, each opening pays for the
+// figures, as the first one after a change of the diary does; without, they are worked out
+// once before (as when a window is opened again before the diary changes).
+void openWindow(benchmark::State& state, bool afresh)
 {
     const qsizetype entries = state.range(0);
     const Window which = Window(state.range(1));
@@ -85,9 +88,10 @@ void BM_OpenWindow(benchmark::State& state)
     // does; the file's folder holds the other sizes' files too, which it reads once.
     const QString file = BenchFiles::dataFile(entries);
     TestPrompts prompts;
+    FiguresCache::of(ledger);
     for (auto _ : state) {
-        // Each opening pays for the figures, as the first one after a change of the diary does.
-        FiguresCache::forget(ledger);
+        if (afresh)
+            FiguresCache::forget(ledger);
         const auto start = Clock::now();
         std::unique_ptr<AnalysisWindow> w = make(which, ledger, prompts, file);
         w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -99,33 +103,22 @@ void BM_OpenWindow(benchmark::State& state)
         state.SetIterationTime(secondsSince(start));
     }
 }
+
+// What the user waits for.
+void BM_OpenWindow(benchmark::State& state)
+{
+    openWindow(state, true);
+}
 BENCHMARK(BM_OpenWindow)
     ->ArgNames({"entries", "window"})
     ->ArgsProduct({{365, 100'000, 1'000'000}, {Graph, Calendar, Stats, Years}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The window's own cost: as BM_OpenWindow, with the diary's figures already worked out (as when
-// a window is opened again before the diary changes). BM_OpenWindow is what the user waits for.
+// The window's own cost.
 void BM_OpenWindowFigured(benchmark::State& state)
 {
-    const qsizetype entries = state.range(0);
-    const Window which = Window(state.range(1));
-    const Ledger& ledger = BenchFiles::ledger(entries);
-    const QString file = BenchFiles::dataFile(entries);
-    TestPrompts prompts;
-    FiguresCache::of(ledger);
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        std::unique_ptr<AnalysisWindow> w = make(which, ledger, prompts, file);
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->refresh();
-        if (!showAndPaint(w.get())) {
-            state.SkipWithError("the window was never painted");
-            break;
-        }
-        state.SetIterationTime(secondsSince(start));
-    }
+    openWindow(state, false);
 }
 BENCHMARK(BM_OpenWindowFigured)
     ->ArgNames({"entries", "window"})

@@ -90,11 +90,11 @@ public:
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
-        // As a table widget's item.
+        // Read only: a row is selected, never edited, checked or dragged, and a screen reader
+        // says so.
         if (!index.isValid())
-            return Qt::ItemIsDropEnabled;
-        return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable |
-               Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled | Qt::ItemIsUserCheckable;
+            return Qt::NoItemFlags;
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     }
 
 private:

@@ -417,6 +417,8 @@ void TestFigureWindows::yearsReadEveryDataFileOfTheFolder()
     QCOMPARE(cell(2, 1 + FiguresModel::Balance, Qt::TextAlignmentRole).toInt(),
              int(Qt::AlignRight | Qt::AlignVCenter));
     QCOMPARE(cell(2, 1, Qt::TextAlignmentRole).toInt(), int(Qt::AlignLeft | Qt::AlignVCenter));
+    // Rows are selected, never edited or checked.
+    QCOMPARE(t->flags(t->index(2, 1)), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     QCOMPARE(cell(2, 1).toString(), u"2000.dat（開いている日記）"_s);
     QCOMPARE(cell(2, 1 + FiguresModel::Balance).toString(), u"3,500"_s);
     QCOMPARE(cell(2, FrmYears::FirstMonthColumn).toString(), u"5,000"_s);

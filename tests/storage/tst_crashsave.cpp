@@ -106,7 +106,7 @@ void TestCrashSave::killedWhileSaving()
     }
     QVERIFY(subject.bytes[0] != subject.bytes[1]);
 
-    // Kill anywhere within a few saves' time.
+    // How long one save takes here.
     QElapsedTimer timer;
     timer.start();
     QVERIFY(subject.save(1).ok());
@@ -129,8 +129,16 @@ void TestCrashSave::killedWhileSaving()
         QVERIFY(child >= 0);
         if (child == 0)
             saveForever(subject, progress);
+        // Let the child finish none, one or two saves first, however slow the machine is
+        // just now, so that both versions are on disk at some kills; then kill it within
+        // about a save's time.
+        const int before = int(random.bounded(3));
+        QElapsedTimer waited;
+        waited.start();
+        while (progress->saves < before && progress->failures == 0 && waited.elapsed() < 20000)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         std::this_thread::sleep_for(
-            std::chrono::microseconds(random.bounded(qint64(1), 3 * saveMicros)));
+            std::chrono::microseconds(random.bounded(qint64(1), 2 * saveMicros)));
         const bool wasSaving = progress->saving;
         ::kill(child, SIGKILL);
         int status = 0;

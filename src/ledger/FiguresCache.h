@@ -14,19 +14,25 @@ class Ledger;
 // after each change of its entries and shared by everyone who shows them: the windows that
 // are open when the diary changes all show the figures of one pass. The figures are kept
 // beside the Ledger (as a child object of it) and dropped when its entries change; running
-// totals being rewritten is no change to them.
+// totals being rewritten is no change to them. Whoever needs only the year's figures asks
+// for those alone, which takes less than half the time of a pass by shop and model too; they
+// are the year of the whole figures, when those are there.
 class FiguresCache : public QObject {
     Q_OBJECT
 public:
     static std::shared_ptr<const DiaryFigures> of(const Ledger& ledger);
+    static std::shared_ptr<const YearFigures> yearOf(const Ledger& ledger);
     // Drops what is kept, as a change of the entries does.
     static void forget(const Ledger& ledger);
 
 private:
     explicit FiguresCache(Ledger& ledger);
     static FiguresCache* find(const Ledger& ledger);
+    static FiguresCache* cacheOf(const Ledger& ledger);
+    void drop();
 
     std::shared_ptr<const DiaryFigures> m_figures;
+    std::shared_ptr<const YearFigures> m_year; // only while m_figures is not there
 };
 
 } // namespace rokutama

@@ -128,6 +128,7 @@ private Q_SLOTS:
     void readingOrder_data();
     void readingOrder();
     void keptFiguresFollowTheDiary();
+    void keptYearAloneIsTheYearOfTheWholeFigures();
 };
 
 void TestDiaryFigures::sameAsEntryByEntry_data()
@@ -354,6 +355,37 @@ void TestDiaryFigures::keptFiguresFollowTheDiary()
     const auto kept = FiguresCache::of(ledger);
     FiguresCache::forget(ledger);
     QVERIFY(FiguresCache::of(ledger) != kept);
+}
+
+void TestDiaryFigures::keptYearAloneIsTheYearOfTheWholeFigures()
+{
+    Ledger ledger;
+    ledger.replace(storeOf({entry(u"00/01/05"_s, u"A"_s, u"X"_s, u"1000"_s, u"3000"_s),
+                            entry(u"00/01/05"_s, u"B"_s, u"Y"_s, u"5000"_s, u"0"_s),
+                            entry(u"00/03/09"_s, u"A"_s, u"Y"_s, u"abc"_s, u"0"_s)}));
+    // Asked for first, the year is worked out alone and kept.
+    const auto alone = FiguresCache::yearOf(ledger);
+    QCOMPARE(FiguresCache::yearOf(ledger), alone);
+    const auto whole = FiguresCache::of(ledger);
+    const YearFigures& year = whole->year;
+    QCOMPARE(alone->year, year.year);
+    QCOMPARE(alone->days, year.days);
+    QCOMPARE(alone->total, year.total);
+    QCOMPARE(alone->months, year.months);
+    QCOMPARE(alone->weekdays, year.weekdays);
+    QCOMPARE(alone->count, year.count);
+    QCOMPARE(alone->total.balance, -3000);
+    QCOMPARE(alone->count.leftOut(), qsizetype(1));
+    // Once the whole figures are there, the year is theirs.
+    QCOMPARE(FiguresCache::yearOf(ledger).get(), &whole->year);
+
+    // A change drops both; the year alone follows it.
+    ledger.removeAt(1);
+    QCOMPARE(FiguresCache::yearOf(ledger)->total.balance, 2000);
+    ledger.insertEntry(entry(u"00/01/06"_s, u"C"_s, u"X"_s, u"0"_s, u"700"_s));
+    QCOMPARE(FiguresCache::yearOf(ledger)->total.balance, 2700);
+    QCOMPARE(FiguresCache::of(ledger)->year.total.balance, 2700);
+    QCOMPARE(alone->total.balance, -3000); // what was handed out stays as it was
 }
 
 QTEST_GUILESS_MAIN(TestDiaryFigures)

@@ -86,7 +86,7 @@ FrmCalendar::FrmCalendar(const Ledger& ledger, std::function<int(const QDate&)> 
 
 void FrmCalendar::refresh()
 {
-    m_figures = FiguresCache::of(ledger())->year;
+    m_figures = *FiguresCache::yearOf(ledger());
     m_year = m_figures.year != 0 ? m_figures.year : Clock::today().year();
     m_leftOut->setText(FigureTexts::leftOut(m_figures.count));
     m_leftOut->setVisible(!m_leftOut->text().isEmpty());

@@ -1,6 +1,7 @@
 #include "FrmGraph.h"
 
 #include "GraphBars.h"
+#include "NewChart.h"
 #include "ledger/Clock.h"
 #include "ledger/FigureTexts.h"
 #include "ledger/FiguresCache.h"
@@ -78,9 +79,7 @@ FrmGraph::FrmGraph(const Ledger& ledger, Prompts& prompts, QWidget* owner)
     bar->addWidget(m_save);
     layout->addLayout(bar);
 
-    m_chart = new QChart;
-    m_chart->legend()->setAlignment(Qt::AlignBottom);
-    m_chart->setFont(font());
+    m_chart = newChart(font());
     m_view = new QChartView(m_chart, this);
     m_view->setObjectName(u"ChartBalance"_s);
     m_view->setAccessibleName(u"収支グラフ"_s);
@@ -162,7 +161,7 @@ void FrmGraph::makeChart()
 
 void FrmGraph::refresh()
 {
-    m_figures = FiguresCache::of(ledger())->year;
+    m_figures = *FiguresCache::yearOf(ledger());
     m_leftOut->setText(FigureTexts::leftOut(m_figures.count));
     m_leftOut->setVisible(!m_leftOut->text().isEmpty());
     fitChart();

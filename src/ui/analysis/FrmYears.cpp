@@ -2,6 +2,7 @@
 
 #include "ColumnWidths.h"
 #include "FiguresModel.h"
+#include "NewChart.h"
 #include "OneLineDelegate.h"
 #include "ledger/FigureTexts.h"
 #include "ledger/FiguresCache.h"
@@ -143,9 +144,7 @@ FrmYears::FrmYears(const Ledger& ledger, Prompts& prompts, std::function<QString
     // Its columns are there, with their captions, before the table is given them.
     m_rows = new Rows(headers, m_table);
     m_table->setModel(m_rows);
-    m_chart = new QChart;
-    m_chart->setFont(font());
-    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    m_chart = newChart(font());
     m_view = new QChartView(m_chart, split);
     m_view->setObjectName(u"ChartYears"_s);
     m_view->setAccessibleName(u"年ごとの収支のグラフ"_s);
@@ -191,7 +190,7 @@ void FrmYears::refresh()
     else
         m_files->setText(u"選んだファイル %1 件"_s.arg(paths.size()));
     m_files->setAccessibleName(m_files->text());
-    show(m_reader.load(paths, open, FiguresCache::of(ledger())->year));
+    show(m_reader.load(paths, open, *FiguresCache::yearOf(ledger())));
 }
 
 void FrmYears::show(const QList<YearFiles::Year>& years)

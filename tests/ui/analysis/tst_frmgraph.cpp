@@ -53,6 +53,7 @@ private Q_SLOTS:
     void everyBarIsDrawnOnceInTheColourOfItsSign_data();
     void everyBarIsDrawnOnceInTheColourOfItsSign();
     void pointingAtABarShowsItsText();
+    void chartLooksAsItsThemePaintsIt();
 
 private:
     // The bars' series of reference: the legend's key of the wins, on the dates and amounts.
@@ -235,6 +236,27 @@ void TestFrmGraph::pointingAtABarShowsItsText()
     QTRY_COMPARE(w.barItem()->shown().size(), 1);
     pointAt(0.5, 1000);
     QCOMPARE(label->text(), u"2000年1月　投資 5,000円　回収 7,000円　収支 2,000円　累計 2,000円"_s);
+}
+
+void TestFrmGraph::chartLooksAsItsThemePaintsIt()
+{
+    // The background is filled with a plain colour instead of the theme's gradient of that
+    // one colour: the same pixels, with no gradient to blend.
+    Ledger ledger;
+    ledger.replace(storeOf({makeEntry(u"00/01/02"_s, u"1000"_s, u"5000"_s),
+                            makeEntry(u"00/03/03"_s, u"3000"_s, u"0"_s)}));
+    TestPrompts prompts;
+    FrmGraph w(ledger, prompts);
+    w.refresh();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.chart()->backgroundBrush().style(), Qt::SolidPattern);
+    const QImage plain = w.view()->grab().toImage();
+    const QChart theme;
+    QVERIFY(theme.backgroundBrush().gradient());
+    w.chart()->setBackgroundBrush(theme.backgroundBrush());
+    QCoreApplication::processEvents();
+    QCOMPARE(w.view()->grab().toImage(), plain);
 }
 
 QTEST_MAIN(TestFrmGraph)

@@ -57,20 +57,6 @@ QVariant sortValue(const Figures& f, int column)
     }
 }
 
-bool isNegative(const Figures& f, int column)
-{
-    switch (column) {
-    case FiguresModel::Balance:
-        return f.balance < 0;
-    case FiguresModel::Average:
-        return f.averageBalance().value_or(0) < -0.5;
-    case FiguresModel::WorstDay:
-        return f.worstDay.has_value();
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 FiguresModel::FiguresModel(const QString& nameHeader, QObject* parent)
@@ -120,6 +106,20 @@ QString FiguresModel::columnTitle(int column)
         u"最長連敗"_s,
     };
     return column >= 0 && column < ColumnCount ? titles[column] : QString();
+}
+
+bool FiguresModel::isNegative(const Figures& f, int column)
+{
+    switch (column) {
+    case Balance:
+        return f.balance < 0;
+    case Average:
+        return f.averageBalance().value_or(0) < -0.5;
+    case WorstDay:
+        return f.worstDay.has_value();
+    default:
+        return false;
+    }
 }
 
 QString FiguresModel::text(const Figures& f, int column)

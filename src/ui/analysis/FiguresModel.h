@@ -51,6 +51,8 @@ public:
 
     static QString columnTitle(int column);
     static QString text(const Figures& f, int column);
+    // Whether the figure of `column` is shown in red: a loss.
+    static bool isNegative(const Figures& f, int column);
 
 private:
     QString m_nameHeader;

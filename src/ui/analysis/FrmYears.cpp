@@ -210,10 +210,7 @@ void FrmYears::show(const QList<YearFiles::Year>& years)
         row.append({y.figures->year ? QString::number(y.figures->year) : u"－"_s, true, false});
         row.append({y.open ? name + u"（開いている日記）"_s : name, false, false});
         for (int c = FiguresModel::Days; c < FiguresModel::ColumnCount; ++c)
-            row.append({FiguresModel::text(f, c), true,
-                        (c == FiguresModel::Balance && f.balance < 0) ||
-                            (c == FiguresModel::WorstDay && f.worstDay) ||
-                            (c == FiguresModel::Average && f.averageBalance().value_or(0) < -0.5)});
+            row.append({FiguresModel::text(f, c), true, FiguresModel::isNegative(f, c)});
         for (int m = 0; m < 12; ++m) {
             const Figures& mf = y.figures->months[static_cast<std::size_t>(m)];
             row.append(

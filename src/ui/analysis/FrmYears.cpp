@@ -13,8 +13,10 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -150,6 +152,9 @@ FrmYears::FrmYears(const Ledger& ledger, Prompts& prompts, std::function<QString
     m_view->setAccessibleName(u"年ごとの収支のグラフ"_s);
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->viewport()->setAccessibleName(m_view->accessibleName());
+    // Polished while it is still empty, the chart takes a size of its own at once instead of
+    // being laid out at it with what it shows.
+    QCoreApplication::sendPostedEvents(m_view->scene(), QEvent::MetaCall);
     split->addWidget(m_table);
     split->addWidget(m_view);
     m_view->setMinimumHeight(240);
@@ -262,13 +267,26 @@ void FrmYears::drawChart()
     auto* losses = new QBarSet(u"負け越し（赤字）"_s);
     wins->setColor(QColor(0x1e, 0x5a, 0xdc));
     losses->setColor(QColor(0xdc, 0x1e, 0x1e));
+    // A bar for every row of the table. The axis keeps one of equal captions only, so a year
+    // that two files hold (a copy of a diary, say) is captioned with each file's name too.
+    const auto yearOf = [](const YearFiles::Year& y) {
+        return y.figures->year ? u"%1年"_s.arg(y.figures->year) : u"－"_s;
+    };
+    QHash<QString, int> files;
+    for (const YearFiles::Year& y : std::as_const(m_years))
+        if (y.figures)
+            ++files[yearOf(y)];
     QStringList years;
     double low = 0, high = 0;
     for (const YearFiles::Year& y : std::as_const(m_years)) {
         if (!y.figures)
             continue;
         const double b = static_cast<double>(y.figures->total.balance);
-        years << (y.figures->year ? u"%1年"_s.arg(y.figures->year) : u"－"_s);
+        const QString year = yearOf(y);
+        // Captions are rich text.
+        years << (files.value(year) > 1
+                      ? year + u"<br>"_s + QFileInfo(y.path).fileName().toHtmlEscaped()
+                      : year);
         *wins << (b > 0 ? b : 0);
         *losses << (b < 0 ? b : 0);
         low = std::min(low, b);
@@ -293,6 +311,11 @@ void FrmYears::drawChart()
     series->attachAxis(axisX);
     series->attachAxis(axisY);
     m_chart->setTitle(u"年ごとの収支"_s);
+    // The scene polishes the new items a pass of the event loop after they join it, and the
+    // legend then asks for the chart to be laid out again. Before the window first shows,
+    // polished now, they ask before the chart is laid out at its size, which it then is once.
+    if (!isVisible())
+        QCoreApplication::sendPostedEvents(m_view->scene(), QEvent::MetaCall);
 }
 
 void FrmYears::CmdChoose_Click()

@@ -26,10 +26,13 @@
 #include <QTest>
 
 #include <QAreaSeries>
+#include <QBarCategoryAxis>
+#include <QBarSet>
 #include <QChart>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QStackedBarSeries>
 
 using namespace rokutama;
 using namespace rokutama::test;
@@ -86,6 +89,7 @@ private Q_SLOTS:
     void graphSavesAPicture();
     void yearsReadEveryDataFileOfTheFolder();
     void yearsListFilesThatCannotBeRead();
+    void yearsChartHasABarForEveryFile();
     void windowsShowAnEmptyDiary();
 };
 
@@ -467,6 +471,51 @@ void TestFigureWindows::yearsListFilesThatCannotBeRead()
     w.CmdFolder_Click();
     QCOMPARE(w.table()->model()->rowCount(), 0);
     QVERIFY(w.problems()->isHidden());
+}
+
+void TestFigureWindows::yearsChartHasABarForEveryFile()
+{
+    // Two files of 1999 (one a copy under another name) and one of 2000.
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QString& out) {
+        QVERIFY(DataFile::write(dir.filePath(name),
+                                storeOf({entry(u"99/03/01"_s, u"A"_s, u"X"_s, u"1000"_s, out)}))
+                    .status == WriteResult::Status::Written);
+    };
+    write(u"1999.dat"_s, u"0"_s);
+    write(u"1999 <copy> & more.dat"_s, u"4000"_s);
+    const QList<PlayRecord> open2000 = {entry(u"00/01/01"_s, u"A"_s, u"X"_s, u"0"_s, u"500"_s)};
+    QVERIFY(DataFile::write(dir.filePath(u"2000.dat"_s), storeOf(open2000)).status ==
+            WriteResult::Status::Written);
+    Ledger ledger;
+    ledger.replace(storeOf(open2000));
+    TestPrompts prompts;
+    const QString open = dir.filePath(u"2000.dat"_s);
+    FrmYears w(ledger, prompts, [&] { return open; });
+    w.refresh();
+    const QAbstractItemModel* t = w.table()->model();
+    QCOMPARE(t->rowCount(), 3);
+
+    auto* axis = qobject_cast<QBarCategoryAxis*>(w.chart()->axes(Qt::Horizontal).value(0));
+    QVERIFY(axis);
+    auto* series = qobject_cast<QStackedBarSeries*>(w.chart()->series().value(0));
+    QVERIFY(series);
+    QCOMPARE(axis->count(), t->rowCount());
+    const QList<QBarSet*> sets = series->barSets();
+    QCOMPARE(sets.size(), 2);
+    for (int row = 0; row < t->rowCount(); ++row) {
+        const QString file = t->index(row, 1).data().toString();
+        const QString year = t->index(row, 0).data().toString() + u"年"_s;
+        const QString caption = axis->at(row);
+        if (year == u"1999年"_s) // the file's name too, as rich text
+            QCOMPARE(caption, year + u"<br>"_s + file.toHtmlEscaped());
+        else
+            QCOMPARE(caption, year);
+        // The bar is the row's balance, in the set of its sign.
+        const double balance = sets[0]->at(row) + sets[1]->at(row);
+        QCOMPARE(QLocale(QLocale::C).toString(balance, 'f', 0),
+                 t->index(row, 1 + FiguresModel::Balance).data().toString().remove(u','));
+    }
 }
 
 void TestFigureWindows::windowsShowAnEmptyDiary()

@@ -66,6 +66,10 @@ FrmStats::FrmStats(const Ledger& ledger, QWidget* owner) : AnalysisWindow(ledger
     m_leftOut->setAccessibleName(u"数えていない件数"_s);
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(u"TabStats"_s);
+    // Each page is a table with its own frame: the pages are not framed again. Qt hands the
+    // blending of a large frame's translucent lines to another thread and waits for it, about
+    // half a millisecond of opening the window.
+    m_tabs->setDocumentMode(true);
     m_tabs->setAccessibleName(u"統計の種類"_s);
     layout->addWidget(m_year);
     layout->addWidget(m_leftOut);

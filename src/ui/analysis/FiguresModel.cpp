@@ -69,9 +69,7 @@ void FiguresModel::setRows(QList<Row> rows)
     beginResetModel();
     m_rows = std::move(rows);
     m_texts.clear();
-    m_made.clear();
     m_texts.resize(m_rows.size() * ColumnCount);
-    m_made.resize(m_rows.size() * ColumnCount);
     endResetModel();
 }
 
@@ -173,11 +171,9 @@ QVariant FiguresModel::data(const QModelIndex& index, int role) const
         if (column < 0 || column >= ColumnCount)
             return QString();
         const qsizetype at = qsizetype(index.row()) * ColumnCount + column;
-        if (!m_made[at]) {
+        if (!m_texts[at])
             m_texts[at] = text(row.figures, column);
-            m_made[at] = true;
-        }
-        return m_texts[at];
+        return *m_texts[at];
     }
     case Qt::UserRole:
         return column == Name ? QVariant(index.row()) : sortValue(row.figures, column);

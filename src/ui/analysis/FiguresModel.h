@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QList>
 
+#include <optional>
+
 namespace rokutama {
 
 // The figures of several groups (shops, models, weekdays, months) as a table: a row per group,
@@ -59,8 +61,7 @@ private:
     QList<Row> m_rows;
     // Each cell's text, made when it is first asked for: measuring a column and painting its
     // cells ask for the same texts.
-    mutable QList<QString> m_texts;
-    mutable QList<bool> m_made;
+    mutable QList<std::optional<QString>> m_texts;
 };
 
 } // namespace rokutama

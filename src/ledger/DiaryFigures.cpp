@@ -2,23 +2,19 @@
 
 #include "DateText.h"
 #include "FigureAmounts.h"
+#include "HelperThreads.h"
 #include "Money.h"
-#include "ShareOut.h"
 
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
-#include <QRunnable>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -661,64 +657,6 @@ void yearFrom(const std::vector<Part>& parts, YearFigures& y)
         y.weekdays[w] = figuresOf(byWeekday[w]);
 }
 
-// A share of the counting run on a thread of Qt's pool.
-class Helper : public QRunnable {
-public:
-    explicit Helper(std::function<void()> work) : m_work(std::move(work)) { setAutoDelete(false); }
-    void run() override
-    {
-        m_work();
-        const std::lock_guard lock(m_mutex);
-        m_done = true;
-        m_finished.notify_one();
-    }
-    void wait()
-    {
-        std::unique_lock lock(m_mutex);
-        m_finished.wait(lock, [this] { return m_done; });
-    }
-
-private:
-    std::function<void()> m_work;
-    std::mutex m_mutex;
-    std::condition_variable m_finished;
-    bool m_done = false;
-};
-
-// The figures' own threads. Qt's global pool is the painting's: the program gives it a single
-// thread, which would leave the figures one helper.
-Q_GLOBAL_STATIC(QThreadPool, figuresPool)
-
-// Runs work(t) for every t in [0, threads): t = 0 on the calling thread, the others on
-// threads of a pool of the figures' own, which stay alive between runs (starting a dozen threads
-// costs about what counting a tenth of a million entries does). Each work(t) takes what is left of
-// the same items until none is, so a helper the pool has not started by the time the calling thread
-// is through is taken back: there is nothing left for it.
-template <typename Work> void onThreads(int threads, const Work& work)
-{
-#if defined(__SANITIZE_THREAD__)
-    // Under ThreadSanitizer the helpers are threads of their own: Qt (not built for it) hands
-    // work to its pool in ways the race detector cannot see, so it would report the pool's own
-    // doings. What each thread does is the same.
-    shareOut(std::size_t(threads), threads, work);
-#else
-    std::vector<std::unique_ptr<Helper>> helpers;
-    helpers.reserve(std::size_t(std::max(threads - 1, 0)));
-    QThreadPool* pool = figuresPool();
-    if (pool->maxThreadCount() < threads)
-        pool->setMaxThreadCount(threads);
-    for (int t = 1; t < threads; ++t) {
-        helpers.push_back(std::make_unique<Helper>([&work, t] { work(std::size_t(t)); }));
-        pool->start(helpers.back().get());
-    }
-    work(0);
-    for (auto& helper : helpers) {
-        if (!pool->tryTake(helper.get()))
-            helper->wait();
-    }
-#endif
-}
-
 } // namespace
 
 void inReadingOrder(QList<NamedFigures>& named)
@@ -742,7 +680,7 @@ DiaryFigures diaryFigures(const LedgerStore& entries, const FiguresRequest& requ
 
     std::vector<Part> parts(static_cast<std::size_t>(threads));
     std::atomic<std::size_t> next{0};
-    onThreads(threads, [&](std::size_t t) {
+    withHelpers(threads, [&](std::size_t t) {
         for (std::size_t p = next++; p < work.size(); p = next++) {
             for (const Segment& seg : work[p])
                 counter.count(seg, parts[t]);
@@ -780,7 +718,7 @@ DiaryFigures diaryFigures(const LedgerStore& entries, const FiguresRequest& requ
                     joinName(request.year, parts, &Part::models, models[k - shops.size()], join);
         }
     };
-    onThreads(runs >= JoinedApartFrom ? threads : 1, joinNames);
+    withHelpers(runs >= JoinedApartFrom ? threads : 1, joinNames);
     if (request.shops) {
         inReadingOrder(shopsOut);
         out.shops = std::move(shopsOut);

@@ -15,6 +15,7 @@
 #include <QChartView>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
@@ -167,6 +168,12 @@ void FrmGraph::refresh()
     fitChart();
     makeBars();
     draw();
+    // Before the window first shows, the chart is laid out at once with what it shows. Left
+    // to the event loop, the legend, whose keys were just made, would be laid out first at the
+    // size it had in the empty chart, none at all: each key's name would be cut short a letter
+    // at a time, measured anew at each letter, before the chart gave the legend its size.
+    if (!isVisible())
+        m_chart->layout()->activate();
 }
 
 void FrmGraph::setPerMonth(bool perMonth)

@@ -1,17 +1,14 @@
 // Opening the windows that show the year, offscreen, over the diary of 365, 100,000 and
 // 1,000,000 entries. "Opens" is what the user waits for after choosing the menu item, once the
-// module with the windows is loaded: the window constructed, filled with the diary's figures
-// (worked out afresh, as after a change of the diary), shown, and its first paint done, every
-// part of it that shows drawn. Nothing the window shows is left for later.
+// module with the windows is loaded: the window made as the menu makes it, filled with the
+// diary's figures (worked out afresh, as after a change of the diary), shown, and its first
+// paint done, every part of it that shows drawn. Nothing the window shows is left for later.
 
 #include "BenchFiles.h"
 #include "BenchSizes.h"
 #include "ledger/FiguresCache.h"
 #include "ui/TestPrompts.h"
-#include "ui/analysis/FrmCalendar.h"
-#include "ui/analysis/FrmGraph.h"
-#include "ui/analysis/FrmStats.h"
-#include "ui/analysis/FrmYears.h"
+#include "ui/analysis/AnalysisMenu.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,7 +20,13 @@
 namespace rokutama::bench {
 namespace {
 
-enum Window { Graph, Calendar, Stats, Years };
+// As the menu's items.
+enum Window {
+    Graph = AnalysisMenu::Chart,
+    Calendar = AnalysisMenu::Calendar,
+    Stats = AnalysisMenu::Statistics,
+    Years = AnalysisMenu::Years
+};
 
 // Sees a window paint for the first time. A widget's paint event comes before it paints, so
 // the first paint is done once the pass of the event loop that delivered it returns: the
@@ -60,20 +63,15 @@ bool showAndPaint(QWidget* window)
     return paint.seen();
 }
 
+// Makes the window as the menu does (its figures worked out while it is made).
 std::unique_ptr<AnalysisWindow> make(Window which, const Ledger& ledger, Prompts& prompts,
                                      const QString& file)
 {
-    switch (which) {
-    case Graph:
-        return std::make_unique<FrmGraph>(ledger, prompts);
-    case Calendar:
-        return std::make_unique<FrmCalendar>(ledger, [](const QDate&) { return 0; });
-    case Stats:
-        return std::make_unique<FrmStats>(ledger);
-    case Years:
-        return std::make_unique<FrmYears>(ledger, prompts, [file] { return file; });
-    }
-    return {};
+    const AnalysisMenu::Context context{ledger, prompts, [file] { return file; },
+                                        [](const QDate&) { return 0; }};
+    QString why;
+    return std::unique_ptr<AnalysisWindow>(
+        makeAnalysisWindow(AnalysisMenu::Item(which), nullptr, context, why));
 }
 
 // Opens the window over the diary, again and again. With `afresh`, each opening pays for the

@@ -59,6 +59,38 @@ std::shared_ptr<const YearFigures> FiguresCache::yearOf(const Ledger& ledger)
     return cache->m_year;
 }
 
+FiguresCache::Ahead::Ahead(const Ledger& ledger, Need need) : m_ledger(ledger)
+{
+    const FiguresCache* cache = find(ledger);
+    if (cache && (cache->m_figures || (need == Year && cache->m_year)))
+        return;
+    const LedgerStore& store = ledger.store();
+    if (need == Whole)
+        m_whole = std::async(std::launch::async, [&store] { return diaryFigures(store); });
+    else
+        m_year = std::async(std::launch::async, [&store] { return yearFigures(store); });
+}
+
+FiguresCache::Ahead::~Ahead()
+{
+    // Whatever goes wrong on the way is left for whoever asks for the figures, who works them
+    // out again.
+    try {
+        if (m_whole.valid()) {
+            auto figures = std::make_shared<const DiaryFigures>(m_whole.get());
+            FiguresCache* cache = cacheOf(m_ledger);
+            cache->m_figures = std::move(figures);
+            cache->m_year.reset();
+        } else if (m_year.valid()) {
+            auto year = std::make_shared<const YearFigures>(m_year.get());
+            FiguresCache* cache = cacheOf(m_ledger);
+            if (!cache->m_figures)
+                cache->m_year = std::move(year);
+        }
+    } catch (...) {
+    }
+}
+
 void FiguresCache::forget(const Ledger& ledger)
 {
     if (FiguresCache* cache = find(ledger))

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <future>
 #include <memory>
 
 namespace rokutama {
@@ -24,6 +25,23 @@ public:
     static std::shared_ptr<const YearFigures> yearOf(const Ledger& ledger);
     // Drops what is kept, as a change of the entries does.
     static void forget(const Ledger& ledger);
+
+    // Works the figures out on other threads while the thread that made it does something
+    // else, which must leave the diary alone (such as making a window); they are kept when
+    // this goes, as if asked for then. Nothing is worked out when they are kept already.
+    enum Need { Year, Whole };
+    class Ahead {
+    public:
+        Ahead(const Ledger& ledger, Need need);
+        ~Ahead();
+        Ahead(const Ahead&) = delete;
+        Ahead& operator=(const Ahead&) = delete;
+
+    private:
+        const Ledger& m_ledger;
+        std::future<DiaryFigures> m_whole;
+        std::future<YearFigures> m_year;
+    };
 
 private:
     explicit FiguresCache(Ledger& ledger);

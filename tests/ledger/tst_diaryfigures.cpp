@@ -129,6 +129,7 @@ private Q_SLOTS:
     void readingOrder();
     void keptFiguresFollowTheDiary();
     void keptYearAloneIsTheYearOfTheWholeFigures();
+    void figuresWorkedOutAheadAreKept();
 };
 
 void TestDiaryFigures::sameAsEntryByEntry_data()
@@ -386,6 +387,53 @@ void TestDiaryFigures::keptYearAloneIsTheYearOfTheWholeFigures()
     QCOMPARE(FiguresCache::yearOf(ledger)->total.balance, 2700);
     QCOMPARE(FiguresCache::of(ledger)->year.total.balance, 2700);
     QCOMPARE(alone->total.balance, -3000); // what was handed out stays as it was
+}
+
+void TestDiaryFigures::figuresWorkedOutAheadAreKept()
+{
+    Ledger ledger;
+    ledger.replace(storeOf({entry(u"00/01/05"_s, u"A"_s, u"X"_s, u"1000"_s, u"3000"_s),
+                            entry(u"00/01/05"_s, u"B"_s, u"Y"_s, u"5000"_s, u"0"_s),
+                            entry(u"00/03/09"_s, u"A"_s, u"Y"_s, u"abc"_s, u"0"_s)}));
+    // The year worked out ahead is the diary's.
+    {
+        const FiguresCache::Ahead ahead(ledger, FiguresCache::Year);
+    }
+    compareYears(*FiguresCache::yearOf(ledger), yearFigures(ledger.store()));
+
+    // The whole figures worked out ahead are kept: the year handed out after is theirs.
+    FiguresCache::forget(ledger);
+    {
+        const FiguresCache::Ahead ahead(ledger, FiguresCache::Whole);
+    }
+    const auto year = FiguresCache::yearOf(ledger);
+    const auto whole = FiguresCache::of(ledger);
+    QCOMPARE(year.get(), &whole->year);
+    compareYears(whole->year, yearFigures(ledger.store()));
+    QCOMPARE(whole->shops.size(), 2);
+    QCOMPARE(whole->models.size(), 2);
+
+    // What is kept already is not worked out again.
+    {
+        const FiguresCache::Ahead ahead(ledger, FiguresCache::Whole);
+    }
+    {
+        const FiguresCache::Ahead ahead(ledger, FiguresCache::Year);
+    }
+    QCOMPARE(FiguresCache::of(ledger), whole);
+    QCOMPARE(FiguresCache::yearOf(ledger).get(), &whole->year);
+
+    // Nor is the year alone, once kept; the whole figures are still worked out when asked.
+    FiguresCache::forget(ledger);
+    const auto alone = FiguresCache::yearOf(ledger);
+    {
+        const FiguresCache::Ahead ahead(ledger, FiguresCache::Year);
+    }
+    QCOMPARE(FiguresCache::yearOf(ledger), alone);
+    {
+        const FiguresCache::Ahead ahead(ledger, FiguresCache::Whole);
+    }
+    QCOMPARE(FiguresCache::yearOf(ledger).get(), &FiguresCache::of(ledger)->year);
 }
 
 QTEST_GUILESS_MAIN(TestDiaryFigures)

@@ -6,12 +6,18 @@
 #include "FrmGraph.h"
 #include "FrmStats.h"
 #include "FrmYears.h"
+#include "ledger/FiguresCache.h"
 
 namespace rokutama {
 
 AnalysisWindow* makeAnalysisWindow(AnalysisMenu::Item item, QWidget* owner,
                                    const AnalysisMenu::Context& context, QString&)
 {
+    // The figures the window shows are worked out on other threads while it is made: making
+    // it leaves the diary alone.
+    const FiguresCache::Ahead ahead(context.ledger, item == AnalysisMenu::Statistics
+                                                        ? FiguresCache::Whole
+                                                        : FiguresCache::Year);
     switch (item) {
     case AnalysisMenu::Chart:
         return new FrmGraph(context.ledger, context.prompts, owner);

@@ -2,6 +2,8 @@
 
 #include "Ledger.h"
 
+#include <system_error>
+
 namespace rokutama {
 
 FiguresCache::FiguresCache(Ledger& ledger) : QObject(&ledger)
@@ -65,10 +67,14 @@ FiguresCache::Ahead::Ahead(const Ledger& ledger, Need need) : m_ledger(ledger)
     if (cache && (cache->m_figures || (need == Year && cache->m_year)))
         return;
     const LedgerStore& store = ledger.store();
-    if (need == Whole)
-        m_whole = std::async(std::launch::async, [&store] { return diaryFigures(store); });
-    else
-        m_year = std::async(std::launch::async, [&store] { return yearFigures(store); });
+    // Without a thread for them, they are worked out when asked for.
+    try {
+        if (need == Whole)
+            m_whole = std::async(std::launch::async, [&store] { return diaryFigures(store); });
+        else
+            m_year = std::async(std::launch::async, [&store] { return yearFigures(store); });
+    } catch (const std::system_error&) {
+    }
 }
 
 FiguresCache::Ahead::~Ahead()

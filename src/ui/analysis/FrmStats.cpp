@@ -88,6 +88,9 @@ FrmStats::FrmStats(const Ledger& ledger, QWidget* owner) : AnalysisWindow(ledger
         m_tabs->addTab(page, captions[t]);
     }
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { fitColumns(); });
+    // The first tab, shown first, has its table made with the window: while the window is
+    // made, the figures it shows are worked out on other threads.
+    makeTable(Shops);
 }
 
 QTableView* FrmStats::table(Tab tab)

@@ -2,6 +2,9 @@
 
 #include "Ledger.h"
 
+#include <QThread>
+
+#include <algorithm>
 #include <system_error>
 
 namespace rokutama {
@@ -67,12 +70,19 @@ FiguresCache::Ahead::Ahead(const Ledger& ledger, Need need) : m_ledger(ledger)
     if (cache && (cache->m_figures || (need == Year && cache->m_year)))
         return;
     const LedgerStore& store = ledger.store();
+    FiguresRequest request;
+    request.year = figuresYear(store);
+    request.shops = request.models = need == Whole;
+    // One core is left to the thread that made this, busy in the meantime.
+    request.threads = std::max(1, QThread::idealThreadCount() - 1);
     // Without a thread for them, they are worked out when asked for.
     try {
         if (need == Whole)
-            m_whole = std::async(std::launch::async, [&store] { return diaryFigures(store); });
+            m_whole = std::async(std::launch::async,
+                                 [&store, request] { return diaryFigures(store, request); });
         else
-            m_year = std::async(std::launch::async, [&store] { return yearFigures(store); });
+            m_year = std::async(std::launch::async,
+                                [&store, request] { return diaryFigures(store, request).year; });
     } catch (const std::system_error&) {
     }
 }

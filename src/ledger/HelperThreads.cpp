@@ -77,8 +77,13 @@ public:
         // One waking for all the helpers.
         m_posted.fetch_add(1, std::memory_order_release);
         m_posted.notify_all();
+        // The helpers at work are waited for, however the calling thread's share ends: what
+        // their work refers to goes with this call.
+        struct Closing {
+            Job& job;
+            ~Closing() { job.close(); }
+        } closing{*job};
         work(0);
-        job->close();
     }
 
 private:

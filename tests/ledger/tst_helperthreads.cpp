@@ -7,7 +7,10 @@
 #include <QDeadlineTimer>
 #include <QTest>
 
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -74,6 +77,7 @@ private Q_SLOTS:
     void everyPieceOnce();
     void nothingBegunAfterReturn();
     void helpersComeToWork();
+    void callerThatThrowsWaitsForHelpers();
     void twoThreadsShareAtOnce();
 };
 
@@ -142,6 +146,35 @@ void TestHelperThreads::helpersComeToWork()
             came = helped;
         });
         QVERIFY2(came, qPrintable(u"call %1: no helper came"_qs.arg(call)));
+    }
+}
+
+void TestHelperThreads::callerThatThrowsWaitsForHelpers()
+{
+    // The calling thread's share ends in an exception once a helper is at work: the helper
+    // still finishes before the exception leaves the call.
+    constexpr int Calls = 50;
+    std::array<std::atomic<bool>, Calls> finished{};
+    for (int call = 0; call < Calls; ++call) {
+        std::atomic<bool> started{false};
+        try {
+            withHelpers(3, [&started, &finished, call](std::size_t t) {
+                if (t != 0) {
+                    started = true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    finished[std::size_t(call)] = true;
+                    return;
+                }
+                const QDeadlineTimer deadline(10'000);
+                while (!started && !deadline.hasExpired())
+                    std::this_thread::yield();
+                throw std::runtime_error("share 0");
+            });
+            QFAIL("the exception did not leave the call");
+        } catch (const std::runtime_error&) {
+        }
+        QVERIFY2(finished[std::size_t(call)],
+                 qPrintable(u"call %1: returned before its helper finished"_qs.arg(call)));
     }
 }
 

@@ -44,13 +44,28 @@ void FiguresCache::drop()
     m_year.reset();
 }
 
+bool FiguresCache::holds(Need need) const
+{
+    return m_figures || (need == Year && m_year);
+}
+
+void FiguresCache::keep(DiaryFigures figures)
+{
+    m_figures = std::make_shared<const DiaryFigures>(std::move(figures));
+    m_year.reset();
+}
+
+void FiguresCache::keep(YearFigures year)
+{
+    if (!m_figures)
+        m_year = std::make_shared<const YearFigures>(std::move(year));
+}
+
 std::shared_ptr<const DiaryFigures> FiguresCache::of(const Ledger& ledger)
 {
     FiguresCache* cache = cacheOf(ledger);
-    if (!cache->m_figures) {
-        cache->m_figures = std::make_shared<const DiaryFigures>(diaryFigures(ledger.store()));
-        cache->m_year.reset();
-    }
+    if (!cache->holds(Whole))
+        cache->keep(diaryFigures(ledger.store()));
     return cache->m_figures;
 }
 
@@ -59,15 +74,15 @@ std::shared_ptr<const YearFigures> FiguresCache::yearOf(const Ledger& ledger)
     FiguresCache* cache = cacheOf(ledger);
     if (cache->m_figures)
         return {cache->m_figures, &cache->m_figures->year};
-    if (!cache->m_year)
-        cache->m_year = std::make_shared<const YearFigures>(yearFigures(ledger.store()));
+    if (!cache->holds(Year))
+        cache->keep(yearFigures(ledger.store()));
     return cache->m_year;
 }
 
 FiguresCache::Ahead::Ahead(const Ledger& ledger, Need need) : m_ledger(ledger)
 {
     const FiguresCache* cache = find(ledger);
-    if (cache && (cache->m_figures || (need == Year && cache->m_year)))
+    if (cache && cache->holds(need))
         return;
     const LedgerStore& store = ledger.store();
     FiguresRequest request;
@@ -92,17 +107,10 @@ FiguresCache::Ahead::~Ahead()
     // Whatever goes wrong on the way is left for whoever asks for the figures, who works them
     // out again.
     try {
-        if (m_whole.valid()) {
-            auto figures = std::make_shared<const DiaryFigures>(m_whole.get());
-            FiguresCache* cache = cacheOf(m_ledger);
-            cache->m_figures = std::move(figures);
-            cache->m_year.reset();
-        } else if (m_year.valid()) {
-            auto year = std::make_shared<const YearFigures>(m_year.get());
-            FiguresCache* cache = cacheOf(m_ledger);
-            if (!cache->m_figures)
-                cache->m_year = std::move(year);
-        }
+        if (m_whole.valid())
+            cacheOf(m_ledger)->keep(m_whole.get());
+        else if (m_year.valid())
+            cacheOf(m_ledger)->keep(m_year.get());
     } catch (...) {
     }
 }

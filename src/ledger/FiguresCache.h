@@ -48,6 +48,10 @@ private:
     static FiguresCache* find(const Ledger& ledger);
     static FiguresCache* cacheOf(const Ledger& ledger);
     void drop();
+    // Whether what `need` asks for is kept; keeping figures worked out.
+    bool holds(Need need) const;
+    void keep(DiaryFigures figures);
+    void keep(YearFigures year);
 
     std::shared_ptr<const DiaryFigures> m_figures;
     std::shared_ptr<const YearFigures> m_year; // only while m_figures is not there

@@ -2,12 +2,12 @@
 // opened, so that the program starts without Qt Charts, Qt OpenGL and what they load.
 
 #include "AnalysisMenu.h"
-#include "AnalysisModuleEntry.h"
+#include "AnalysisWindowMaker.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
+#include <QPluginLoader>
 
 using namespace Qt::StringLiterals;
 
@@ -15,37 +15,40 @@ namespace rokutama {
 
 namespace {
 
-using Entry = AnalysisWindow* (*)(int, int, QWidget*, const AnalysisMenu::Context*);
+const QString ModuleName = QStringLiteral(ROKUTAMA_ANALYSIS_MODULE_NAME);
 
 // Where the module may be, in order: beside the program (a build, a copy in a folder of its
-// own), where the installation puts it relative to the program, and where this build made it.
+// own), and where the installation puts it, relative to the program.
 QStringList modulePaths()
 {
-    const QString name = QStringLiteral(ROKUTAMA_ANALYSIS_MODULE_NAME);
     const QDir program(QCoreApplication::applicationDirPath());
-    return {program.filePath(name),
-            QDir::cleanPath(
-                program.filePath(QStringLiteral(ROKUTAMA_ANALYSIS_MODULE_INSTALLED) + u'/' + name)),
-            QDir(QStringLiteral(ROKUTAMA_ANALYSIS_MODULE_BUILT)).filePath(name)};
+    return {program.filePath(ModuleName),
+            QDir::cleanPath(program.filePath(
+                QStringLiteral(ROKUTAMA_ANALYSIS_MODULE_INSTALLED) + u'/' + ModuleName))};
 }
 
-Entry loadEntry(QString& why)
+AnalysisWindowMaker* loadMaker(QString& why)
 {
-    static Entry entry = nullptr;
-    if (entry)
-        return entry;
+    static AnalysisWindowMaker* maker = nullptr;
+    if (maker)
+        return maker;
     for (const QString& path : modulePaths()) {
         if (!QFileInfo::exists(path))
             continue;
-        auto* module = new QLibrary(path, qApp); // kept loaded for as long as the program runs
-        entry = reinterpret_cast<Entry>(module->resolve(ROKUTAMA_ANALYSIS_ENTRY));
-        if (entry)
-            return entry;
-        why = module->errorString();
-        delete module;
+        // Kept loaded for as long as the program runs.
+        QPluginLoader loader(path);
+        if (QObject* instance = loader.instance()) {
+            maker = qobject_cast<AnalysisWindowMaker*>(instance);
+            if (maker)
+                return maker;
+            why = u"%1 はこの版のものではありません。"_s.arg(ModuleName);
+            loader.unload();
+            continue;
+        }
+        why = loader.errorString();
     }
     if (why.isEmpty())
-        why = u"%1 が見つかりません。"_s.arg(QStringLiteral(ROKUTAMA_ANALYSIS_MODULE_NAME));
+        why = u"%1 が見つかりません。"_s.arg(ModuleName);
     return nullptr;
 }
 
@@ -54,14 +57,8 @@ Entry loadEntry(QString& why)
 AnalysisWindow* makeAnalysisWindow(AnalysisMenu::Item item, QWidget* owner,
                                    const AnalysisMenu::Context& context, QString& why)
 {
-    const Entry entry = loadEntry(why);
-    if (!entry)
-        return nullptr;
-    AnalysisWindow* w = entry(ROKUTAMA_ANALYSIS_ENTRY_VERSION, int(item), owner, &context);
-    if (!w)
-        why = u"%1 はこの版のものではありません。"_s.arg(
-            QStringLiteral(ROKUTAMA_ANALYSIS_MODULE_NAME));
-    return w;
+    AnalysisWindowMaker* maker = loadMaker(why);
+    return maker ? maker->makeWindow(item, owner, context) : nullptr;
 }
 
 } // namespace rokutama

@@ -4,6 +4,7 @@
 #include "ui/analysis/AnalysisMenu.h"
 #include "ui/main/MainWindowFixture.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 
@@ -14,6 +15,7 @@ class TestAnalysisModule : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void loadedWhenFirstOpened();
+    void sharesTheProgramsCode();
 };
 
 namespace {
@@ -65,6 +67,25 @@ void TestAnalysisModule::loadedWhenFirstOpened()
     f.frm.reset();
     QVERIFY(!stats);
     QVERIFY(!chart);
+}
+
+void TestAnalysisModule::sharesTheProgramsCode()
+{
+    // The fixture sets the program's clock to 2000/02/27. A window made by the module reads
+    // that clock, not one of its own: an empty diary's calendar shows January of 2000.
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    f.trigger("mnuCalendar");
+    QVERIFY(moduleLoaded());
+    QVERIFY(f.prompts.messages.isEmpty());
+    AnalysisWindow* calendar = frm.findChild<AnalysisMenu*>()->window(AnalysisMenu::Calendar);
+    QVERIFY(calendar);
+    QCOMPARE(calendar->metaObject()->className(), "rokutama::FrmCalendar");
+    auto* months = calendar->findChild<QComboBox*>();
+    QVERIFY(months);
+    QCOMPARE(months->currentText(), u"2000年1月"_s);
+    // The windows' base class is the program's own: a window of the module is one of it.
+    QVERIFY(qobject_cast<AnalysisWindow*>(calendar));
 }
 
 QTEST_MAIN(TestAnalysisModule)

@@ -57,8 +57,19 @@ manpage)
   # groff's warnings (a line it cannot break, a bad request) go to the error output.
   warnings=$(man --warnings -E UTF-8 -l -Tutf8 "$data/man/rokutama.1" 2>&1 >/dev/null)
   [ -z "$warnings" ] || { echo "$warnings"; exit 1; }
-  for section in 名前 書式 説明 オプション ファイル; do
-    grep -qx "\.SH $section" "$data/man/rokutama.1" || { echo "no section $section"; exit 1; }
+  page=$data/man/rokutama.1
+  for section in 名前 書式 説明 オプション "CSV のエクスポートとインポート" キー操作 ファイル 環境変数 \
+    関連項目; do
+    grep -qx "\.SH $section" "$page" || { echo "no section $section"; exit 1; }
+  done
+  # The files the program keeps, and what it opens without a file (the one saved last).
+  for text in parafile .ロクタマ-backup rokutama/recovery/ '.bak' rokutama.conf 最後に保存したデータファイル; do
+    grep -qF -- "$text" "$page" || { echo "the manual page does not name $text"; exit 1; }
+  done
+  # Every environment variable the program reads itself.
+  for var in $(grep -rhoE 'q(Environment|get)[A-Za-z]*\("[A-Z_]+"\)|getenv\("[A-Z_]+"\)' "$data/../src" |
+    grep -oE '"[A-Z_]+"' | tr -d '"' | sort -u); do
+    grep -qE "(^|[^A-Z_])$var([^A-Z_]|$)" "$page" || { echo "the manual page does not name \$$var"; exit 1; }
   done
   ;;
 *)

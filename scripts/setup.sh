@@ -26,7 +26,8 @@ test)
     libbenchmark-dev              # the benchmarks, built by the plain build
     xvfb xauth
     desktop-file-utils appstream man-db   # the validators of the launcher, metainfo, manual page
-    dpkg-dev file                         # cpack -G DEB (dpkg-shlibdeps)
+    dpkg-dev file lintian                 # cpack -G DEB (dpkg-shlibdeps) and its check
+    x11-utils                             # xprop: the main window's WM_CLASS
   )
   # What bench/compare needs besides.
   [ "${ROKUTAMA_WITH_BENCH:-0}" = 1 ] && packages+=(hyperfine time)

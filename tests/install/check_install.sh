@@ -18,7 +18,9 @@ expected=(
   share/metainfo/jp.rokutama.Rokutama.metainfo.xml
   share/mime/packages/rokutama.xml
   share/icons/hicolor/scalable/apps/rokutama.svg
-  share/man/man1/rokutama.1
+  share/man/man1/rokutama.1.gz
+  share/doc/rokutama/copyright
+  share/doc/rokutama/changelog.gz
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/rokutama.png")

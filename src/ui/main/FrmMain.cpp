@@ -17,6 +17,7 @@
 #include "ui/Prompts.h"
 #include "ui/WindowPlacement.h"
 #include "ui/analysis/AnalysisMenu.h"
+#include "ui/info/FrmManual.h"
 
 #include <QAccessibleWidget>
 #include <QAction>
@@ -226,6 +227,10 @@ void FrmMain::buildMenus()
     QMenu* mnu4 = menuBar()->addMenu(u"ﾍﾙﾌﾟ(&H)"_s);
     mnu4->setObjectName(u"mnu4"_s);
     item(mnu4, "help", u"使用方法(&M)"_s, &FrmMain::help_Click, QKeySequence(Qt::Key_F1));
+    // The manual of everything beyond the usage help, in a window of its own.
+    QAction* manual = mnu4->addAction(u"詳しい使い方(&G)"_s);
+    manual->setObjectName(u"mmanual"_s);
+    connect(manual, &QAction::triggered, this, [this] { FrmManual::showFor(this); });
     item(mnu4, "verinf", u"ﾊﾞｰｼﾞｮﾝ情報(&A)"_s, &FrmMain::verinf_Click);
 }
 

@@ -9,6 +9,7 @@
 #include "ui/analysis/FrmStats.h"
 #include "ui/analysis/FrmYears.h"
 #include "ui/info/FrmHelp.h"
+#include "ui/info/FrmManual.h"
 #include "ui/info/FrmVer.h"
 #include "ui/main/TabStrip.h"
 #include "ui/main/TotalsFrame.h"
@@ -177,8 +178,8 @@ void TestAccessibility::namesFollowWhatIsShown()
 void TestAccessibility::otherWindowsControlsAreNamed_data()
 {
     QTest::addColumn<QString>("window");
-    for (const char* name : {"FrmBorder", "FrmKitai", "FrmSyukei1", "FrmHelp", "FrmVer", "FrmGraph",
-                             "FrmCalendar", "FrmStats", "FrmYears"})
+    for (const char* name : {"FrmBorder", "FrmKitai", "FrmSyukei1", "FrmHelp", "FrmManual",
+                             "FrmVer", "FrmGraph", "FrmCalendar", "FrmStats", "FrmYears"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -197,6 +198,8 @@ void TestAccessibility::otherWindowsControlsAreNamed()
         w = std::make_unique<FrmSyukei1>(entries, shops, models);
     else if (window == u"FrmHelp"_s)
         w = std::make_unique<FrmHelp>();
+    else if (window == u"FrmManual"_s)
+        w = std::make_unique<FrmManual>();
     else if (window.startsWith(u"FrmGraph"_s) || window.startsWith(u"FrmCalendar"_s) ||
              window.startsWith(u"FrmStats"_s) || window.startsWith(u"FrmYears"_s))
         w = analysisWindow(window, prompts);

@@ -189,7 +189,8 @@ void TestFrame::menus()
         {u"表示(&V)"_s,
          {u"ﾎﾞｰﾀﾞｰﾗｲﾝ算出(&B)"_s, u"大当たり期待値の算出(&K)"_s, u"集計(&S)"_s, QString(),
           u"収支グラフ(&G)"_s, u"カレンダー(&C)"_s, u"統計(&T)"_s, u"年別集計(&Y)"_s}},
-        {u"ﾍﾙﾌﾟ(&H)"_s, {u"使用方法(&M)"_s, u"ﾊﾞｰｼﾞｮﾝ情報(&A)"_s}},
+        // Beside the usage help, the manual of everything beyond it.
+        {u"ﾍﾙﾌﾟ(&H)"_s, {u"使用方法(&M)"_s, u"詳しい使い方(&G)"_s, u"ﾊﾞｰｼﾞｮﾝ情報(&A)"_s}},
     };
     // Beside the access keys, the shortcuts every Linux program has.
     const QHash<QString, QKeySequence> shortcuts = {{u"新規(&N)"_s, QKeySequence(u"Ctrl+N"_s)},

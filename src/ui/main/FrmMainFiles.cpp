@@ -202,7 +202,7 @@ void FrmMain::fstRead(ReadFrom mode, const QString& chosenPath)
         m_prompts.ok(this,
                      u"ファイルの一部が、そのままでは読み込めませんでした。\n"_s + path +
                          u"\n\n"_s + result.problem +
-                         u"\n\nこのファイルに上書き保存するときは、元のファイルを「"_s +
+                         u"\n\n上書き保存で中身が変わるときは、元のファイルを「"_s +
                          QFileInfo(path).fileName() + u".bak」として残します。"_s,
                      MessageTitles::saved(), Prompts::Icon::Exclamation);
     }

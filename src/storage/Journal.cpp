@@ -178,13 +178,14 @@ bool getRows(PayloadReader& in, QList<qsizetype>& rows)
     return !in.bad;
 }
 
-// The SHA-256 of a file's bytes; empty when it cannot be read.
+// The SHA-1 of a file's bytes (only to tell whether two files hold the same bytes: 1.2 ms a
+// MB); empty when it cannot be read.
 QByteArray hashOf(const QString& path)
 {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
     if (!hash.addData(&file))
         return {};
     return hash.result();

@@ -37,11 +37,50 @@ struct Named {
     int number = 1; // "-2", "-3": the second and third of one second
 };
 
-// The generations of the file named `fileName` in `folder`, newest first.
+// Whether `path` is a folder of this user that no one else may write (a symbolic link is not
+// followed): only such a folder holds generations, since anyone may put files into a folder that
+// others can write, and its owner may put anything in it.
+bool ownFolder(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Whether `path` is a regular file of this user (a symbolic link is not followed).
+bool ownFile(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid == ::geteuid();
+}
+
+// Makes `folder` (its parents as the umask says) for this user alone, or takes it as it is
+// when it is the user's own; false (errno set) when it is not, or cannot be made.
+bool makeOwnFolder(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    if (!QDir().mkpath(QFileInfo(folder).absolutePath()))
+        return false;
+    if (::mkdir(name.constData(), 0700) == 0)
+        return ::chmod(name.constData(), 0700) == 0;
+    if (errno != EEXIST)
+        return false;
+    if (!ownFolder(folder)) {
+        errno = QFileInfo(folder).isDir() || QFileInfo(folder).isSymLink() ? EACCES : ENOTDIR;
+        return false;
+    }
+    return true;
+}
+
+// The generations of the file named `fileName` in `folder`, newest first: only files of this
+// user, in a folder of this user's own.
 QList<Named> generationsIn(const QString& folder, const QString& fileName)
 {
     static const QRegularExpression stamp(u"^(\\d{8}-\\d{6})(?:-(\\d{1,4}))?$"_s);
     QList<Named> found;
+    if (!ownFolder(folder))
+        return found;
     const QString prefix = fileName + u'.';
     const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -52,7 +91,7 @@ QList<Named> generationsIn(const QString& folder, const QString& fileName)
         if (!m.hasMatch())
             continue;
         const QDateTime time = QDateTime::fromString(m.captured(1), StampFormat);
-        if (!time.isValid())
+        if (!time.isValid() || !ownFile(dir.filePath(name)))
             continue;
         found.append({{dir.filePath(name), time}, m.hasCaptured(2) ? m.captured(2).toInt() : 1});
     }
@@ -85,8 +124,8 @@ KeepResult keepIn(const QString& source, const QString& folder, const QDateTime&
     KeepResult r;
     const QString fileName = QFileInfo(source).fileName();
     errno = 0;
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-        r.error = u"%1: %2"_s.arg(folder, reason(QFileInfo::exists(folder) ? ENOTDIR : errno));
+    if (!makeOwnFolder(folder)) {
+        r.error = u"%1: %2"_s.arg(folder, reason(errno));
         return r;
     }
     const QList<Named> existing = generationsIn(folder, fileName);
@@ -125,6 +164,7 @@ KeepResult keepIn(const QString& source, const QString& folder, const QDateTime&
                 r.error = written.error;
                 return r;
             }
+            ::chmod(QFile::encodeName(target).constData(), 0600);
         }
         // The link is not synced on its own: the save right after syncs the data file's folder,
         // and a generation lost to a power cut in between costs no data.
@@ -136,10 +176,17 @@ KeepResult keepIn(const QString& source, const QString& folder, const QDateTime&
         r.error = u"%1: %2"_s.arg(folder, reason(EEXIST));
         return r;
     }
-    // The oldest beyond the kept number go.
+    // The oldest beyond the kept number go. A generation that the save has made no longer the
+    // data file itself is for this user alone (a new link shares the data file's mode until
+    // then, in a folder no one else may enter).
     const QList<Named> now = generationsIn(folder, fileName);
-    for (qsizetype i = KeptGenerations; i < now.size(); ++i)
-        QFile::remove(now[i].generation.path);
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const QString& path = now[i].generation.path;
+        if (i >= KeptGenerations)
+            QFile::remove(path);
+        else if (!sameFile(path, source))
+            ::chmod(QFile::encodeName(path).constData(), 0600);
+    }
     return r;
 }
 

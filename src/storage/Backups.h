@@ -11,9 +11,14 @@ namespace rokutama::Backups {
 // Generations of a data file: before a save replaces a data file, the file it replaces is kept
 // as "NAME.yyyyMMdd-hhmmss" (the time of the save; "-2", "-3"… added when two saves fall in one
 // second) in the folder ".ロクタマ-backup" beside it, or, when that folder cannot be made or
-// written, in `fallbackFolder` (the window passes a folder in the user's data folder), under a
-// folder named after the data file's folder so that files of one name in different folders do
-// not mix. The newest KeptGenerations generations of each file are kept, older ones removed.
+// written, or is not the user's own (another user's, one that others may write, a symbolic
+// link: where the data file's folder is shared, as the system's temporary folder is, anyone
+// may make it first), in `fallbackFolder` (the window passes a folder in the user's data
+// folder), under a folder named after the data file's folder so that files of one name in
+// different folders do not mix. The newest KeptGenerations generations of each file are kept,
+// older ones removed; a file not the user's own is never taken for a generation, so it is
+// neither listed nor removed. A backup folder is made 0700 and a generation is 0600 once it is
+// no longer the data file itself, whatever the umask.
 //
 // Keeping one costs no copy where the file system allows: a hard link to the old file is made
 // before the atomic rename of the save replaces it, so the generation is the old file itself.

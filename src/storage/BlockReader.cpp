@@ -168,6 +168,16 @@ char* BlockReader::nextWritten(char* to, qsizetype& undecodable, const char*& fi
     return to;
 }
 
+qint64 BlockReader::firstNonBlank(qint64 position) const
+{
+    for (qsizetype i = std::max<qsizetype>(0, qsizetype(position - m_base)); i < m_filled; ++i) {
+        const char c = m_buffer.get()[i];
+        if (c != '\r' && c != '\n' && c != ' ' && c != '\t')
+            return m_base + i;
+    }
+    return -1;
+}
+
 // Keeps the bytes from `from` on, moved to the front, and reads as many more as fit.
 void BlockReader::refill(qsizetype from)
 {

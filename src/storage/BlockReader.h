@@ -70,6 +70,9 @@ public:
     // Whether the read position is inside a line that holds several entries: the next group is
     // then the next entry of that line, not the start of a line.
     bool insideLine() const { return m_entriesLeftOnLine > 0; }
+    // The position in the file of the first byte from `position` (in the current block) on
+    // that is neither a line end nor a blank; -1 when the block has no such byte after it.
+    qint64 firstNonBlank(qint64 position) const;
 
     // Reads no bytes from `position` (in the file) on: once the groups need more, the bytes are
     // taken to end there and failed() is true. For a reader of a stretch of the file that gives

@@ -54,8 +54,8 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 // their own entries.
 // - A file without any item (zero bytes) is read as a year without entries: Read, no entry,
 //   lastRuikei 0.
-// - A last record cut short (fewer than 14 items, or an unterminated quote) is dropped; a blank
-//   line after the last record is such a record of one empty item.
+// - A last record cut short (fewer than 14 items, or an unterminated quote) is dropped. Blank
+//   lines after the last record hold nothing and are passed over silently.
 // - Bytes that do not decode are kept in the field that held them (Cp932::isKeptByte); the
 //   entry is kept.
 // In each case `complete` is false and `problem` says what and on which line. The entries keep

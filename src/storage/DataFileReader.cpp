@@ -256,8 +256,10 @@ void internal::readStretch(BlockReader& reader, bool quickRecords, qint64 stopAt
     out.end = reader.filePosition();
     if (reader.failed())
         found.readError = reader.error();
+    // Blank lines after the last record hold nothing: only what follows them is a record cut
+    // short.
     if (count > 0 || status == RecordReader::Status::Unterminated)
-        found.cutAt = reader.groupStart();
+        found.cutAt = reader.firstNonBlank(reader.groupStart());
 }
 
 ReadResult internal::readDevice(QIODevice& device, qint64 total, const Progress& progress,

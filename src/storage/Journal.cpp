@@ -5,15 +5,18 @@
 #include "ledger/Ledger.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <condition_variable>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -175,6 +178,19 @@ bool getRows(PayloadReader& in, QList<qsizetype>& rows)
     return !in.bad;
 }
 
+// The SHA-1 of a file's bytes (only to tell whether two files hold the same bytes: 1.2 ms a
+// MB); empty when it cannot be read.
+QByteArray hashOf(const QString& path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!hash.addData(&file))
+        return {};
+    return hash.result();
+}
+
 QDateTime fromMs(quint64 ms)
 {
     return QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
@@ -238,7 +254,8 @@ FileIdentity FileIdentity::of(const QString& path)
 
 QByteArray Journal::encodeHeader(const QString& baseFile, const QString& saveFile,
                                  const QString& programVersion, qint64 pid, QDateTime started,
-                                 quint32 formatVersion, const FileIdentity& baseIdentity)
+                                 quint32 formatVersion, const FileIdentity& baseIdentity,
+                                 const QByteArray& baseHash)
 {
     QByteArray out(Magic, sizeof Magic);
     putU32(out, formatVersion);
@@ -251,6 +268,9 @@ QByteArray Journal::encodeHeader(const QString& baseFile, const QString& saveFil
     putU64(payload, baseIdentity.inode);
     putU64(payload, quint64(baseIdentity.size));
     putU64(payload, quint64(baseIdentity.modifiedMs));
+    // Added later: a header without it is read as one whose base's bytes are unknown.
+    putU32(payload, quint32(baseHash.size()));
+    payload.append(baseHash);
     putRecord(out, payload);
     return out;
 }
@@ -324,6 +344,13 @@ Journal::Loaded Journal::parse(QByteArrayView bytes)
                 r.baseIdentity.inode = in.u64();
                 r.baseIdentity.size = qint64(in.u64());
                 r.baseIdentity.modifiedMs = qint64(in.u64());
+                if (!in.atEnd()) {
+                    const quint32 n = in.u32();
+                    if (in.has(qsizetype(n))) {
+                        r.baseHash = payload.sliced(in.pos, n).toByteArray();
+                        in.pos += n;
+                    }
+                }
                 good = in.atEnd();
                 header = good;
             } else if (header && kind == ChangeKind) {
@@ -360,6 +387,14 @@ Journal::Loaded Journal::parse(QByteArrayView bytes)
     if (!r.changes.isEmpty())
         r.lastChangeTime = r.changes.back().time;
     return r;
+}
+
+bool Journal::baseReplaced(const Loaded& loaded)
+{
+    if (loaded.baseFile.isEmpty() || !loaded.baseIdentity.known() ||
+        FileIdentity::of(loaded.baseFile) == loaded.baseIdentity)
+        return false;
+    return loaded.baseHash.isEmpty() || hashOf(loaded.baseFile) != loaded.baseHash;
 }
 
 Journal::Loaded Journal::load(const QString& path)
@@ -493,9 +528,12 @@ struct Journal::Impl {
                         O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
             if (fd < 0)
                 return fail(path, errno);
+            // The base's bytes, while the file is still the one the diary was read from.
+            const QByteArray hash =
+                FileIdentity::of(baseFile) == baseIdentity ? hashOf(baseFile) : QByteArray();
             out =
                 encodeHeader(baseFile, saveFile, programVersion, QCoreApplication::applicationPid(),
-                             started, FormatVersion, baseIdentity);
+                             started, FormatVersion, baseIdentity, hash);
         }
         out.append(bytes);
         errno = 0;
@@ -645,6 +683,26 @@ qint64 Journal::bytesWritten() const
     return d->written;
 }
 
+namespace {
+
+// Whether the lock that could not be taken is held by a process that is still running: its
+// owner, as the lock file names it, is alive on this computer. Taking a stale lock needs room
+// for a file of its own, so a lock left by a killed run cannot be taken on a full disk.
+bool heldByLiveRun(const QLockFile& lock)
+{
+    if (lock.error() != QLockFile::LockFailedError)
+        return false; // no lock file could be made: nobody holds one
+    qint64 pid = 0;
+    QString host, application;
+    if (!lock.getLockInfo(&pid, &host, &application))
+        return false; // gone meanwhile, or not a lock a run left
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return true; // another computer's run, which cannot be asked
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+} // namespace
+
 QStringList Journal::findLeftOver(const QString& folder)
 {
     const QDir dir(folder);
@@ -656,9 +714,13 @@ QStringList Journal::findLeftOver(const QString& folder)
             continue;
         QLockFile lock(info.absoluteFilePath() + u".lock"_s);
         lock.setStaleLockTime(0);
-        if (!lock.tryLock(0))
+        if (lock.tryLock(0))
+            lock.unlock();
+        else if (heldByLiveRun(lock))
             continue; // a run that is still going
-        lock.unlock();
+        // Else the lock could not be taken for another reason (a full disk, a read-only file
+        // system, no right to write the folder): the run that wrote the journal is gone all the
+        // same.
         found.append(info);
     }
     QStringList paths;

@@ -42,11 +42,12 @@ class LedgerStore;
 // A change is one record in the file, so it is recovered whole or not at all. The running totals
 // are not recorded: the window recomputes them after replay().
 //
-// At start-up: findLeftOver(folder) lists the journals of runs that did not end (their lock is
-// not held), newest first. load() reads one; replay() applies its changes on top of the file it
-// names (read that file first); keepAside() renames a journal the user declined to a file of its
-// own ("recovery-<time>.journal", in the same folder), which findLeftOver never offers again.
-// A journal holding no change (Loaded::changes empty, no problem) can be removed silently.
+// At start-up: findLeftOver(folder) lists the journals of runs that did not end (no running
+// process holds their lock, even where the lock cannot be taken: a full disk), newest first. load()
+// reads one; replay() applies its changes on top of the file it names (read that file first);
+// keepAside() renames a journal the user declined to a file of its own ("recovery-<time>.journal",
+// in the same folder), which findLeftOver never offers again. A journal holding no change
+// (Loaded::changes empty, no problem) can be removed silently.
 
 // One inserted entry: the row it was put at (by Ledger::insertEntry, or back where it was by an
 // undo), and the entry as it was inserted.
@@ -105,6 +106,7 @@ public:
         QString saveFile;          // where the diary was to be saved (usually baseFile)
         QString programVersion;    // of the run that wrote it
         FileIdentity baseIdentity; // of baseFile when the journal began (unknown: none)
+        QByteArray baseHash;       // of baseFile's bytes then (empty: unknown)
         qint64 pid = 0;
         QDateTime started;
         QList<JournalChange> changes;
@@ -154,6 +156,11 @@ public:
     bool waitForSync();
 
     static Loaded load(const QString& path);
+    // Whether the file the changes were made to has been replaced since by one that holds
+    // other bytes (a save: most likely this journal's own, just before the run ended), so that
+    // its changes may be in the file already. A file saved again unchanged (by a later run
+    // that did not see the journal) still takes them.
+    static bool baseReplaced(const Loaded& loaded);
     // The journals in `folder` of runs that did not end, newest first.
     static QStringList findLeftOver(const QString& folder);
     // Renames a left-over journal to "recovery-yyyyMMdd-hhmmss.journal" (a number added when
@@ -183,7 +190,8 @@ public:
     static QByteArray encodeHeader(const QString& baseFile, const QString& saveFile,
                                    const QString& programVersion, qint64 pid, QDateTime started,
                                    quint32 formatVersion = FormatVersion,
-                                   const FileIdentity& baseIdentity = {});
+                                   const FileIdentity& baseIdentity = {},
+                                   const QByteArray& baseHash = {});
     // Reads journal bytes as load() does a file.
     static Loaded parse(QByteArrayView bytes);
 

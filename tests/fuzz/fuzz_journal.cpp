@@ -21,16 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(loaded.error.isEmpty() == (!loaded.tornTail && !loaded.damaged));
 
-    QByteArray again =
-        Journal::encodeHeader(loaded.baseFile, loaded.saveFile, loaded.programVersion, loaded.pid,
-                              loaded.started, Journal::FormatVersion, loaded.baseIdentity);
+    QByteArray again = Journal::encodeHeader(
+        loaded.baseFile, loaded.saveFile, loaded.programVersion, loaded.pid, loaded.started,
+        Journal::FormatVersion, loaded.baseIdentity, loaded.baseHash);
     for (const JournalChange& change : loaded.changes)
         again.append(Journal::encodeChange(change));
     const Journal::Loaded back = Journal::parse(again);
     FUZZ_CHECK(back.ok() && !back.tornTail && !back.damaged);
     FUZZ_CHECK(back.changes == loaded.changes);
     FUZZ_CHECK(back.baseFile == loaded.baseFile && back.saveFile == loaded.saveFile);
-    FUZZ_CHECK(back.baseIdentity == loaded.baseIdentity);
+    FUZZ_CHECK(back.baseIdentity == loaded.baseIdentity && back.baseHash == loaded.baseHash);
 
     Ledger ledger;
     for (int i = 0; i < 8; ++i) {

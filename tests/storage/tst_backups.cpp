@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace rokutama;
 using namespace rokutama::testing;
@@ -60,7 +61,14 @@ QByteArray dataFileOf(qsizetype entries, int variant)
     return bytes;
 }
 
+enum class Planted { WritableByOthers, OwnedByAnother, GenerationsOfAnother, SymbolicLink };
+
+// Who may make a file another user's here: root, by giving it to "nobody".
+constexpr uid_t Nobody = 65534;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Planted)
 
 class TestBackups : public QObject {
     Q_OBJECT
@@ -190,6 +198,90 @@ private Q_SLOTS:
             QVERIFY(r.error.contains(u"ディスクの空き容量"_s));
             QVERIFY(Backups::list(m_file, m_fallback).isEmpty());
         }
+    }
+
+    // In a folder that others may write (the system's temporary folder), another user makes
+    // the backup folder first, or plants generations dated far ahead: the user's generations
+    // go to the fallback folder, and the planted files are never listed nor removed.
+    void plantedByAnother_data()
+    {
+        QTest::addColumn<Planted>("planted");
+        QTest::addColumn<bool>("beside"); // the user's own generation still goes beside
+        QTest::newRow("backup folder writable by others") << Planted::WritableByOthers << false;
+        QTest::newRow("backup folder of another user") << Planted::OwnedByAnother << false;
+        QTest::newRow("generations of another user") << Planted::GenerationsOfAnother << true;
+        QTest::newRow("a symbolic link to a folder of the user") << Planted::SymbolicLink << false;
+    }
+    void plantedByAnother()
+    {
+        QFETCH(Planted, planted);
+        QFETCH(bool, beside);
+        const bool chowns =
+            planted == Planted::OwnedByAnother || planted == Planted::GenerationsOfAnother;
+        if (chowns && ::geteuid() != 0)
+            QSKIP("only root can make a file another user's");
+        QVERIFY(putFile(m_file, dataFileOf(3, 1)));
+        const QString folder = Backups::folderBeside(m_file);
+        const QString elsewhere = m_tmp->filePath(u"documents"_s);
+        if (planted == Planted::SymbolicLink) {
+            QVERIFY(QDir().mkpath(elsewhere));
+            QVERIFY(QFile::link(elsewhere, folder));
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+        }
+        const QByteArray folderName = QFile::encodeName(folder);
+        QCOMPARE(::chmod(folderName.constData(), planted == Planted::WritableByOthers ? 0777
+                                                 : planted == Planted::OwnedByAnother ? 0755
+                                                                                      : 0700),
+                 0);
+        if (planted == Planted::OwnedByAnother)
+            QCOMPARE(::chown(folderName.constData(), Nobody, Nobody), 0);
+        QStringList forged;
+        for (int i = 0; i < 12; ++i) {
+            forged << folder + u"/２０２６年 日記.dat.29991231-2359%1"_s.arg(i, 2, 10, QChar(u'0'));
+            QVERIFY(putFile(forged.back(), dataFileOf(1, 9)));
+            if (chowns)
+                QCOMPARE(::chown(QFile::encodeName(forged.back()).constData(), Nobody, Nobody), 0);
+        }
+
+        const Backups::KeepResult kept = Backups::keep(m_file, m_fallback, at(5));
+        QCOMPARE(kept.status, Backups::KeepResult::Status::Kept);
+        QCOMPARE(kept.inFallback, !beside);
+        QCOMPARE(QFileInfo(kept.path).absolutePath(),
+                 beside ? folder : Backups::fallbackFolderFor(m_file, m_fallback));
+        const QList<Backups::Generation> listed = Backups::list(m_file, m_fallback);
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed[0].path, kept.path);
+        for (const QString& path : std::as_const(forged))
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    }
+
+    // Whatever the umask, the backup folder is the user's alone and so is every generation once
+    // the save has replaced the file it was.
+    void onlyForTheUser()
+    {
+        const mode_t umaskWas = ::umask(0);
+        QVERIFY(putFile(m_file, dataFileOf(2, 1)));
+        const Backups::KeepResult linked = Backups::keep(m_file, m_fallback, at(6));
+        QVERIFY(linked.linked);
+        QVERIFY(DataFile::write(m_file, sampleLedger(3, 2)).ok());
+        BlockedOps noLinks(EXDEV, 0);
+        const Backups::KeepResult copied = Backups::keep(m_file, m_fallback, at(7), &noLinks);
+        QVERIFY(copied.ok() && !copied.linked);
+        // The fallback folder, for a file whose folder beside others may write.
+        const QString other = m_tmp->filePath(u"sub/year.dat"_s);
+        const QString otherBeside = Backups::folderBeside(other);
+        QVERIFY(QDir().mkpath(otherBeside));
+        QCOMPARE(::chmod(QFile::encodeName(otherBeside).constData(), 0777), 0);
+        QVERIFY(putFile(other, dataFileOf(1, 0)));
+        const Backups::KeepResult fallback = Backups::keep(other, m_fallback, at(8));
+        ::umask(umaskWas);
+
+        QCOMPARE(statOf(Backups::folderBeside(m_file)).st_mode & 07777, mode_t(0700));
+        QCOMPARE(statOf(linked.path).st_mode & 07777, mode_t(0600));
+        QCOMPARE(statOf(copied.path).st_mode & 07777, mode_t(0600));
+        QVERIFY(fallback.inFallback);
+        QCOMPARE(statOf(QFileInfo(fallback.path).absolutePath()).st_mode & 07777, mode_t(0700));
     }
 
     // What the restore window shows: the entries and the year total of a generation.

@@ -389,9 +389,22 @@ void TestDataFile::reads_data()
                    {},
                    u"a,b\r\nc\x1A"_s})
         << QString();
-    QTest::newRow("a blank line at the end is one empty item")
+    // Blank lines after the last record hold nothing; what follows them may still be cut.
+    QTest::newRow("a blank line at the end")
         << Header + Example + "\r\n"
-        << Status::Read << 1 << false << std::optional<qint32>(7000) << 0 << example << u"3行目"_s;
+        << Status::Read << 1 << true << std::optional<qint32>(7000) << 0 << example << QString();
+    QTest::newRow("two blank lines at the end")
+        << Header + Example + "\r\n\r\n"
+        << Status::Read << 1 << true << std::optional<qint32>(7000) << 0 << example << QString();
+    QTest::newRow("LF line ends, a blank line and blanks at the end")
+        << QByteArray(Header + Example).replace("\r\n", "\n") + "\n  \n"
+        << Status::Read << 1 << true << std::optional<qint32>(7000) << 0 << example << QString();
+    QTest::newRow("a blank line, then a record cut short")
+        << Header + Example + "\r\n\"00/03/01\",\"B\",\"1\"\r\n"
+        << Status::Read << 1 << false << std::optional<qint32>(7000) << 0 << example << u"4行目"_s;
+    QTest::newRow("a blank line, then a quote left open")
+        << Header + Example + "\r\n\r\n\"00/03/01\",\"memo\r\n"
+        << Status::Read << 1 << false << std::optional<qint32>(7000) << 0 << example << u"5行目"_s;
 }
 
 void TestDataFile::reads()

@@ -2,6 +2,7 @@
 // only the change being written, garbage and other versions are refused, a failing disk turns
 // recovery off without touching the diary, and left-over journals are found and put aside.
 
+#include "SmallFilesystem.h"
 #include "ledger/Ledger.h"
 #include "ledger/Registration.h"
 #include "ledger/Totals.h"
@@ -10,12 +11,14 @@
 #include "storage/Journal.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,7 +136,63 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+enum class LockCause { LiveRun, FullDisk, ReadOnly, NoRightToWrite };
+
+// A child process that starts a journal in `folder` and makes one change; killed at once, or
+// (stayAlive) left running until the caller kills it.
+pid_t runAJournal(const QString& folder, bool stayAlive)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        Journal j;
+        j.start(folder, u"1.10"_s);
+        j.appendChange(JournalChange{QDateTime::currentDateTimeUtc(), {1}, {}});
+        if (!stayAlive)
+            ::raise(SIGKILL);
+        const char done = 1;
+        if (::write(ready[1], &done, 1) != 1)
+            ::_exit(4);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char done = 0;
+    if (stayAlive && ::read(ready[0], &done, 1) != 1)
+        qWarning("the child that holds the journal did not start");
+    ::close(ready[0]);
+    if (!stayAlive)
+        ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// findLeftOver(folder) as a user who may read the folder but not write it: root gives up its
+// rights in a child process.
+qsizetype leftOverWithoutRights(const QString& folder)
+{
+    if (::geteuid() != 0) {
+        ::chmod(QFile::encodeName(folder).constData(), 0555);
+        const qsizetype n = Journal::findLeftOver(folder).size();
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        return n;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(100);
+        ::_exit(int(Journal::findLeftOver(folder).size()));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(LockCause)
 
 class TestJournal : public QObject {
     Q_OBJECT
@@ -438,6 +497,97 @@ private Q_SLOTS:
         QVERIFY(putFile(folder + u"/rokutama-1-1.journal"_s, readAll(aside)));
         const QString second = Journal::keepAside(folder + u"/rokutama-1-1.journal"_s);
         QVERIFY(!second.isEmpty() && second != aside && QFileInfo::exists(aside));
+    }
+
+    // A lock that cannot be taken for any reason but a run that still holds it (no room for
+    // a file, a file system turned read-only, a folder the user may no longer write) leaves
+    // the journal of a killed run to be offered.
+    void lockThatCannotBeTaken_data()
+    {
+        QTest::addColumn<LockCause>("cause");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("held by a live run") << LockCause::LiveRun << false;
+        QTest::newRow("full disk") << LockCause::FullDisk << true;
+        QTest::newRow("read-only file system") << LockCause::ReadOnly << true;
+        QTest::newRow("no right to write the folder") << LockCause::NoRightToWrite << true;
+    }
+    void lockThatCannotBeTaken()
+    {
+        QFETCH(LockCause, cause);
+        QFETCH(bool, offered);
+        const bool mounts = cause == LockCause::FullDisk || cause == LockCause::ReadOnly;
+        if (mounts && !canMount())
+            return runInUserNamespace("lockThatCannotBeTaken");
+        if (cause == LockCause::NoRightToWrite &&
+            qEnvironmentVariableIsSet("ROKUTAMA_TEST_IN_NAMESPACE"))
+            QSKIP("rights are not taken away in a user namespace");
+        const QString folder = m_tmp->filePath(u"state"_s);
+        QVERIFY(QDir().mkpath(folder));
+        std::unique_ptr<SmallFilesystem> fs;
+        if (mounts) {
+            fs = std::make_unique<SmallFilesystem>(folder);
+            if (!fs->mounted())
+                QSKIP("cannot mount a tmpfs here");
+        }
+        const pid_t child = runAJournal(folder, cause == LockCause::LiveRun);
+        QVERIFY(child > 0);
+        qsizetype found = -1;
+        switch (cause) {
+        case LockCause::LiveRun:
+            found = Journal::findLeftOver(folder).size();
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            // Once it has ended, its journal is offered.
+            QCOMPARE(Journal::findLeftOver(folder).size(), 1);
+            break;
+        case LockCause::FullDisk:
+            SmallFilesystem::fillUp(folder);
+            found = Journal::findLeftOver(folder).size();
+            break;
+        case LockCause::ReadOnly:
+            QVERIFY(fs->makeReadOnly());
+            found = Journal::findLeftOver(folder).size();
+            break;
+        case LockCause::NoRightToWrite:
+            ::chmod(QFile::encodeName(m_tmp->path()).constData(), 0755);
+            found = leftOverWithoutRights(folder);
+            break;
+        }
+        QCOMPARE(found, qsizetype(offered ? 1 : 0));
+    }
+
+    // The base file replaced since the journal began: by a file of other bytes (a save that
+    // holds the changes) the changes are not offered; saved again unchanged (by a run that
+    // did not see the journal) they still are.
+    void baseReplaced_data()
+    {
+        QTest::addColumn<int>("change");    // 0 none, 1 the same bytes again, 2 other bytes
+        QTest::addColumn<bool>("withHash"); // a journal of this program, or of one before it
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("file as it was") << 0 << true << false;
+        QTest::newRow("saved again, the same bytes") << 1 << true << false;
+        QTest::newRow("saved again, other bytes") << 2 << true << true;
+        QTest::newRow("older journal, saved again") << 1 << false << true;
+    }
+    void baseReplaced()
+    {
+        QFETCH(int, change);
+        QFETCH(bool, withHash);
+        QFETCH(bool, replaced);
+        Journal journal;
+        QVERIFY(journal.start(m_tmp->filePath(u"state"_s), u"1.10"_s));
+        journal.setBase(m_base);
+        QVERIFY(journal.appendChange(JournalChange{QDateTime::currentDateTimeUtc(), {0}, {}}));
+        Journal::Loaded loaded = Journal::load(journal.path());
+        QCOMPARE(loaded.baseHash.isEmpty(), false);
+        if (!withHash)
+            loaded.baseHash.clear();
+        QTest::qWait(5); // a later modification time
+        if (change > 0) {
+            QVERIFY(DataFile::write(m_base, sampleLedger(change == 1 ? 40 : 41)).ok());
+            QVERIFY(FileIdentity::of(m_base) != loaded.baseIdentity);
+        }
+        QCOMPARE(Journal::baseReplaced(loaded), replaced);
     }
 
     // Kill a writer at random points: every change whose append returned is recovered, and

@@ -2,18 +2,17 @@
 // failure is reported as a full disk or as another error as its cause was, and a retry goes
 // through. Also a real full filesystem, where Qt's own buffered writes run out of space.
 
+#include "SmallFilesystem.h"
 #include "TestFileOps.h"
 #include "reliability/SampleFiles.h"
 #include "storage/DataFile.h"
 #include "storage/NameListFile.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <cstring>
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace rokutama;
@@ -88,32 +87,6 @@ void startFrom(const QString& folder, const QString& path, const QByteArray& byt
         QFile::remove(folder + u'/' + entry);
     QVERIFY(putFile(path, bytes));
 }
-
-// Mounts a small tmpfs on a folder for as long as it lives.
-class SmallFilesystem {
-public:
-    explicit SmallFilesystem(const QString& folder) : m_folder(QFile::encodeName(folder))
-    {
-        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=64k") == 0;
-        m_error = errno;
-    }
-    ~SmallFilesystem()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    int error() const { return m_error; }
-    bool grow()
-    {
-        return ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_REMOUNT, "size=4m") == 0;
-    }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-    int m_error = 0;
-};
 
 } // namespace
 
@@ -261,29 +234,8 @@ void TestSaveFaults::realFullDisk_data()
 
 void TestSaveFaults::realFullDisk()
 {
-    if (::geteuid() != 0) {
-        // A user namespace makes this process root enough to mount a tmpfs.
-        if (qEnvironmentVariableIsSet("ROKUTAMA_IN_USER_NAMESPACE"))
-            QSKIP("no root in the user namespace either");
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"ROKUTAMA_IN_USER_NAMESPACE"_s, u"1"_s);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(u"unshare"_s,
-                    {u"-rm"_s, QCoreApplication::applicationFilePath(),
-                     u"realFullDisk:"_s + QString::fromLatin1(QTest::currentDataTag())});
-        if (!child.waitForStarted())
-            QSKIP("not root, and unshare cannot be started");
-        QVERIFY(child.waitForFinished(120000));
-        const QByteArray out = child.readAll();
-        if (out.contains("unshare failed") || out.contains("unshare:"))
-            QSKIP(qPrintable(u"not root, and no user namespace: "_s + QString::fromLocal8Bit(out)));
-        if (out.contains("SKIP"))
-            QSKIP(out.constData());
-        QVERIFY2(child.exitCode() == 0, out.constData());
-        return;
-    }
+    if (!canMount())
+        return runInUserNamespace("realFullDisk");
 
     QFETCH(Target, target);
     QFETCH(qsizetype, entries);
@@ -301,11 +253,7 @@ void TestSaveFaults::realFullDisk()
     QCOMPARE(fileBytes(path), v.oldBytes);
     QStringList expected{fileName(target)};
     if (fillUp) {
-        QFile filler(dir.filePath(u"filler"_s));
-        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(512, 'x');
-        while (filler.write(block) == block.size()) {
-        }
+        SmallFilesystem::fillUp(dir.path());
         expected.append(u"filler"_s);
     }
 

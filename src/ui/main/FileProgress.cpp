@@ -3,9 +3,11 @@
 #include "ui/Prompts.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QThread>
 
 namespace rokutama {
 
@@ -73,6 +75,8 @@ void FileProgress::setSlowDevice(SlowDevice hook)
 
 bool FileProgress::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Paint && m_dialog && watched == m_dialog.get())
+        m_drawn = true;
     if (!isInput(event->type()))
         return QObject::eventFilter(watched, event);
     // Only a request from outside (the window system, the user) is refused: a window the
@@ -113,8 +117,26 @@ void FileProgress::report(qint64 done, qint64 total)
                          ? static_cast<int>(qBound(qint64(0), done * Steps / total, qint64(Steps)))
                          : Steps;
     m_dialog->setValue(step);
+    if (m_dialog->isVisible() && !m_drawn)
+        drawShownDialog();
     if (slowDevice)
         slowDevice(*this);
+}
+
+// The dialog has just been shown, by setValue, while this thread is busy with the work: the
+// window system asks for its contents with events that would wait until the next report
+// (seconds apart on a slow disk), and the window would stay empty until then. They are taken
+// now, the user's input still left out.
+void FileProgress::drawShownDialog()
+{
+    static constexpr int LongestWaitMs = 1000;
+    const QDeadlineTimer deadline(LongestWaitMs);
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (m_drawn || deadline.hasExpired())
+            return;
+        QThread::msleep(1);
+    }
 }
 
 } // namespace rokutama

@@ -20,7 +20,8 @@ class Prompts;
 // click, shortcut, drop or request to close reaches any of its windows (a key or a click is
 // answered with the beep), so nothing can change the diary or start another command while the
 // file is being read or written. When the work takes longer than half a second a progress
-// dialog, labelled with the file's name, shows how far it has come; it cannot be dismissed.
+// dialog, labelled with the file's name, shows how far it has come, drawn the moment it shows;
+// it cannot be dismissed.
 class FileProgress : public QObject {
     Q_OBJECT
 public:
@@ -49,11 +50,13 @@ protected:
 
 private:
     void report(qint64 done, qint64 total);
+    void drawShownDialog();
 
     QWidget* m_parent;
     QString m_label;
     Prompts* m_prompts;
     std::unique_ptr<QProgressDialog> m_dialog;
+    bool m_drawn = false; // the dialog has been painted since it was shown
 };
 
 } // namespace rokutama

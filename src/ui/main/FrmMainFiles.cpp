@@ -202,7 +202,7 @@ void FrmMain::fstRead(ReadFrom mode, const QString& chosenPath)
         m_prompts.ok(this,
                      u"ファイルの一部が、そのままでは読み込めませんでした。\n"_s + path +
                          u"\n\n"_s + result.problem +
-                         u"\n\nこのファイルに上書き保存するときは、元のファイルを「"_s +
+                         u"\n\n上書き保存で中身が変わるときは、元のファイルを「"_s +
                          QFileInfo(path).fileName() + u".bak」として残します。"_s,
                      MessageTitles::saved(), Prompts::Icon::Exclamation);
     }
@@ -373,8 +373,7 @@ void FrmMain::offerRecovery()
         }
         // The file was replaced after the journal began: most likely the run ended right after
         // saving, and the file holds these changes already. Replaying them would add them twice.
-        if (!found.baseFile.isEmpty() && found.baseIdentity.known() &&
-            FileIdentity::of(found.baseFile) != found.baseIdentity) {
+        if (Journal::baseReplaced(found)) {
             const QString kept = Journal::keepAside(path);
             m_prompts.ok(this,
                          u"前回の変更の記録がありますが、そのあとファイルが書き換えられているため"
@@ -433,8 +432,9 @@ void FrmMain::restoreJournal(const Journal::Loaded& found, const QString& path)
     }
     const Journal::ReplayResult replayed = Journal::replay(found.changes, *m_ledger);
     m_history->setBase(m_state.dataFile);
-    m_history->journal().appendChanges(found.changes.first(replayed.applied));
-    Journal::remove(path);
+    // The old journal goes once this run's holds its changes (not on a full disk, say).
+    if (m_history->journal().appendChanges(found.changes.first(replayed.applied)))
+        Journal::remove(path);
     m_state.saveFlg = SaveFlag::Changed;
     ++m_state.changeCount;
     if (!found.saveFile.isEmpty() && m_state.dataFile.isEmpty())

@@ -4,7 +4,13 @@
 #include "MainWindowFixture.h"
 #include "ui/main/FileProgress.h"
 
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
 #include <QProgressDialog>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QThread>
 #include <QToolBar>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -92,6 +98,7 @@ private Q_SLOTS:
     void nothingReachesTheWindowDuringASave();
     void nothingReachesTheWindowDuringARead();
     void aSaveDoesNotCountForChangesMadeMeanwhile();
+    void progressWindowIsDrawnWhenItShows();
 };
 
 void TestBusyFiles::nothingReachesTheWindowDuringASave()
@@ -164,6 +171,73 @@ void TestBusyFiles::aSaveDoesNotCountForChangesMadeMeanwhile()
     FileProgress::setSlowDevice({});
     QVERIFY(changed);
     QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);
+}
+
+// On a slow disk the thread is busy until the next report, so nothing is drawn then: the
+// window's text and bar must be on the screen the moment it shows. What the window system
+// holds of it is grabbed right then, before any event is taken. A window system that asks for
+// a window's contents once it is shown (X) is needed to see it: under the offscreen platform
+// the test runs itself again in a virtual X screen.
+void TestBusyFiles::progressWindowIsDrawnWhenItShows()
+{
+    if (QGuiApplication::platformName() == u"offscreen"_s) {
+        if (QStandardPaths::findExecutable(u"xvfb-run"_s).isEmpty())
+            QSKIP("needs an X screen: xvfb-run is not installed");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(u"xvfb-run"_s, {u"-a"_s, u"-s"_s, u"-screen 0 1280x800x24"_s,
+                                    QCoreApplication::applicationFilePath(),
+                                    u"progressWindowIsDrawnWhenItShows"_s});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray out = child.readAll();
+        QVERIFY2(child.exitCode() == 0 && out.contains("PASS   : TestBusyFiles::progressWindow"),
+                 out.constData());
+        return;
+    }
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QImage seen;
+    QRect labelArea, barArea;
+    FileProgress::setSlowDevice([&](FileProgress& progress) {
+        QProgressDialog* dialog = progress.dialog();
+        if (!dialog->isVisible()) {
+            QThread::msleep(FileProgress::MinimumDurationMs + 100); // busy, taking no events
+            return;
+        }
+        if (!seen.isNull())
+            return;
+        seen = dialog->screen()->grabWindow(dialog->winId()).toImage();
+        const QLabel* label = dialog->findChild<QLabel*>();
+        const QProgressBar* bar = dialog->findChild<QProgressBar*>();
+        labelArea = QRect(label->mapTo(dialog, QPoint()), label->size());
+        barArea = QRect(bar->mapTo(dialog, QPoint()), bar->size());
+    });
+    {
+        FileProgress progress(&window, u"/some/folder/year.dat"_s);
+        const DataFile::Progress report = progress.callback();
+        for (qint64 done = 0; done <= 10 && seen.isNull(); ++done)
+            report(done * 100, 1000);
+    }
+    FileProgress::setSlowDevice({});
+    QVERIFY2(!seen.isNull(), "the progress window never showed");
+    // The label's text: pixels of more than one colour where it stands; the bar: its filled
+    // part in another colour than its empty part.
+    const auto colours = [&](const QRect& area) {
+        QSet<QRgb> found;
+        const QRect in = area.intersected(seen.rect());
+        for (int y = in.top(); y <= in.bottom(); ++y)
+            for (int x = in.left(); x <= in.right(); ++x)
+                found.insert(seen.pixel(x, y));
+        return found.size();
+    };
+    QVERIFY2(colours(labelArea) > 1, "the label is not drawn");
+    QVERIFY2(colours(barArea) > 2, "the bar is not drawn");
 }
 
 QTEST_MAIN(TestBusyFiles)

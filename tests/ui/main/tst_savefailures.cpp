@@ -22,6 +22,8 @@ private Q_SLOTS:
     void parafileThatCannotBeWrittenIsToldOnce();
     void pathTheNameListCannotHoldKeepsTheNames();
     void partlyReadFileIsKeptWhenSavedOver();
+    void endOfFileAsReadAndSaved_data();
+    void endOfFileAsReadAndSaved();
     void entryTheFileCannotHoldIsNamed();
     void undecodableBytesAreKept();
     void progressDialogNamesTheFile();
@@ -131,6 +133,63 @@ void TestSaveFailures::partlyReadFileIsKeptWhenSavedOver()
     QCOMPARE(f.prompts.messageTexts().constLast(), u"保存しました。"_s);
     QCOMPARE(f.readFile(u"year.dat.bak"_s), partly);
     QCOMPARE(f.readFile(u"year.dat"_s), exampleBytes());
+}
+
+void TestSaveFailures::endOfFileAsReadAndSaved_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("said"); // what the message names, or empty: no message
+    QTest::addColumn<bool>("changed"); // an entry registered before saving
+    const QByteArray cut =
+        "\"00/02/28\",\"ABC\",\"1\",\"2\",\"1\",\"7,001\",\"\",\"\",\"\",\"\"\r\n";
+    const QByteArray odd =
+        "\"00/03/01\",\"A\xa0\x80\",\"1\",\"2\",\"1\",\"7,001\",\"\",\"\",\"\",\"\",\"\","
+        "\"\",\"\",\"\"\r\n";
+    QTest::newRow("a blank line at the end") << exampleBytes() + "\r\n" << QString() << false;
+    QTest::newRow("two blank lines at the end") << exampleBytes() + "\r\n\r\n"
+                                                << QString() << false;
+    QTest::newRow("LF line ends, a blank line at the end")
+        << QByteArray(exampleBytes()).replace("\r\n", "\n") + "\n"
+        << QString() << false;
+    QTest::newRow("a blank line, then a record cut short")
+        << exampleBytes() + "\r\n" + cut << u"4行目からの最後の記録"_s << false;
+    QTest::newRow("bytes that do not decode, saved unchanged")
+        << exampleBytes() + odd << u"1か所"_s << false;
+    QTest::newRow("bytes that do not decode, saved changed")
+        << exampleBytes() + odd << u"1か所"_s << true;
+}
+
+// What the end of a file says when it is read, and that what the message promises of a save
+// over it holds: the original bytes are still there afterwards, as the file or as its .bak.
+void TestSaveFailures::endOfFileAsReadAndSaved()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, said);
+    QFETCH(bool, changed);
+    MainWindowFixture f;
+    f.writeFile(u"year.dat"_s, bytes);
+    f.writeFile(u"parafile"_s, parafileBytes(f.path(u"year.dat"_s), {}, {}));
+    f.start();
+    if (said.isEmpty()) {
+        QCOMPARE(f.prompts.messageTexts(), QStringList());
+    } else {
+        QCOMPARE(f.prompts.messages.size(), 1);
+        const QString text = f.prompts.messages[0].text;
+        QVERIFY2(text.contains(said) && text.contains(u"year.dat.bak"_s), qPrintable(text));
+    }
+    if (changed)
+        f.registerEntry(u"00/03/02"_s, u"5000"_s, {}, u"ABC"_s, u"XYZ"_s);
+    f.prompts.reset();
+    f.trigger("mwrite");
+    QCOMPARE(f.prompts.messageTexts(), QStringList{u"保存しました。"_s});
+    if (said.isEmpty()) {
+        QVERIFY(!f.exists(u"year.dat.bak"_s));
+        return;
+    }
+    if (changed)
+        QCOMPARE(f.readFile(u"year.dat.bak"_s), bytes);
+    else
+        QVERIFY(f.readFile(u"year.dat"_s) == bytes || f.readFile(u"year.dat.bak"_s) == bytes);
 }
 
 void TestSaveFailures::entryTheFileCannotHoldIsNamed()

@@ -120,9 +120,10 @@ void TestFrmGraph::everyBarIsDrawnOnceInTheColourOfItsSign()
     TestPrompts prompts;
     FrmGraph w(ledger, prompts);
     w.refresh();
-    w.resize(3700, 600); // several pixels a day
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Several pixels a day: larger than the screen, which a window is first placed within.
+    w.resize(3700, 600);
     if (perMonth)
         w.findChild<QRadioButton*>(u"OptMonth"_s)->click();
     QCOMPARE(w.perMonth(), perMonth);
@@ -203,9 +204,9 @@ void TestFrmGraph::pointingAtABarShowsItsText()
     TestPrompts prompts;
     FrmGraph w(ledger, prompts);
     w.refresh();
-    w.resize(1800, 600);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.resize(1800, 600); // larger than the screen, which a window is first placed within
     QAbstractSeries* axes = amountsSeries(w);
     QWidget* viewport = w.view()->viewport();
     const auto pointAt = [&](double x, double y) {

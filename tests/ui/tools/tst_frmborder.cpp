@@ -1,4 +1,5 @@
 #include "ui/DialogChecks.h"
+#include "ui/PasteWays.h"
 #include "ui/TestPrompts.h"
 #include "ui/tools/FrmBorder.h"
 
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void requiredInputs_data();
     void requiredInputs();
     void enterPressesOkAndCancelCloses();
+    void fullWidthNumbersTurnAscii_data();
+    void fullWidthNumbersTurnAscii();
     void namesAndWholeResult_data();
     void namesAndWholeResult();
 
@@ -190,6 +193,37 @@ void TestFrmBorder::enterPressesOkAndCancelCloses()
     QVERIFY(!w->isVisible());
     QCOMPARE(w->result(), int(QDialog::Rejected));
     QCOMPARE(w->hitText(), u"315"_s);
+}
+
+// The digits and the minus a Japanese input method types arrive in the boxes as ASCII, however
+// they are put in; the probability handed on to the jackpot table is ASCII too.
+void TestFrmBorder::fullWidthNumbersTurnAscii_data()
+{
+    QTest::addColumn<int>("way"); // a TypeWay, or 10 + a PasteWay
+    for (const TypeWay way : {TypeWay::Keys, TypeWay::InputMethod})
+        QTest::newRow(typeWayName(way)) << int(way);
+    for (const PasteWay way : {PasteWay::CtrlV, PasteWay::Menu, PasteWay::Drop})
+        QTest::newRow(pasteWayName(way)) << 10 + int(way);
+}
+
+void TestFrmBorder::fullWidthNumbersTurnAscii()
+{
+    QFETCH(int, way);
+    for (auto [name, text] :
+         {std::pair{"TxtHit", u"３１５"_s}, {"TxtRyo", u"２０００"_s}, {"TxtMny", u"－４"_s}}) {
+        box(name)->setFocus();
+        if (way >= 10)
+            pasteInto(box(name), text, PasteWay(way - 10));
+        else
+            typeInto(box(name), text, TypeWay(way));
+    }
+    QCOMPARE(box("TxtHit")->text(), u"315"_s);
+    QCOMPARE(box("TxtRyo")->text(), u"2000"_s);
+    QCOMPARE(box("TxtMny")->text(), u"-4"_s);
+    pressOk();
+    QCOMPARE(result()->text(), u"-39"_s);
+    QCOMPARE(w->hitText(), u"315"_s);
+    QCOMPARE(prompts.beeps, 0);
 }
 
 void TestFrmBorder::namesAndWholeResult_data()

@@ -123,11 +123,12 @@ void FrmSyukei1::CmdCancel_Click()
     reject();
 }
 
-// Writes the rows the ranking returns; the rows below keep their texts.
+// Ranks the names of the list and the diary's other names, and writes the rows the ranking
+// returns; the rows below keep their texts.
 void FrmSyukei1::rank(const QStringList& names, int field, const Column& nameLabels,
                       const Column& balanceLabels)
 {
-    const QList<RankRow> rows = bestTen(m_entries, names, field);
+    const QList<RankRow> rows = bestTen(m_entries, namesToRank(m_entries, names, field), field);
     for (qsizetype r = 0; r < rows.size() && r < 10; ++r) {
         const auto i = static_cast<std::size_t>(r);
         showFitted(balanceLabels[i], rows[r].balance);

@@ -108,11 +108,11 @@ FrmGraph::FrmGraph(const Ledger& ledger, Prompts& prompts, QWidget* owner,
 
     m_point = new QLabel(this);
     m_point->setObjectName(u"LblPoint"_s);
-    m_point->setAccessibleName(u"指している日"_s);
+    // No name of its own: the day and amounts it shows are its name.
     m_point->setMinimumHeight(m_point->fontMetrics().height());
     m_leftOut = new QLabel(this);
     m_leftOut->setObjectName(u"LblLeftOut"_s);
-    m_leftOut->setAccessibleName(u"数えていない件数"_s);
+    // No name of its own: what it says ("…は数えていません。") is its name.
     layout->addWidget(m_point);
     layout->addWidget(m_leftOut);
 

@@ -62,7 +62,7 @@ FrmBorder::FrmBorder(Prompts& prompts, QWidget* parent) : ProgramDialog(parent),
     placeLabel(u"１０００円当たりの理想回転数は"_s, twipsRect(240, 360, 2415, 255), frame1);
     LblBorder = placeLabel(QString(), twipsRect(2760, 330, 495, 255), frame1);
     LblBorder->setObjectName(u"LblBorder"_s);
-    LblBorder->setAccessibleName(u"１０００円当たりの理想回転数"_s);
+    setSpokenCaption(LblBorder, u"１０００円当たりの理想回転数"_s);
     LblBorder->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LblBorder->setFont(Fonts::msPGothic(12, true));
     QPalette blue = LblBorder->palette();

@@ -87,7 +87,7 @@ FrmKitai::FrmKitai(Prompts& prompts, const QString& ritu, QWidget* parent)
             value = placeLabel(QString(), twipsRect(3480, top, 615, 255), frame1, right);
         }
         value->setObjectName(names[i]);
-        value->setAccessibleName(spins[i] + u"回転の期待値"_s);
+        setSpokenCaption(value, spins[i] + u"回転の期待値"_s);
         m_chanceLabels[static_cast<std::size_t>(i)] = value;
     }
 

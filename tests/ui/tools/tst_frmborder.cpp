@@ -246,6 +246,8 @@ void TestFrmBorder::namesAndWholeResult()
     fill(hit, hit == u"315"_s ? u"2400"_s : u"1"_s, hit == u"315"_s ? u"2.5"_s : u"1000"_s);
     pressOk();
     QCOMPARE(result()->text(), shown);
+    // Said with its value.
+    QCOMPARE(result()->accessibleName(), u"１０００円当たりの理想回転数 "_s + shown);
     QVERIFY(QFontMetrics(result()->font()).horizontalAdvance(shown) <=
             result()->contentsRect().width());
     // It keeps its right edge, next to "回転です。".

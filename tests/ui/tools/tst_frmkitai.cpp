@@ -273,6 +273,11 @@ void TestFrmKitai::namesAndWholeResults()
     QCOMPARE(w->findChild<QLabel*>(u"Lbl400"_s)->accessibleName(), u"４００回転の期待値"_s);
     QCOMPARE(w->findChild<QPushButton*>(u"CmdOk"_s)->accessibleName(), u"OK"_s);
     compute(u"1"_s);
+    // Said with their values.
+    QCOMPARE(w->findChild<QLabel*>(u"Lbl50"_s)->accessibleName(), u"５０回転の期待値 100%"_s);
+    compute(u"315"_s);
+    QCOMPARE(w->findChild<QLabel*>(u"Lbl400"_s)->accessibleName(), u"４００回転の期待値 72%"_s);
+    compute(u"1"_s);
     for (const QString& name : chanceNames) {
         const QLabel* l = w->findChild<QLabel*>(name);
         QCOMPARE(l->text(), u"100%"_s);

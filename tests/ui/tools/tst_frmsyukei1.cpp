@@ -216,7 +216,8 @@ void TestFrmSyukei1::balanceKeepsItsRightEdge()
     QCOMPARE(window.findChild<QLabel*>(u"LblKsyusi0"_s)->text(), u"-2,147,483,641"_s);
 }
 
-// Every result label is named by its side, rank and column; the fixed texts by their captions.
+// Every result label is named by its side, rank and column, and then by what it shows; the
+// fixed texts by their captions.
 void TestFrmSyukei1::accessibleNames()
 {
     for (int r = 0; r < 10; ++r) {
@@ -231,9 +232,16 @@ void TestFrmSyukei1::accessibleNames()
         QCOMPARE(w->findChild<QLabel*>(u"LblKsyusi"_s + n)->accessibleName(),
                  u"機種別 "_s + rank + u"位 収支"_s);
     }
+    click(u"CmdTenbetu"_s);
+    click(u"CmdKishu"_s);
+    QCOMPARE(w->findChild<QLabel*>(u"LblTen1"_s)->accessibleName(), u"店別 2位 店名 Ｄ店"_s);
+    QCOMPARE(w->findChild<QLabel*>(u"LblSyusi3"_s)->accessibleName(), u"店別 4位 収支 -3,000"_s);
+    QCOMPARE(w->findChild<QLabel*>(u"LblKishu0"_s)->accessibleName(), u"機種別 1位 機種名 M1"_s);
+    QCOMPARE(w->findChild<QLabel*>(u"LblKsyusi1"_s)->accessibleName(), u"機種別 2位 収支 -5,000"_s);
+    QCOMPARE(w->findChild<QLabel*>(u"LblKishu2"_s)->accessibleName(), u"機種別 3位 機種名"_s);
     for (const QLabel* l : w->findChildren<QLabel*>()) {
         if (!l->text().isEmpty())
-            QVERIFY2(!l->accessibleName().isEmpty(), qPrintable(l->text()));
+            QVERIFY2(l->accessibleName().contains(l->text().trimmed()), qPrintable(l->text()));
     }
     QCOMPARE(w->findChild<QPushButton*>(u"CmdTenbetu"_s)->accessibleName(), u"店別集計"_s);
     QCOMPARE(w->findChild<QPushButton*>(u"CmdCancel"_s)->accessibleName(), u"閉じる"_s);

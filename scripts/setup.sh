@@ -8,7 +8,7 @@ what=${1:-test}
 # Building and running.
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-charts-dev qt6-translations-l10n libgl-dev
+  qt6-base-dev qt6-charts-dev qt6-svg-dev qt6-translations-l10n libgl-dev
   libqt6opengl6-dev   # only recommended by qt6-base-dev, but Qt Charts is found through it
   fonts-noto-cjk
 )

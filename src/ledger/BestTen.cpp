@@ -3,6 +3,7 @@
 #include "Money.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -90,6 +91,20 @@ QList<RankRow> bestTen(const LedgerStore& entries, const QStringList& names, int
         rows.append({slot.name, slot.sum == 0 ? QStringLiteral("0") : Money::grouped(slot.sum)});
     }
     return rows;
+}
+
+QStringList namesToRank(const LedgerStore& entries, const QStringList& listed, int field)
+{
+    QStringList names = listed;
+    QSet<QString> seen(listed.cbegin(), listed.cend());
+    for (qsizetype row = 0; row < entries.size(); ++row) {
+        const QString& name = entries.field(row, field);
+        if (name.isEmpty() || seen.contains(name))
+            continue;
+        seen.insert(name);
+        names.append(name);
+    }
+    return names;
 }
 
 } // namespace rokutama

@@ -25,4 +25,9 @@ struct RankRow {
 // sort leaves them. A name is shown when an entry matched it or its sum is not 0.
 QList<RankRow> bestTen(const LedgerStore& entries, const QStringList& names, int field);
 
+// The names to rank for field `field` (Tenmei or Kishu): the names of the list `listed`, in
+// its order, then every other non-empty name that the entries hold in that field, in the order
+// the entries first show each, so that a diary whose names are not in the list is ranked too.
+QStringList namesToRank(const LedgerStore& entries, const QStringList& listed, int field);
+
 } // namespace rokutama

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -23,6 +24,20 @@ bool FilteredLineEdit::digit(QChar c)
 bool FilteredLineEdit::digitOrSlash(QChar c)
 {
     return digit(c) || c == u'/';
+}
+
+QString FilteredLineEdit::narrowed(const QString& text, Narrowing narrowing)
+{
+    if (narrowing == Narrowing::None)
+        return text;
+    QString ascii = text;
+    for (QChar& c : ascii) {
+        if (c >= u'\uFF10' && c <= u'\uFF19')
+            c = QChar(u'0' + (c.unicode() - u'\uFF10'));
+        else if (narrowing == Narrowing::DigitsAndMinus && (c == u'\uFF0D' || c == u'\u2212'))
+            c = u'-';
+    }
+    return ascii;
 }
 
 FilteredLineEdit::FilteredLineEdit(Prompts& prompts, Admits admits, QWidget* parent)
@@ -76,12 +91,13 @@ bool FilteredLineEdit::admitsAll(const QString& text) const
     return true;
 }
 
-void FilteredLineEdit::insertAsTyped(const QString& text)
+void FilteredLineEdit::insertAsTyped(const QString& given)
 {
     if (isReadOnly() && !m_long.isLong())
         return;
     if (!releaseLongTextForEdit())
         return;
+    const QString text = narrowed(given, m_narrowing);
     QString taken;
     bool discarded = false;
     if (m_admits) {
@@ -153,6 +169,15 @@ void FilteredLineEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (const QString ascii = narrowed(event->text(), m_narrowing); ascii != event->text()) {
+        QKeyEvent narrowKey(event->type(), event->key(), event->modifiers(),
+                            event->nativeScanCode(), event->nativeVirtualKey(),
+                            event->nativeModifiers(), ascii, event->isAutoRepeat(),
+                            quint16(event->count()));
+        keyPressEvent(&narrowKey);
+        event->setAccepted(narrowKey.isAccepted());
+        return;
+    }
     const QString text = event->text();
     const bool types = !text.isEmpty() &&
                        !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
@@ -188,6 +213,28 @@ void FilteredLineEdit::keyPressEvent(QKeyEvent* event)
         }
     }
     QLineEdit::keyPressEvent(event);
+}
+
+// What an input method commits is narrowed and filtered as a paste is; its composing text is
+// left to it.
+void FilteredLineEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString commit = event->commitString();
+    QString taken = narrowed(commit, m_narrowing);
+    if (m_admits) {
+        const qsizetype before = taken.size();
+        taken.removeIf([this](QChar c) { return !m_admits(c); });
+        if (taken.size() != before)
+            m_prompts.beep();
+    }
+    if (taken == commit) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent narrowEvent(event->preeditString(), event->attributes());
+    narrowEvent.setCommitString(taken, event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&narrowEvent);
+    event->setAccepted(narrowEvent.isAccepted());
 }
 
 void FilteredLineEdit::mouseReleaseEvent(QMouseEvent* event)

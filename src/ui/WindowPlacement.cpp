@@ -16,11 +16,15 @@ void centreOuterFrame(QWidget* window)
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->geometry();
     const QSize outer = window->frameGeometry().size();
-    const int top = area.height() / 2 - outer.height() / 2;
-    const int left = area.width() / 2 - outer.width() / 2;
-    window->move(area.left() + left, area.top() + top);
+    const QRect placed = placedOnScreen(screen->geometry(), screen->availableGeometry(), outer);
+    if (placed.size() != outer) {
+        // Smaller than its least size where the screen has no room for that.
+        const QSize inner = window->size() - (outer - placed.size());
+        window->setMinimumSize(window->minimumSize().boundedTo(inner));
+        window->resize(inner);
+    }
+    window->move(placed.topLeft());
 }
 
 bool frameKnown(const QWidget* window)
@@ -94,6 +98,21 @@ private:
 };
 
 } // namespace
+
+QRect placedOnScreen(const QRect& screen, const QRect& available, const QSize& outer)
+{
+    const QRect area = available.isValid() ? available : screen;
+    const QSize size = outer.boundedTo(area.size());
+    QRect placed(QPoint(screen.left() + screen.width() / 2 - size.width() / 2,
+                        screen.top() + screen.height() / 2 - size.height() / 2),
+                 size);
+    // Within the free part: first its right and bottom edges, then its left and top.
+    placed.moveRight(qMin(placed.right(), area.right()));
+    placed.moveBottom(qMin(placed.bottom(), area.bottom()));
+    placed.moveLeft(qMax(placed.left(), area.left()));
+    placed.moveTop(qMax(placed.top(), area.top()));
+    return placed;
+}
 
 void centreOnScreen(QWidget* window)
 {

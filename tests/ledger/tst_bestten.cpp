@@ -71,6 +71,8 @@ private Q_SLOTS:
     void ranking();
     void byModel();
     void agreesWithTheLiteralSortOnLongLists();
+    void namesToRank_data();
+    void namesToRank();
 };
 
 void TestBestTen::ranking_data()
@@ -179,6 +181,51 @@ void TestBestTen::agreesWithTheLiteralSortOnLongLists()
         QCOMPARE(shown(bestTen(makeStore(entries), names, Tenmei)),
                  literalRanking(names, sums, matched));
     }
+}
+
+void TestBestTen::namesToRank_data()
+{
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("ranked");
+
+    QTest::newRow("no list: the diary's names as they first come")
+        << QStringList{} << QStringList{u"B|0|5"_s, u"A|0|9"_s, u"B|0|1"_s} << int(Tenmei)
+        << QStringList{u"B"_s, u"A"_s} << QStringList{u"A=9"_s, u"B=6"_s};
+    QTest::newRow("the list's names first, in its order, then the others")
+        << QStringList{u"C"_s, u"A"_s} << QStringList{u"D|0|1"_s, u"A|0|1"_s, u"E|0|1"_s}
+        << int(Tenmei)
+        << QStringList{u"C"_s, u"A"_s, u"D"_s, u"E"_s}
+        // Equal sums: the exchange sort over that order.
+        << QStringList{u"A=1"_s, u"D=1"_s, u"E=1"_s};
+    QTest::newRow("an empty name is not ranked")
+        << QStringList{u"A"_s} << QStringList{u"|0|100"_s, u"A|0|1"_s} << int(Tenmei)
+        << QStringList{u"A"_s} << QStringList{u"A=1"_s};
+    QTest::newRow("a name listed twice stays so, and is not added again")
+        << QStringList{u"A"_s, u"A"_s} << QStringList{u"A|0|3"_s} << int(Tenmei)
+        << QStringList{u"A"_s, u"A"_s} << QStringList{u"A=3"_s};
+    QTest::newRow("names that differ in width or a blank are other names")
+        << QStringList{u"abc"_s} << QStringList{u"ａｂｃ|0|2"_s, u"abc |0|4"_s} << int(Tenmei)
+        << QStringList{u"abc"_s, u"ａｂｃ"_s, u"abc "_s} << QStringList{u"abc =4"_s, u"ａｂｃ=2"_s};
+    QTest::newRow("models from the model field")
+        << QStringList{u"M9"_s} << QStringList{u"S|0|2|M2"_s, u"S|0|5|M1"_s} << int(Kishu)
+        << QStringList{u"M9"_s, u"M2"_s, u"M1"_s} << QStringList{u"M1=5"_s, u"M2=2"_s};
+}
+
+void TestBestTen::namesToRank()
+{
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, entries);
+    QFETCH(int, field);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, ranked);
+
+    const LedgerStore store = makeStore(entries);
+    const QStringList got = rokutama::namesToRank(store, listed, field);
+    QCOMPARE(got, names);
+    QCOMPARE(shown(bestTen(store, got, field)), ranked);
 }
 
 QTEST_GUILESS_MAIN(TestBestTen)

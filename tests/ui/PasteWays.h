@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -91,6 +93,33 @@ inline void pasteInto(QWidget* box, const QString& text, PasteWay way)
         QApplication::sendEvent(box, &drop);
         break;
     }
+    }
+}
+
+// The ways by which a typed text arrives: key presses that carry the characters (a keyboard
+// without input method, any character) and an input method's commit of a composed text.
+enum class TypeWay { Keys, InputMethod };
+
+inline const char* typeWayName(TypeWay way)
+{
+    return way == TypeWay::Keys ? "keys" : "input method";
+}
+
+inline void typeInto(QWidget* box, const QString& text, TypeWay way)
+{
+    if (way == TypeWay::InputMethod) {
+        QInputMethodEvent composing(text, {});
+        QApplication::sendEvent(box, &composing);
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(box, &commit);
+        return;
+    }
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &release);
     }
 }
 

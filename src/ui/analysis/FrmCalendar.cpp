@@ -71,7 +71,7 @@ FrmCalendar::FrmCalendar(const Ledger& ledger, std::function<int(const QDate&)> 
     m_total->setObjectName(u"LblMonth"_s);
     m_leftOut = new QLabel(this);
     m_leftOut->setObjectName(u"LblLeftOut"_s);
-    m_leftOut->setAccessibleName(u"数えていない件数"_s);
+    // No name of its own: what it says ("…は数えていません。") is its name.
     layout->addWidget(m_total);
     layout->addWidget(m_leftOut);
 

@@ -13,6 +13,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGraphicsLayout>
@@ -20,8 +21,10 @@
 #include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSvgGenerator>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -55,8 +58,9 @@ QAreaSeries* legendKey(const QString& name, const QColor& colour, QObject* paren
 
 } // namespace
 
-FrmGraph::FrmGraph(const Ledger& ledger, Prompts& prompts, QWidget* owner)
-    : AnalysisWindow(ledger, owner), m_prompts(prompts)
+FrmGraph::FrmGraph(const Ledger& ledger, Prompts& prompts, QWidget* owner,
+                   std::function<QString()> dataFile)
+    : AnalysisWindow(ledger, owner), m_prompts(prompts), m_dataFile(std::move(dataFile))
 {
     setObjectName(u"FrmGraph"_s);
     setWindowTitle(u"収支グラフ"_s);
@@ -71,16 +75,29 @@ FrmGraph::FrmGraph(const Ledger& ledger, Prompts& prompts, QWidget* owner)
     m_byMonth = new QRadioButton(u"月別(&M)"_s, this);
     m_byMonth->setObjectName(u"OptMonth"_s);
     m_byMonth->setAccessibleName(u"月別"_s);
+    auto* scaleCaption = new QLabel(u"画像の大きさ(&Z):"_s, this);
+    m_saveScale = new QComboBox(this);
+    m_saveScale->setObjectName(u"CmbSaveScale"_s);
+    m_saveScale->setAccessibleName(u"画像の大きさ"_s);
+    m_saveScale->addItem(u"画面と同じ"_s, 1);
+    m_saveScale->addItem(u"2倍"_s, 2);
+    m_saveScale->addItem(u"3倍"_s, 3);
+    scaleCaption->setBuddy(m_saveScale);
     m_save = new QPushButton(u"画像として保存(&S)..."_s, this);
     m_save->setObjectName(u"CmdSave"_s);
     m_save->setAccessibleName(u"画像として保存"_s);
     bar->addWidget(m_byDay);
     bar->addWidget(m_byMonth);
     bar->addStretch();
+    bar->addWidget(scaleCaption);
+    bar->addWidget(m_saveScale);
     bar->addWidget(m_save);
     layout->addLayout(bar);
 
     m_chart = newChart(font());
+    // The amounts on the axes read as every amount of the program does: "1,000,000".
+    m_chart->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+    m_chart->setLocalizeNumbers(true);
     m_view = new QChartView(m_chart, this);
     m_view->setObjectName(u"ChartBalance"_s);
     m_view->setAccessibleName(u"収支グラフ"_s);
@@ -91,11 +108,11 @@ FrmGraph::FrmGraph(const Ledger& ledger, Prompts& prompts, QWidget* owner)
 
     m_point = new QLabel(this);
     m_point->setObjectName(u"LblPoint"_s);
-    m_point->setAccessibleName(u"指している日"_s);
+    // No name of its own: the day and amounts it shows are its name.
     m_point->setMinimumHeight(m_point->fontMetrics().height());
     m_leftOut = new QLabel(this);
     m_leftOut->setObjectName(u"LblLeftOut"_s);
-    m_leftOut->setAccessibleName(u"数えていない件数"_s);
+    // No name of its own: what it says ("…は数えていません。") is its name.
     layout->addWidget(m_point);
     layout->addWidget(m_leftOut);
 
@@ -328,8 +345,11 @@ void FrmGraph::CmdSave_Click()
 {
     Prompts::FileRequest request;
     request.title = u"画像として保存"_s;
-    request.filter = u"PNG 画像(*.png)"_s;
+    request.filter = u"PNG 画像 (*.png);;SVG 画像 (*.svg)"_s;
     request.defaultSuffix = u"png"_s;
+    const QString open = m_dataFile ? m_dataFile() : QString();
+    if (!open.isEmpty())
+        request.folder = QFileInfo(open).absolutePath();
     request.name =
         u"収支グラフ%1.png"_s.arg(m_figures.year != 0 ? m_figures.year : Clock::today().year());
     QString path = m_prompts.saveFileName(this, request);
@@ -337,9 +357,38 @@ void FrmGraph::CmdSave_Click()
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += u".png"_s;
-    if (!m_view->grab().save(path, "PNG"))
+    if (!saveChart(path, m_saveScale->currentData().toInt()))
         m_prompts.ok(this, u"画像を保存できませんでした。"_s, MessageTitles::error(),
                      Prompts::Icon::Exclamation);
+}
+
+bool FrmGraph::saveChart(const QString& path, int scale) const
+{
+    // The chart as its scene paints it: at a larger size it is drawn anew, not enlarged.
+    const QRectF source(m_chart->scenePos(), m_chart->size());
+    const QSize size = m_chart->size().toSize();
+    if (QFileInfo(path).suffix().compare(u"svg"_s, Qt::CaseInsensitive) == 0) {
+        QSvgGenerator svg;
+        svg.setFileName(path);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(), size));
+        svg.setTitle(m_chart->title());
+        QPainter painter;
+        if (!painter.begin(&svg))
+            return false;
+        m_view->scene()->render(&painter, QRectF(QPointF(), size), source);
+        return painter.end();
+    }
+    QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(m_view->palette().color(QPalette::Window));
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        m_view->scene()->render(&painter, QRectF(QPointF(), size), source);
+    }
+    return image.save(path, "PNG");
 }
 
 } // namespace rokutama

@@ -5,7 +5,10 @@
 
 #include <QList>
 
+#include <functional>
+
 class QCategoryAxis;
+class QComboBox;
 class QChart;
 class QChartView;
 class QLineSeries;
@@ -22,11 +25,15 @@ class Prompts;
 // 収支グラフ: the balance of each day played (or each month) as bars, blue for a win and red for
 // a loss, and the running total as a line over the same axis of dates, with a grid line at
 // each month. Pointing at a bar or a point shows its date and amounts; 画像として保存 writes
-// the chart as a PNG picture. Only the days (at most 366) are drawn, never the entries.
+// the chart as a PNG picture, at its size on the screen or twice or three times that, or as
+// an SVG drawing, starting in the data file's folder. Only the days (at most 366) are drawn,
+// never the entries.
 class FrmGraph : public AnalysisWindow {
     Q_OBJECT
 public:
-    FrmGraph(const Ledger& ledger, Prompts& prompts, QWidget* owner = nullptr);
+    // `dataFile` gives the open data file's path, or the empty text.
+    FrmGraph(const Ledger& ledger, Prompts& prompts, QWidget* owner = nullptr,
+             std::function<QString()> dataFile = {});
 
     void refresh() override;
 
@@ -49,9 +56,14 @@ public:
     const GraphBars* barItem() const { return m_barItem; }
     QLineSeries* runningLine() const { return m_line; }
     QPushButton* CmdSave() const { return m_save; }
+    // How many times the chart's size on the screen a PNG picture is saved at: 1, 2 or 3.
+    QComboBox* CmbSaveScale() const { return m_saveScale; }
     QLabel* LblLeftOut() const { return m_leftOut; }
 
     void CmdSave_Click();
+    // Writes the chart to `path`: an SVG drawing when its suffix is "svg", else a PNG picture
+    // `scale` times its size on the screen. False when the file could not be written.
+    bool saveChart(const QString& path, int scale) const;
 
 private:
     void fitChart();
@@ -61,6 +73,7 @@ private:
     void pointed(double x, bool inside);
 
     Prompts& m_prompts;
+    std::function<QString()> m_dataFile;
     YearFigures m_figures;
     bool m_perMonth = false;
     QList<Bar> m_bars;
@@ -74,6 +87,7 @@ private:
     QChartView* m_view;
     QRadioButton* m_byDay;
     QRadioButton* m_byMonth;
+    QComboBox* m_saveScale;
     QPushButton* m_save;
     QLabel* m_point;
     QLabel* m_leftOut;

@@ -63,7 +63,7 @@ FrmStats::FrmStats(const Ledger& ledger, QWidget* owner) : AnalysisWindow(ledger
     m_year->setObjectName(u"LblYear"_s);
     m_leftOut = new QLabel(this);
     m_leftOut->setObjectName(u"LblLeftOut"_s);
-    m_leftOut->setAccessibleName(u"数えていない件数"_s);
+    // No name of its own: what it says ("…は数えていません。") is its name.
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(u"TabStats"_s);
     // Each page is a table with its own frame: the pages are not framed again. Qt hands the

@@ -3,6 +3,7 @@
 #include <QAbstractSeries>
 #include <QChart>
 #include <QGraphicsSceneHoverEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QVarLengthArray>
 
@@ -89,8 +90,11 @@ QRectF GraphBars::boundingRect() const
 void GraphBars::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     const QTransform& world = painter->worldTransform();
-    if (world.type() > QTransform::TxTranslate) {
-        // A turned or scaled view: the painter's own antialiased fills.
+    const QPaintEngine* engine = painter->paintEngine();
+    if (world.type() > QTransform::TxTranslate || !engine ||
+        engine->type() != QPaintEngine::Raster) {
+        // A turned or scaled view, or a drawing that is not a picture (an SVG file): the
+        // painter's own fills, a rectangle a bar.
         for (const Shown& bar : shown())
             painter->fillRect(bar.rect, bar.win ? m_win : m_loss);
         return;

@@ -18,7 +18,7 @@ AnalysisWindow* makeYearWindow(AnalysisMenu::Item item, QWidget* owner,
                                                         : FiguresCache::Year);
     switch (item) {
     case AnalysisMenu::Chart:
-        return new FrmGraph(context.ledger, context.prompts, owner);
+        return new FrmGraph(context.ledger, context.prompts, owner, context.dataFile);
     case AnalysisMenu::Calendar:
         return new FrmCalendar(context.ledger, context.selectDay, owner);
     case AnalysisMenu::Statistics:

@@ -31,6 +31,7 @@ EntryPanel::EntryPanel(Prompts& prompts, QWidget* parent) : QWidget(parent), m_p
     caption->setBuddy(txtgk);
     caption = addLabel(u"交換"_s, 2280, 600, 975, 255);
     TxtKokan = addBox(u"交換"_s, 2280, 840, 975, 300, true);
+    TxtKokan->setNarrowing(FilteredLineEdit::Narrowing::DigitsAndMinus);
     caption->setBuddy(TxtKokan);
     caption = addLabel(u"店　　名"_s, 3360, 600, 1770, 255);
     CmbTenmei = addCombo(u"店名"_s, 3360, 840, 1815, 300);
@@ -69,6 +70,7 @@ EntryPanel::EntryPanel(Prompts& prompts, QWidget* parent) : QWidget(parent), m_p
     for (FilteredLineEdit* box : {txtymd, txtgk}) {
         box->setAttribute(Qt::WA_InputMethodEnabled, false);
         box->setInputMethodHints(Qt::ImhDigitsOnly);
+        box->setNarrowing(FilteredLineEdit::Narrowing::Digits);
     }
 
     const QList<QWidget*> order = {txtymd,    txtgk,     TxtKokan,  CmbTenmei, CmbKishu,

@@ -2,17 +2,16 @@
 
 #include "BorderLine.h"
 #include "ToolLabels.h"
+#include "ui/FilteredLineEdit.h"
 #include "ui/Fonts.h"
+#include "ui/MessageTitles.h"
 #include "ui/Prompts.h"
 #include "ui/WindowPlacement.h"
-#include "ui/MessageTitles.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -20,14 +19,13 @@ namespace rokutama {
 
 namespace {
 
-QLineEdit* numberBox(const QString& name, const QString& caption, const QRect& place,
-                     QWidget* parent)
+QLineEdit* numberBox(Prompts& prompts, const QString& name, const QString& caption,
+                     const QRect& place, QWidget* parent)
 {
-    auto* box = new QLineEdit(parent);
+    auto* box = new FilteredLineEdit(prompts, nullptr, parent);
+    box->setNarrowing(FilteredLineEdit::Narrowing::DigitsAndMinus);
     box->setObjectName(name);
     box->setAccessibleName(caption);
-    // The toolkit's own limit (32,767) would cut a long text without a word.
-    box->setMaxLength(std::numeric_limits<int>::max());
     box->setGeometry(place);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     box->setFont(Fonts::msPGothic(9.75));
@@ -43,13 +41,15 @@ FrmBorder::FrmBorder(Prompts& prompts, QWidget* parent) : ProgramDialog(parent),
     setFixedSize(twips(4725), twips(3135));
 
     placeLabel(u"大当たり確率 ："_s, twipsRect(360, 480, 1335, 255), this);
-    TxtHit = numberBox(u"TxtHit"_s, u"大当たり確率"_s, twipsRect(1920, 450, 735, 285), this);
+    TxtHit =
+        numberBox(prompts, u"TxtHit"_s, u"大当たり確率"_s, twipsRect(1920, 450, 735, 285), this);
     placeLabel(u"分の１"_s, twipsRect(2760, 480, 735, 255), this);
     placeLabel(u"大当たり出玉 ："_s, twipsRect(360, 960, 1455, 255), this);
-    TxtRyo = numberBox(u"TxtRyo"_s, u"大当たり出玉"_s, twipsRect(1920, 930, 735, 285), this);
+    TxtRyo =
+        numberBox(prompts, u"TxtRyo"_s, u"大当たり出玉"_s, twipsRect(1920, 930, 735, 285), this);
     placeLabel(u"発 "_s, twipsRect(2760, 960, 495, 255), this);
     placeLabel(u"換金率         ："_s, twipsRect(360, 1440, 1215, 375), this);
-    TxtMny = numberBox(u"TxtMny"_s, u"換金率"_s, twipsRect(1920, 1410, 735, 285), this);
+    TxtMny = numberBox(prompts, u"TxtMny"_s, u"換金率"_s, twipsRect(1920, 1410, 735, 285), this);
     placeLabel(u"円"_s, twipsRect(2760, 1440, 495, 255), this);
 
     CmdOk = placeButton(u"CmdOk"_s, u"OK"_s, twipsRect(3480, 1080, 1095, 375), this);
@@ -62,7 +62,7 @@ FrmBorder::FrmBorder(Prompts& prompts, QWidget* parent) : ProgramDialog(parent),
     placeLabel(u"１０００円当たりの理想回転数は"_s, twipsRect(240, 360, 2415, 255), frame1);
     LblBorder = placeLabel(QString(), twipsRect(2760, 330, 495, 255), frame1);
     LblBorder->setObjectName(u"LblBorder"_s);
-    LblBorder->setAccessibleName(u"１０００円当たりの理想回転数"_s);
+    setSpokenCaption(LblBorder, u"１０００円当たりの理想回転数"_s);
     LblBorder->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LblBorder->setFont(Fonts::msPGothic(12, true));
     QPalette blue = LblBorder->palette();

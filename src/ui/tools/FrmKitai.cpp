@@ -5,9 +5,9 @@
 #include "ToolLabels.h"
 #include "ui/FilteredLineEdit.h"
 #include "ui/Fonts.h"
+#include "ui/MessageTitles.h"
 #include "ui/Prompts.h"
 #include "ui/WindowPlacement.h"
-#include "ui/MessageTitles.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +47,7 @@ FrmKitai::FrmKitai(Prompts& prompts, const QString& ritu, QWidget* parent)
                twipsRect(360, 240, 3855, 255), this);
     placeLabel(u"大当たり確率："_s, twipsRect(360, 880, 1215, 255), this);
     TxtRitu = new FilteredLineEdit(prompts, FilteredLineEdit::digitOrSlash, this);
+    TxtRitu->setNarrowing(FilteredLineEdit::Narrowing::Digits);
     TxtRitu->setObjectName(u"TxtRitu"_s);
     TxtRitu->setAccessibleName(u"大当たり確率"_s);
     TxtRitu->setGeometry(twipsRect(1680, 840, 735, 270));
@@ -86,7 +87,7 @@ FrmKitai::FrmKitai(Prompts& prompts, const QString& ritu, QWidget* parent)
             value = placeLabel(QString(), twipsRect(3480, top, 615, 255), frame1, right);
         }
         value->setObjectName(names[i]);
-        value->setAccessibleName(spins[i] + u"回転の期待値"_s);
+        setSpokenCaption(value, spins[i] + u"回転の期待値"_s);
         m_chanceLabels[static_cast<std::size_t>(i)] = value;
     }
 

@@ -58,17 +58,17 @@ FrmSyukei1::FrmSyukei1(const LedgerStore& entries, const QStringList& shops,
         placeLabel(rankText, twipsRect(360, top, 255, 255), this);
         LblTen[i] = placeLabel(QString(), twipsRect(720, top, 1575, 255), this);
         LblTen[i]->setObjectName(u"LblTen"_s + n);
-        LblTen[i]->setAccessibleName(u"店別 %1位 店名"_s.arg(r + 1));
+        setSpokenCaption(LblTen[i], u"店別 %1位 店名"_s.arg(r + 1));
         LblTen[i]->setFont(smallFont);
         LblSyusi[i] = balanceLabel(u"LblSyusi"_s + n, 3675, top, this);
-        LblSyusi[i]->setAccessibleName(u"店別 %1位 収支"_s.arg(r + 1));
+        setSpokenCaption(LblSyusi[i], u"店別 %1位 収支"_s.arg(r + 1));
 
         placeLabel(rankText, twipsRect(4320, top, 255, 255), this);
         LblKishu[i] = placeLabel(QString(), twipsRect(4680, top, 1695, 255), this);
         LblKishu[i]->setObjectName(u"LblKishu"_s + n);
-        LblKishu[i]->setAccessibleName(u"機種別 %1位 機種名"_s.arg(r + 1));
+        setSpokenCaption(LblKishu[i], u"機種別 %1位 機種名"_s.arg(r + 1));
         LblKsyusi[i] = balanceLabel(u"LblKsyusi"_s + n, 7635, top, this);
-        LblKsyusi[i]->setAccessibleName(u"機種別 %1位 収支"_s.arg(r + 1));
+        setSpokenCaption(LblKsyusi[i], u"機種別 %1位 収支"_s.arg(r + 1));
     }
 
     CmdTenbetu = placeButton(u"CmdTenbetu"_s, u"店別集計"_s, twipsRect(240, 4920, 1335, 375), this);
@@ -123,11 +123,12 @@ void FrmSyukei1::CmdCancel_Click()
     reject();
 }
 
-// Writes the rows the ranking returns; the rows below keep their texts.
+// Ranks the names of the list and the diary's other names, and writes the rows the ranking
+// returns; the rows below keep their texts.
 void FrmSyukei1::rank(const QStringList& names, int field, const Column& nameLabels,
                       const Column& balanceLabels)
 {
-    const QList<RankRow> rows = bestTen(m_entries, names, field);
+    const QList<RankRow> rows = bestTen(m_entries, namesToRank(m_entries, names, field), field);
     for (qsizetype r = 0; r < rows.size() && r < 10; ++r) {
         const auto i = static_cast<std::size_t>(r);
         showFitted(balanceLabels[i], rows[r].balance);

@@ -13,8 +13,9 @@ namespace rokutama {
 
 class LedgerStore;
 
-// The best-ten ranking of the shops and of the machine models by total balance. Reads the
-// entries and the two name lists it is given and changes nothing.
+// The best-ten ranking of the shops and of the machine models by total balance, over the names
+// of the lists and every other name the diary holds. Reads the entries and the two name lists
+// it is given and changes nothing.
 class FrmSyukei1 : public ProgramDialog {
     Q_OBJECT
 public:

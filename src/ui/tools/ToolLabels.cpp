@@ -8,7 +8,23 @@ namespace rokutama {
 
 namespace {
 constexpr char placeProperty[] = "rokutamaPlace";
+constexpr char captionProperty[] = "rokutamaSpokenCaption";
+
+void nameBySpokenCaption(QLabel* label)
+{
+    const QString caption = label->property(captionProperty).toString();
+    if (caption.isEmpty())
+        return;
+    const QString value = label->text().trimmed();
+    label->setAccessibleName(value.isEmpty() ? caption : caption + u' ' + value);
+}
 } // namespace
+
+void setSpokenCaption(QLabel* label, const QString& caption)
+{
+    label->setProperty(captionProperty, caption);
+    nameBySpokenCaption(label);
+}
 
 void showFitted(QLabel* label, const QString& text)
 {
@@ -18,6 +34,7 @@ void showFitted(QLabel* label, const QString& text)
         label->setProperty(placeProperty, place);
     }
     label->setText(text);
+    nameBySpokenCaption(label);
     const int extra = qMax(0, label->sizeHint().width() - place.width());
     QRect r = place;
     const Qt::Alignment h = label->alignment() & Qt::AlignHorizontal_Mask;

@@ -12,7 +12,12 @@ namespace rokutama {
 // as the window's fixed texts grow when it first shows: keeping its right edge when it is
 // right-aligned, its centre when centred, else its left edge; a shorter text later gives it
 // back its place.
+// A label that was given a spoken caption (setSpokenCaption) is named "caption text" as well.
 void showFitted(QLabel* label, const QString& text);
+
+// Names a label that shows a value by what the value is: "caption" while it shows nothing,
+// "caption value" once showFitted() has given it one, so that a screen reader says both.
+void setSpokenCaption(QLabel* label, const QString& caption);
 
 // Gives every label, button and group frame of `window` that has no accessible name yet its
 // caption as its name, so that a screen reader can say what each thing is.

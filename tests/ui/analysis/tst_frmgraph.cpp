@@ -9,11 +9,18 @@
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
+#include <QXmlStreamReader>
 
 #include <cmath>
 
@@ -54,6 +61,9 @@ private Q_SLOTS:
     void everyBarIsDrawnOnceInTheColourOfItsSign();
     void pointingAtABarShowsItsText();
     void chartLooksAsItsThemePaintsIt();
+    void amountsOnTheAxesAreGrouped();
+    void savesAtALargerSizeOrAsADrawing_data();
+    void savesAtALargerSizeOrAsADrawing();
 
 private:
     // The bars' series of reference: the legend's key of the wins, on the dates and amounts.
@@ -120,9 +130,10 @@ void TestFrmGraph::everyBarIsDrawnOnceInTheColourOfItsSign()
     TestPrompts prompts;
     FrmGraph w(ledger, prompts);
     w.refresh();
-    w.resize(3700, 600); // several pixels a day
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Several pixels a day: larger than the screen, which a window is first placed within.
+    w.resize(3700, 600);
     if (perMonth)
         w.findChild<QRadioButton*>(u"OptMonth"_s)->click();
     QCOMPARE(w.perMonth(), perMonth);
@@ -203,9 +214,9 @@ void TestFrmGraph::pointingAtABarShowsItsText()
     TestPrompts prompts;
     FrmGraph w(ledger, prompts);
     w.refresh();
-    w.resize(1800, 600);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.resize(1800, 600); // larger than the screen, which a window is first placed within
     QAbstractSeries* axes = amountsSeries(w);
     QWidget* viewport = w.view()->viewport();
     const auto pointAt = [&](double x, double y) {
@@ -257,6 +268,130 @@ void TestFrmGraph::chartLooksAsItsThemePaintsIt()
     w.chart()->setBackgroundBrush(theme.backgroundBrush());
     QCoreApplication::processEvents();
     QCOMPARE(w.view()->grab().toImage(), plain);
+}
+
+// The texts on the chart's value axes that are amounts: every text of the scene that reads as
+// a number, with or without separators.
+static QStringList amountLabels(const FrmGraph& w)
+{
+    static const QRegularExpression number(u"^-?[0-9][0-9,]*$"_s);
+    QStringList labels;
+    for (QGraphicsItem* item : w.view()->scene()->items()) {
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+            if (number.match(text->toPlainText()).hasMatch())
+                labels << text->toPlainText();
+    }
+    return labels;
+}
+
+void TestFrmGraph::amountsOnTheAxesAreGrouped()
+{
+    // A day won by 1,200,000 and one lost by 700,000: both scales run past a million.
+    Ledger ledger;
+    ledger.replace(storeOf({makeEntry(u"00/01/02"_s, u"0"_s, u"1200000"_s),
+                            makeEntry(u"00/01/03"_s, u"700000"_s, u"0"_s)}));
+    TestPrompts prompts;
+    FrmGraph w(ledger, prompts);
+    w.refresh();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+    const QStringList labels = amountLabels(w);
+    QVERIFY2(labels.contains(u"1,000,000"_s), qPrintable(labels.join(u' ')));
+    QVERIFY2(labels.contains(u"-500,000"_s), qPrintable(labels.join(u' ')));
+    static const QRegularExpression grouped(u"^-?[0-9]{1,3}(,[0-9]{3})*$"_s);
+    for (const QString& label : labels)
+        QVERIFY2(grouped.match(label).hasMatch(), qPrintable(label));
+}
+
+void TestFrmGraph::savesAtALargerSizeOrAsADrawing_data()
+{
+    QTest::addColumn<int>("choice"); // the item of 画像の大きさ
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("scale"); // 0: an SVG drawing
+    QTest::newRow("PNG at the size on the screen") << 0 << u"chart.png"_s << 1;
+    QTest::newRow("PNG at twice the size") << 1 << u"chart"_s << 2;
+    QTest::newRow("PNG at three times the size") << 2 << u"chart.png"_s << 3;
+    QTest::newRow("SVG") << 0 << u"chart.svg"_s << 0;
+    QTest::newRow("SVG whatever the size chosen") << 2 << u"chart.SVG"_s << 0;
+}
+
+void TestFrmGraph::savesAtALargerSizeOrAsADrawing()
+{
+    QFETCH(int, choice);
+    QFETCH(QString, name);
+    QFETCH(int, scale);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(u"diary"_s));
+    const QString dataFile = dir.filePath(u"diary/2000.dat"_s);
+    // Two wins and a loss.
+    Ledger ledger;
+    ledger.replace(storeOf({makeEntry(u"00/01/02"_s, u"1000"_s, u"5000"_s),
+                            makeEntry(u"00/01/03"_s, u"3000"_s, u"0"_s),
+                            makeEntry(u"00/02/05"_s, u"1000"_s, u"2000"_s)}));
+    TestPrompts prompts;
+    FrmGraph w(ledger, prompts, nullptr, [dataFile] { return dataFile; });
+    w.refresh();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+    w.CmbSaveScale()->setCurrentIndex(choice);
+    prompts.fileNames.enqueue(dir.filePath(name));
+    QTest::mouseClick(w.CmdSave(), Qt::LeftButton);
+    QCOMPARE(prompts.fileDialogs.size(), 1);
+    QCOMPARE(prompts.fileDialogs[0].request.folder, QFileInfo(dataFile).absolutePath());
+    QVERIFY(prompts.fileDialogs[0].request.filter.contains(u"(*.svg)"_s));
+    QVERIFY(prompts.messages.isEmpty());
+    const QString saved =
+        dir.filePath(QFileInfo(name).suffix().isEmpty() ? name + u".png"_s : name);
+    const QSize size = w.chart()->size().toSize();
+
+    if (scale != 0) {
+        const QImage picture(saved, "PNG");
+        QCOMPARE(picture.size(), size * scale);
+        // Drawn anew at that size, not enlarged: a bar's edge stays as sharp as on the screen.
+        const QRectF bar = w.barItem()->shown().constFirst().rect;
+        const QPointF inside = (bar.center() - w.chart()->scenePos()) * scale;
+        QCOMPARE(seen(picture.pixelColor(inside.toPoint())), Seen::Win);
+        return;
+    }
+    // A drawing that parses, of the chart's size, that holds each bar as a shape of its colour.
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader svg(&file);
+    const auto colourName = [&](const char* series) {
+        for (QAbstractSeries* s : w.chart()->series())
+            if (s->name() == QString::fromUtf8(series))
+                return static_cast<QAreaSeries*>(s)->color().name();
+        return QString();
+    };
+    const QString win = colourName("勝ち"), loss = colourName("負け（赤字）");
+    QVERIFY(!win.isEmpty() && !loss.isEmpty());
+    int wins = 0, losses = 0;
+    bool sized = false;
+    QStringList fills; // the fill of each group the reader is in
+    while (!svg.atEnd()) {
+        const QXmlStreamReader::TokenType token = svg.readNext();
+        if (token == QXmlStreamReader::EndElement && svg.name() == u"g"_s)
+            fills.removeLast();
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = svg.attributes();
+        if (svg.name() == u"svg"_s)
+            sized = a.value(u"viewBox"_s) == u"0 0 %1 %2"_s.arg(size.width()).arg(size.height());
+        if (svg.name() == u"g"_s)
+            fills.append(a.hasAttribute(u"fill"_s) ? a.value(u"fill"_s).toString()
+                                                   : fills.value(fills.size() - 1));
+        if (svg.name() == u"rect"_s && !fills.isEmpty()) {
+            wins += fills.constLast() == win;
+            losses += fills.constLast() == loss;
+        }
+    }
+    QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
+    QVERIFY(sized);
+    // Each bar a rectangle, and the legend's key of each colour one more.
+    QCOMPARE(wins, 2 + 1);
+    QCOMPARE(losses, 1 + 1);
 }
 
 QTEST_MAIN(TestFrmGraph)

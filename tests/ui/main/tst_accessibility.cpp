@@ -2,6 +2,7 @@
 // main window and in every window it opens, has an accessible name.
 #include "MainWindowFixture.h"
 #include "ledger/Ledger.h"
+#include "ledger/LedgerFixture.h"
 #include "ledger/LedgerStore.h"
 #include "storage/DataFile.h"
 #include "ui/analysis/FrmCalendar.h"
@@ -22,9 +23,13 @@
 #include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QToolBar>
 
 #include <functional>
@@ -111,6 +116,48 @@ std::unique_ptr<QWidget> analysisWindow(const QString& name, TestPrompts& prompt
     return w;
 }
 
+// The labels of `window` that show a text a screen reader does not say: each showing label
+// whose accessible name does not hold its text (without the mnemonic's "&" and the blanks
+// around it).
+QStringList unspokenLabels(QWidget* window)
+{
+    QStringList unspoken;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(window))
+            continue;
+        QString text = Qt::mightBeRichText(label->text())
+                           ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                           : label->text();
+        if (label->buddy())
+            text.remove(u'&');
+        text = text.trimmed();
+        if (!text.isEmpty() && !accessibleName(label).contains(text))
+            unspoken.append(
+                u"%1: \"%2\" named \"%3\""_s.arg(label->objectName(), text, accessibleName(label)));
+    }
+    return unspoken;
+}
+
+// A diary of a year with a win, a loss and an entry whose amounts are not numbers (which the
+// year windows say they left out), kept as a data file too.
+struct ValuesDiary {
+    QTemporaryDir dir;
+    QString file = dir.filePath(u"2000.dat"_s);
+    Ledger ledger;
+    ValuesDiary()
+    {
+        PlayRecord win = test::makeEntry(u"00/02/27"_s, u"5000"_s, u"12000"_s);
+        win.field(Tenmei) = u"ABC"_s;
+        win.field(Kishu) = u"XYZ"_s;
+        PlayRecord loss = test::makeEntry(u"00/02/28"_s, u"5000"_s, u"0"_s);
+        loss.field(Tenmei) = u"DEF"_s;
+        loss.field(Kishu) = u"XYZ"_s;
+        ledger.replace(
+            test::storeOf({win, loss, test::makeEntry(u"00/03/01"_s, u"abc"_s, u"0"_s)}));
+        DataFile::write(file, ledger.store());
+    }
+};
+
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -120,6 +167,8 @@ private Q_SLOTS:
     void namesFollowWhatIsShown();
     void otherWindowsControlsAreNamed_data();
     void otherWindowsControlsAreNamed();
+    void shownValuesAreSpoken_data();
+    void shownValuesAreSpoken();
 };
 
 void TestAccessibility::mainWindowControlsAreNamed()
@@ -210,6 +259,80 @@ void TestAccessibility::otherWindowsControlsAreNamed()
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const QStringList unnamed = unnamedControls(w.get());
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));
+}
+
+void TestAccessibility::shownValuesAreSpoken_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const char* name : {"FrmMain", "FrmBorder", "FrmKitai", "FrmSyukei1", "FrmHelp", "FrmVer",
+                             "FrmGraph", "FrmCalendar", "FrmStats", "FrmYears"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Every window, filled with values as a player fills it, says every text it shows.
+void TestAccessibility::shownValuesAreSpoken()
+{
+    QFETCH(QString, window);
+    if (window == u"FrmMain"_s) {
+        MainWindowFixture f;
+        f.writeFile(u"2000.dat"_s, exampleBytes());
+        f.writeFile(u"parafile"_s, parafileBytes(f.path(u"2000.dat"_s), {"ABC"}, {"XYZ"}));
+        FrmMain& frm = f.start();
+        const QStringList unspoken = unspokenLabels(&frm);
+        QVERIFY2(unspoken.isEmpty(), qPrintable(unspoken.join(u", "_s)));
+        return;
+    }
+    TestPrompts prompts;
+    ValuesDiary diary;
+    std::unique_ptr<QWidget> w;
+    if (window == u"FrmBorder"_s)
+        w = std::make_unique<FrmBorder>(prompts);
+    else if (window == u"FrmKitai"_s)
+        w = std::make_unique<FrmKitai>(prompts, u"315.5"_s);
+    else if (window == u"FrmSyukei1"_s)
+        w = std::make_unique<FrmSyukei1>(diary.ledger.store(), QStringList{u"ABC"_s},
+                                         QStringList{u"XYZ"_s});
+    else if (window == u"FrmHelp"_s)
+        w = std::make_unique<FrmHelp>();
+    else if (window == u"FrmVer"_s)
+        w = std::make_unique<FrmVer>();
+    else if (window == u"FrmGraph"_s)
+        w = std::make_unique<FrmGraph>(diary.ledger, prompts);
+    else if (window == u"FrmCalendar"_s)
+        w = std::make_unique<FrmCalendar>(diary.ledger, [](const QDate&) { return 0; });
+    else if (window == u"FrmStats"_s)
+        w = std::make_unique<FrmStats>(diary.ledger);
+    else
+        w = std::make_unique<FrmYears>(diary.ledger, prompts, [&diary] { return diary.file; });
+    if (auto* year = dynamic_cast<AnalysisWindow*>(w.get()))
+        year->refresh();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+
+    const auto click = [&](const char* name) {
+        auto* button = w->findChild<QPushButton*>(QLatin1StringView(name));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    if (window == u"FrmBorder"_s) {
+        for (auto [name, text] :
+             {std::pair{"TxtHit", "315"}, {"TxtRyo", "2400"}, {"TxtMny", "2.5"}})
+            QTest::keyClicks(w->findChild<QLineEdit*>(QLatin1StringView(name)),
+                             QLatin1StringView(text));
+        click("CmdOk");
+    } else if (window == u"FrmKitai"_s) {
+        click("CmdOk");
+    } else if (window == u"FrmSyukei1"_s) {
+        click("CmdTenbetu");
+        click("CmdKishu");
+    } else if (auto* graph = dynamic_cast<FrmGraph*>(w.get())) {
+        Q_EMIT graph->runningLine()->hovered(QPointF(57.5, 7000), true); // February 27th
+        QVERIFY(!graph->shownPointText().isEmpty());
+    }
+    QCoreApplication::processEvents();
+    const QStringList unspoken = unspokenLabels(w.get());
+    QVERIFY2(unspoken.isEmpty(), qPrintable(unspoken.join(u", "_s)));
 }
 
 QTEST_MAIN(TestAccessibility)

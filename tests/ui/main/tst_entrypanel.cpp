@@ -24,6 +24,8 @@ private Q_SLOTS:
     void pasteObeysKeyFilters_data();
     void pasteObeysKeyFilters();
     void pasteIntoDateBoxIsCutAtEight();
+    void fullWidthDigitsTurnAscii_data();
+    void fullWidthDigitsTurnAscii();
     void editingKeysAndUndoAfterPaste();
     void loadedTextsStayUnfiltered();
     void longPastesAreTakenWhole_data();
@@ -151,7 +153,7 @@ void TestEntryPanel::pasteObeysKeyFilters_data()
     const QList<Case> cases = {
         {"letters", u"abc"_s, QString(), QString()},
         {"grouped amount", u"1,000"_s, u"1000"_s, u"1000"_s},
-        {"full-width digits", u"１２３"_s, QString(), QString()},
+        {"full-width letters", u"ａｂ"_s, QString(), QString()},
         {"decimal point", u"1.5"_s, u"15"_s, u"15"_s},
         {"slash and letter", u"12/3a"_s, u"12/3"_s, u"123"_s},
         {"line break", u"12\n3"_s, u"123"_s, u"123"_s},
@@ -187,6 +189,60 @@ void TestEntryPanel::pasteObeysKeyFilters()
     box->setFocus();
     pasteInto(box, pasted, way);
     QCOMPARE(box->text(), shown);
+    QCOMPARE(f.prompts.beeps, beeps);
+}
+
+// The digits a Japanese input method types, and its minus in the exchange box where a minus
+// may stand, arrive as ASCII however they are put in; what the filters refuse still beeps.
+void TestEntryPanel::fullWidthDigitsTurnAscii_data()
+{
+    QTest::addColumn<int>("box"); // 0 date, 1 investment, 2 exchange
+    QTest::addColumn<int>("way"); // a TypeWay, or 10 + a PasteWay
+    QTest::addColumn<QString>("put");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("beeps");
+    struct Case {
+        const char* name;
+        int box;
+        QString put, shown;
+        int beeps;
+    };
+    const QList<Case> cases = {
+        {"date", 0, u"００/０２/２７"_s, u"00/02/27"_s, 0},
+        {"investment", 1, u"１２０００"_s, u"12000"_s, 0},
+        {"investment refuses a full-width minus", 1, u"－５"_s, u"5"_s, 1},
+        {"exchange", 2, u"１２０００"_s, u"12000"_s, 0},
+        {"exchange, full-width minus", 2, u"－３５００"_s, u"-3500"_s, 0},
+        {"exchange, minus sign", 2, u"−７"_s, u"-7"_s, 0},
+    };
+    for (const Case& c : cases) {
+        for (const TypeWay way : {TypeWay::Keys, TypeWay::InputMethod})
+            QTest::addRow("%s, %s", c.name, typeWayName(way))
+                << c.box << int(way) << c.put << c.shown << c.beeps;
+        for (const PasteWay way : {PasteWay::CtrlV, PasteWay::Drop})
+            QTest::addRow("%s, %s", c.name, pasteWayName(way))
+                << c.box << 10 + int(way) << c.put << c.shown << c.beeps;
+    }
+}
+
+void TestEntryPanel::fullWidthDigitsTurnAscii()
+{
+    QFETCH(int, box);
+    QFETCH(int, way);
+    QFETCH(QString, put);
+    QFETCH(QString, shown);
+    QFETCH(int, beeps);
+    MainWindowFixture f;
+    f.start();
+    FilteredLineEdit* boxes[] = {f.panel().txtymd, f.panel().txtgk, f.panel().TxtKokan};
+    FilteredLineEdit* target = boxes[box];
+    target->clear();
+    target->setFocus();
+    if (way >= 10)
+        pasteInto(target, put, PasteWay(way - 10));
+    else
+        typeInto(target, put, TypeWay(way));
+    QCOMPARE(target->text(), shown);
     QCOMPARE(f.prompts.beeps, beeps);
 }
 
@@ -245,10 +301,12 @@ void TestEntryPanel::loadedTextsStayUnfiltered()
     PlayRecord r;
     r.field(Ymd) = u"2000/02/27"_s;
     r.field(Toshi) = u"5,000円"_s;
+    r.field(Kokan) = u"１２０００"_s;
     r.field(Memo) = u"a\r\nb"_s;
     f.panel().showRecord(r);
     QCOMPARE(f.panel().txtymd->text(), u"2000/02/27"_s);
     QCOMPARE(f.panel().txtgk->text(), u"5,000円"_s);
+    QCOMPARE(f.panel().TxtKokan->text(), u"１２０００"_s);
     const PanelTexts t = f.panel().texts();
     QCOMPARE(t.ymd, u"2000/02/27"_s);
     QCOMPARE(t.toshi, u"5,000円"_s);

@@ -1,4 +1,5 @@
 #include "ui/DialogChecks.h"
+#include "ui/PasteWays.h"
 #include "ui/TestPrompts.h"
 #include "ui/tools/FrmBorder.h"
 
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void requiredInputs_data();
     void requiredInputs();
     void enterPressesOkAndCancelCloses();
+    void fullWidthNumbersTurnAscii_data();
+    void fullWidthNumbersTurnAscii();
     void namesAndWholeResult_data();
     void namesAndWholeResult();
 
@@ -192,6 +195,37 @@ void TestFrmBorder::enterPressesOkAndCancelCloses()
     QCOMPARE(w->hitText(), u"315"_s);
 }
 
+// The digits and the minus a Japanese input method types arrive in the boxes as ASCII, however
+// they are put in; the probability handed on to the jackpot table is ASCII too.
+void TestFrmBorder::fullWidthNumbersTurnAscii_data()
+{
+    QTest::addColumn<int>("way"); // a TypeWay, or 10 + a PasteWay
+    for (const TypeWay way : {TypeWay::Keys, TypeWay::InputMethod})
+        QTest::newRow(typeWayName(way)) << int(way);
+    for (const PasteWay way : {PasteWay::CtrlV, PasteWay::Menu, PasteWay::Drop})
+        QTest::newRow(pasteWayName(way)) << 10 + int(way);
+}
+
+void TestFrmBorder::fullWidthNumbersTurnAscii()
+{
+    QFETCH(int, way);
+    for (auto [name, text] :
+         {std::pair{"TxtHit", u"３１５"_s}, {"TxtRyo", u"２０００"_s}, {"TxtMny", u"－４"_s}}) {
+        box(name)->setFocus();
+        if (way >= 10)
+            pasteInto(box(name), text, PasteWay(way - 10));
+        else
+            typeInto(box(name), text, TypeWay(way));
+    }
+    QCOMPARE(box("TxtHit")->text(), u"315"_s);
+    QCOMPARE(box("TxtRyo")->text(), u"2000"_s);
+    QCOMPARE(box("TxtMny")->text(), u"-4"_s);
+    pressOk();
+    QCOMPARE(result()->text(), u"-39"_s);
+    QCOMPARE(w->hitText(), u"315"_s);
+    QCOMPARE(prompts.beeps, 0);
+}
+
 void TestFrmBorder::namesAndWholeResult_data()
 {
     QTest::addColumn<QString>("hit");
@@ -212,6 +246,8 @@ void TestFrmBorder::namesAndWholeResult()
     fill(hit, hit == u"315"_s ? u"2400"_s : u"1"_s, hit == u"315"_s ? u"2.5"_s : u"1000"_s);
     pressOk();
     QCOMPARE(result()->text(), shown);
+    // Said with its value.
+    QCOMPARE(result()->accessibleName(), u"１０００円当たりの理想回転数 "_s + shown);
     QVERIFY(QFontMetrics(result()->font()).horizontalAdvance(shown) <=
             result()->contentsRect().width());
     // It keeps its right edge, next to "回転です。".

@@ -180,7 +180,8 @@ void TestFrmKitai::keyFilter_data()
     QTest::newRow("digits and slash") << u"0123456789/"_s << u"0123456789/"_s << 0;
     QTest::newRow("letters") << u"1a2Z"_s << u"12"_s << 2;
     QTest::newRow("blank, minus, point") << u" -3.5"_s << u"35"_s << 3;
-    QTest::newRow("full-width digit") << u"３1"_s << u"1"_s << 1;
+    QTest::newRow("full-width digits turn ASCII") << u"３1５"_s << u"315"_s << 0;
+    QTest::newRow("full-width letter and minus") << u"ａ1－"_s << u"1"_s << 2;
 }
 
 void TestFrmKitai::keyFilter()
@@ -244,7 +245,8 @@ void TestFrmKitai::pasteObeysKeyFilter_data()
         QTest::addRow("%s: digits and slash", name) << way << u"1/315"_s << u"1/315"_s << 0;
         QTest::addRow("%s: letters", name) << way << u"abc"_s << QString() << 1;
         QTest::addRow("%s: grouped", name) << way << u"1,000"_s << u"1000"_s << 1;
-        QTest::addRow("%s: full-width", name) << way << u"３１５"_s << QString() << 1;
+        QTest::addRow("%s: full-width digits", name) << way << u"３/１５"_s << u"3/15"_s << 0;
+        QTest::addRow("%s: full-width letters", name) << way << u"ａｂ"_s << QString() << 1;
         QTest::addRow("%s: point", name) << way << u"31.5"_s << u"315"_s << 1;
     }
 }
@@ -270,6 +272,11 @@ void TestFrmKitai::namesAndWholeResults()
     QCOMPARE(w->findChild<QLabel*>(u"Lbl50"_s)->accessibleName(), u"５０回転の期待値"_s);
     QCOMPARE(w->findChild<QLabel*>(u"Lbl400"_s)->accessibleName(), u"４００回転の期待値"_s);
     QCOMPARE(w->findChild<QPushButton*>(u"CmdOk"_s)->accessibleName(), u"OK"_s);
+    compute(u"1"_s);
+    // Said with their values.
+    QCOMPARE(w->findChild<QLabel*>(u"Lbl50"_s)->accessibleName(), u"５０回転の期待値 100%"_s);
+    compute(u"315"_s);
+    QCOMPARE(w->findChild<QLabel*>(u"Lbl400"_s)->accessibleName(), u"４００回転の期待値 72%"_s);
     compute(u"1"_s);
     for (const QString& name : chanceNames) {
         const QLabel* l = w->findChild<QLabel*>(name);

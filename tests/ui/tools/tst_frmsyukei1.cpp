@@ -41,6 +41,7 @@ private Q_SLOTS:
     void shopRanking();
     void rowsBelowKeepTheirText();
     void modelRankingLeavesTheShopSide();
+    void diaryWithoutListedNamesIsRanked();
     void balanceKeepsItsRightEdge();
 
 private:
@@ -137,9 +138,10 @@ void TestFrmSyukei1::gridRules()
 void TestFrmSyukei1::shopRanking()
 {
     click(u"CmdTenbetu"_s);
-    // Ａ店 25000 - 10000 - 2000, Ｃ店 0, Ｂ店 -3000; Ｄ店 is in no list.
-    const QStringList expected = {u"Ａ店=13,000"_s, u"Ｃ店=0"_s, u"Ｂ店=-3,000"_s, u"="_s, u"="_s,
-                                  u"="_s,           u"="_s,      u"="_s,           u"="_s, u"="_s};
+    // Ａ店 25000 - 10000 - 2000, Ｄ店 1000 (in no list, but in the diary), Ｃ店 0, Ｂ店 -3000.
+    const QStringList expected = {u"Ａ店=13,000"_s, u"Ｄ店=1,000"_s, u"Ｃ店=0"_s, u"Ｂ店=-3,000"_s,
+                                  u"="_s,           u"="_s,          u"="_s,      u"="_s,
+                                  u"="_s,           u"="_s};
     QCOMPARE(column(u"LblTen"_s, u"LblSyusi"_s), expected);
     click(u"CmdTenbetu"_s);
     QCOMPARE(column(u"LblTen"_s, u"LblSyusi"_s), expected);
@@ -153,7 +155,7 @@ void TestFrmSyukei1::rowsBelowKeepTheirText()
     }
     click(u"CmdTenbetu"_s);
     QCOMPARE(column(u"LblTen"_s, u"LblSyusi"_s).mid(2),
-             (QStringList{u"Ｂ店=-3,000"_s, u"old=1"_s, u"old=1"_s, u"old=1"_s, u"old=1"_s,
+             (QStringList{u"Ｃ店=0"_s, u"Ｂ店=-3,000"_s, u"old=1"_s, u"old=1"_s, u"old=1"_s,
                           u"old=1"_s, u"old=1"_s, u"old=1"_s}));
 }
 
@@ -166,6 +168,25 @@ void TestFrmSyukei1::modelRankingLeavesTheShopSide()
     QCOMPARE(column(u"LblKishu"_s, u"LblKsyusi"_s).mid(0, 3),
              (QStringList{u"M1=16,000"_s, u"M2=-5,000"_s, u"="_s}));
     QCOMPARE(column(u"LblTen"_s, u"LblSyusi"_s), shopSide);
+}
+
+// A diary made on another computer, whose names are in none of this computer's lists.
+void TestFrmSyukei1::diaryWithoutListedNamesIsRanked()
+{
+    FrmSyukei1 window(store, {}, {});
+    showExposed(&window);
+    if (QTest::currentTestFailed())
+        return;
+    QTest::mouseClick(window.findChild<QPushButton*>(u"CmdTenbetu"_s), Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QPushButton*>(u"CmdKishu"_s), Qt::LeftButton);
+    QStringList shown;
+    for (const char* side : {"LblTen", "LblSyusi", "LblKishu", "LblKsyusi"})
+        for (int r = 0; r < 4; ++r)
+            shown.append(
+                window.findChild<QLabel*>(QLatin1StringView(side) + QString::number(r))->text());
+    QCOMPARE(shown, (QStringList{u"Ａ店"_s, u"Ｄ店"_s, u"Ｃ店"_s, u"Ｂ店"_s, u"13,000"_s,
+                                 u"1,000"_s, u"0"_s, u"-3,000"_s, u"M1"_s, u"M2"_s, QString(),
+                                 QString(), u"16,000"_s, u"-5,000"_s, QString(), QString()}));
 }
 
 // A balance label sizes itself to its text and keeps its right edge at left + 60 twips.
@@ -195,7 +216,8 @@ void TestFrmSyukei1::balanceKeepsItsRightEdge()
     QCOMPARE(window.findChild<QLabel*>(u"LblKsyusi0"_s)->text(), u"-2,147,483,641"_s);
 }
 
-// Every result label is named by its side, rank and column; the fixed texts by their captions.
+// Every result label is named by its side, rank and column, and then by what it shows; the
+// fixed texts by their captions.
 void TestFrmSyukei1::accessibleNames()
 {
     for (int r = 0; r < 10; ++r) {
@@ -210,9 +232,16 @@ void TestFrmSyukei1::accessibleNames()
         QCOMPARE(w->findChild<QLabel*>(u"LblKsyusi"_s + n)->accessibleName(),
                  u"機種別 "_s + rank + u"位 収支"_s);
     }
+    click(u"CmdTenbetu"_s);
+    click(u"CmdKishu"_s);
+    QCOMPARE(w->findChild<QLabel*>(u"LblTen1"_s)->accessibleName(), u"店別 2位 店名 Ｄ店"_s);
+    QCOMPARE(w->findChild<QLabel*>(u"LblSyusi3"_s)->accessibleName(), u"店別 4位 収支 -3,000"_s);
+    QCOMPARE(w->findChild<QLabel*>(u"LblKishu0"_s)->accessibleName(), u"機種別 1位 機種名 M1"_s);
+    QCOMPARE(w->findChild<QLabel*>(u"LblKsyusi1"_s)->accessibleName(), u"機種別 2位 収支 -5,000"_s);
+    QCOMPARE(w->findChild<QLabel*>(u"LblKishu2"_s)->accessibleName(), u"機種別 3位 機種名"_s);
     for (const QLabel* l : w->findChildren<QLabel*>()) {
         if (!l->text().isEmpty())
-            QVERIFY2(!l->accessibleName().isEmpty(), qPrintable(l->text()));
+            QVERIFY2(l->accessibleName().contains(l->text().trimmed()), qPrintable(l->text()));
     }
     QCOMPARE(w->findChild<QPushButton*>(u"CmdTenbetu"_s)->accessibleName(), u"店別集計"_s);
     QCOMPARE(w->findChild<QPushButton*>(u"CmdCancel"_s)->accessibleName(), u"閉じる"_s);

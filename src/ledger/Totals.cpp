@@ -1,6 +1,7 @@
 #include "Totals.h"
 
 #include "DateText.h"
+#include "DiaryYear.h"
 #include "Money.h"
 
 #include <QThread>
@@ -130,13 +131,10 @@ TotalsResult computeTotals(Ledger& ledger, DiaryState& state, QDate today)
     const LedgerStore& entries = ledger.store();
     const qsizetype count = entries.size();
 
-    int year = today.year();
-    if (count > 0) {
-        const auto first = DateText::readUtf8(entries.utf8Field(0, Ymd));
-        if (!first)
-            return result; // nothing is written at all
-        year = first->year();
-    }
+    // The first entry's date must read; the year is the diary's, the earliest entry's.
+    if (count > 0 && !DateText::readUtf8(entries.utf8Field(0, Ymd)))
+        return result; // nothing is written at all
+    const int year = diaryYear(entries, today);
     result.monthFrameCaption = u"【"_s + QString::number(year) + u"年月計】"_s;
     result.yearFrameCaption = u"【"_s + QString::number(year) + u"年計】"_s;
 

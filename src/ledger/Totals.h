@@ -23,7 +23,7 @@ struct TotalsResult {
 };
 
 // Recomputes the running total of every entry, ruikeiTotal, the month totals and the year
-// total of the year of the first entry (today's year for an empty diary).
+// total of the diary's year (diaryYear: the earliest entry's, today's year for an empty diary).
 TotalsResult computeTotals(Ledger& ledger, DiaryState& state, QDate today);
 
 } // namespace rokutama

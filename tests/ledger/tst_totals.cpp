@@ -1,4 +1,5 @@
 #include "LedgerFixture.h"
+#include "ledger/DiaryYear.h"
 #include "ledger/Totals.h"
 
 #include <QSignalSpy>
@@ -24,6 +25,8 @@ std::array<QString, 12> months(std::initializer_list<std::pair<int, QString>> te
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::optional<int>)
+
 class TestTotals : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -35,6 +38,8 @@ private Q_SLOTS:
     void stopsAtRunningTotalOverflow();
     void stopsAtUnreadableDate();
     void unreadableFirstDateWritesNothing();
+    void diaryYear_data();
+    void diaryYear();
 };
 
 void TestTotals::example()
@@ -181,6 +186,33 @@ void TestTotals::unreadableFirstDateWritesNothing()
     QCOMPARE(state.ruikeiTotal, 777);
     QCOMPARE(ledger.store().field(0, Ruikei), u"old"_s);
     QCOMPARE(changed.size(), 0);
+}
+
+void TestTotals::diaryYear_data()
+{
+    QTest::addColumn<QStringList>("dates"); // in the order of the store
+    QTest::addColumn<std::optional<int>>("year");
+    QTest::newRow("no entry") << QStringList() << std::optional<int>();
+    QTest::newRow("in date order") << QStringList{u"03/06/01"_s, u"05/03/01"_s, u"07/01/01"_s}
+                                   << std::optional<int>(2003);
+    // A file read apart keeps its order: neither its first nor its last record is the earliest.
+    QTest::newRow("in the order of a file")
+        << QStringList{u"05/03/01"_s, u"03/06/01"_s, u"07/01/01"_s} << std::optional<int>(2003);
+    QTest::newRow("an unreadable date first")
+        << QStringList{u"2/27"_s, u"99/12/30"_s, u"00/01/01"_s} << std::optional<int>(1999);
+    QTest::newRow("no date reads") << QStringList{u"2/27"_s, u""_s} << std::optional<int>();
+}
+
+void TestTotals::diaryYear()
+{
+    QFETCH(QStringList, dates);
+    QFETCH(std::optional<int>, year);
+    QList<PlayRecord> records;
+    for (const QString& date : dates)
+        records << makeEntry(date, u"0"_s, u"0"_s);
+    const LedgerStore store = storeOf(records);
+    QCOMPARE(rokutama::diaryYear(store), year);
+    QCOMPARE(rokutama::diaryYear(store, Today), year.value_or(Today.year()));
 }
 
 QTEST_GUILESS_MAIN(TestTotals)

@@ -6,6 +6,7 @@
 #include "RecentFiles.h"
 #include "ledger/Clock.h"
 #include "ledger/DateText.h"
+#include "ledger/DiaryYear.h"
 #include "ledger/Ledger.h"
 #include "ledger/MonthList.h"
 #include "storage/Cp932.h"
@@ -54,15 +55,10 @@ Prompts::FileRequest FrmMain::dataFileRequest(bool save) const
     return request;
 }
 
-// The year of the diary: that of its last dated entry, else this year.
+// The year of the diary, as its totals and every window of the year show it.
 int FrmMain::diaryYear() const
 {
-    const LedgerStore& entries = m_ledger->store();
-    for (qsizetype row = entries.size() - 1; row >= 0; --row) {
-        if (const auto date = DateText::read(entries.field(row, Ymd)))
-            return date->year();
-    }
-    return Clock::today().year();
+    return rokutama::diaryYear(m_ledger->store(), Clock::today());
 }
 
 void FrmMain::formLoad(const QString& startFile)

@@ -1,5 +1,6 @@
-// The year of a diary: the main window's totals, the figures of the windows of the year,
-// 年別集計 and the name proposed for saving a new diary all name the same one.
+// The year of a diary and its totals: the main window's totals, the figures of the windows of
+// the year, 年別集計 and the name proposed for saving a new diary all name the same year; totals
+// that leave the range they are counted in are said so, never shown from another diary.
 #include "MainWindowFixture.h"
 
 #include "ledger/DiaryFigures.h"
@@ -32,6 +33,7 @@ class TestDiaryYear : public QObject {
 private Q_SLOTS:
     void everyWindowTakesTheEarliestEntrysYear();
     void aNewDiaryIsProposedUnderItsEarliestYear();
+    void totalsOutOfRangeAreSaidSo();
 };
 
 void TestDiaryYear::everyWindowTakesTheEarliestEntrysYear()
@@ -70,6 +72,45 @@ void TestDiaryYear::aNewDiaryIsProposedUnderItsEarliestYear()
     QVERIFY(f.prompts.fileDialogs[0].save);
     QCOMPARE(f.prompts.fileDialogs[0].request.name, u"2003.dat"_s);
     QCOMPARE(f.frm->totals().Frame2->caption(), u"【2003年計】"_s);
+}
+
+void TestDiaryYear::totalsOutOfRangeAreSaidSo()
+{
+    MainWindowFixture f;
+    const QByteArray header = "\"" + Sjis::header + "\"\r\n";
+    f.writeFile(u"before.dat"_s, header + record("00/01/05", "263000", "0"));
+    // The running total leaves 32 bits in March.
+    f.writeFile(u"beyond.dat"_s, header + record("00/01/05", "2000000000", "0") +
+                                     record("00/03/01", "2000000000", "0") +
+                                     record("00/06/01", "1000", "0") +
+                                     record("00/12/01", "1000", "0"));
+    FrmMain& frm = f.start(f.path(u"before.dat"_s));
+    TotalsPanel& totals = frm.totals();
+    QCOMPARE(totals.LblNenkei->text(), u"-263,000円"_s);
+
+    frm.openFile(f.path(u"beyond.dat"_s));
+    QCOMPARE(totals.LblNenkei->text(), QString());
+    QCOMPARE(totals.LblNenkei->toolTip(), TotalsPanel::outOfRangeText());
+    QCOMPARE(totals.LblTkei[0]->text(), u"-2,000,000,000円"_s);
+    QVERIFY(totals.LblTkei[0]->toolTip().isEmpty());
+    for (const int month : {3, 6, 12}) {
+        QCOMPARE(totals.LblTkei[month - 1]->text(), QString());
+        QCOMPARE(totals.LblTkei[month - 1]->toolTip(), TotalsPanel::outOfRangeText());
+    }
+    QVERIFY(totals.LblTkei[1]->toolTip().isEmpty()); // February has no entry
+
+    // An entry registered now is saved with its running total in the form of any other.
+    f.registerEntry(u"00/12/31"_s, u"1000"_s, u"0"_s);
+    f.trigger("mwrite");
+    QVERIFY(f.readFile(u"beyond.dat"_s)
+                .endsWith("\"00/12/31\",\"\",\"1000\",\"0\",\"-1000\",\"-4,000,003,000\","
+                          "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"));
+
+    // A diary in range again shows its figures, and says nothing more.
+    frm.openFile(f.path(u"before.dat"_s));
+    QCOMPARE(totals.LblNenkei->text(), u"-263,000円"_s);
+    QVERIFY(totals.LblNenkei->toolTip().isEmpty());
+    QVERIFY(totals.LblTkei[2]->toolTip().isEmpty());
 }
 
 QTEST_MAIN(TestDiaryYear)

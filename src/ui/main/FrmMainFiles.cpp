@@ -174,6 +174,10 @@ void FrmMain::fstRead(ReadFrom mode, const QString& chosenPath)
     }
     switch (result.status) {
     case DataFile::ReadResult::Status::CannotOpen:
+        // Only the file remembered from the last run may be passed over without a word.
+        if (mode != ReadFrom::LastFile)
+            m_prompts.ok(this, u"ファイルを読み込めません。\n"_s + path + u"\n\n"_s + result.reason,
+                         ErrorTitle, Prompts::Icon::Exclamation);
         return;
     case DataFile::ReadResult::Status::NotADataFile:
         m_prompts.ok(this, u"ﾛｸﾀﾏのﾌｧｲﾙではありません"_s, ErrorTitle, Prompts::Icon::None);

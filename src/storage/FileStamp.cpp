@@ -1,9 +1,9 @@
 #include "FileStamp.h"
 
 #include "RegularFile.h"
+#include "SafeFile.h"
 #include "ledger/Money.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QLocale>
 
@@ -14,6 +14,8 @@ using namespace Qt::StringLiterals;
 namespace rokutama {
 
 namespace {
+
+constexpr qint64 BlockSize = 1 << 20;
 
 qint64 modificationNs(const struct stat& st)
 {
@@ -43,12 +45,24 @@ FileStamp FileStamp::of(const QString& path)
     struct stat st {};
     if (::fstat(file.handle(), &st) != 0)
         return stamp;
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    if (!hash.addData(&file) || file.error() != QFileDevice::NoError)
-        return stamp;
+    // The hash of each block, then the hash of those.
+    QByteArray blockHashes;
+    QByteArray block(BlockSize, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(block.data(), BlockSize);
+        if (got < 0)
+            return stamp;
+        if (got == 0)
+            break;
+        const BlockHash h = hashBlock(QByteArrayView(block.constData(), got));
+        blockHashes.append(reinterpret_cast<const char*>(&h.a), sizeof h.a);
+        blockHashes.append(reinterpret_cast<const char*>(&h.b), sizeof h.b);
+    }
+    const BlockHash whole = hashBlock(blockHashes);
     stamp.size = qint64(st.st_size);
     stamp.modifiedNs = modificationNs(st);
-    stamp.hash = hash.result();
+    stamp.hash = QByteArray(reinterpret_cast<const char*>(&whole.a), sizeof whole.a) +
+                 QByteArray(reinterpret_cast<const char*>(&whole.b), sizeof whole.b);
     return stamp;
 }
 

@@ -14,8 +14,9 @@ struct FileStamp {
     QString path;     // empty: nothing was stamped
     qint64 size = -1; // -1: no regular file could be read there
     qint64 modifiedNs = 0;
-    // SHA-1 of the bytes: it tells a change, which is all it is for (whoever may write the
-    // file can change it in any way anyway), and it is the fastest of Qt's hashes here.
+    // The safe writer's hashBlock of each MiB of the bytes, and of those hashes: it tells a
+    // change, which is all it is for (whoever may write the file can change it in any way
+    // anyway), at several GB/s, where SHA-1 took twice as long as reading a large file.
     QByteArray hash;
 
     bool known() const { return size >= 0; }

@@ -17,7 +17,10 @@ enum class EditFlag : quint8 { NewEntry = 0, Modifying = 1 };
 // The state that the main window keeps for a run and that the diary's operations share.
 struct DiaryState {
     EditFlag editFlg = EditFlag::NewEntry;
-    qint32 ruikeiTotal = 0; // running total of all balances
+    // The running total of all balances. The totals count in signed 32 bits; a diary whose
+    // running total leaves them (a file can hold one) has it here all the same, counted wider,
+    // so that an entry registered into it carries its true running total.
+    qint64 ruikeiTotal = 0;
     SaveFlag saveFlg = SaveFlag::Untouched;
     qint16 tabMonth = 0;     // month of the month tab chosen last, 0 before any
     QString dataFile;        // the file the next save writes without asking; empty if none

@@ -2,6 +2,7 @@
 
 #include "DateText.h"
 #include "DiaryFigures.h"
+#include "DiaryYear.h"
 
 #include <algorithm>
 
@@ -68,12 +69,7 @@ Figures figuresOf(std::span<const DayTotal> days)
 
 int figuresYear(const LedgerStore& entries)
 {
-    for (qsizetype row = 0; row < entries.size(); ++row) {
-        const quint32 key = entries.dateKey(row);
-        if (key != DateText::UnreadableKey)
-            return static_cast<int>(key / 10000);
-    }
-    return 0;
+    return diaryYear(entries).value_or(0);
 }
 
 YearFigures yearFigures(const LedgerStore& entries)

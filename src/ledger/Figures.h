@@ -50,8 +50,8 @@ struct Figures {
 // The figures of days given in date order.
 Figures figuresOf(std::span<const DayTotal> days);
 
-// The year the figures are about: that of the first entry whose date reads, as the year total
-// of the main window counts the year of the first entry; 0 when no entry's date reads.
+// The year the figures are about: the diary's year (diaryYear), whatever the order of the
+// entries; 0 when no entry's date reads.
 int figuresYear(const LedgerStore& entries);
 
 // How an entry is counted: its date in the year, and its investment and exchange each read as

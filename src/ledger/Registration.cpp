@@ -39,11 +39,17 @@ RegistrationResult registerEntry(Ledger& ledger, QStringList& shops, QStringList
     const auto balance = Money::registrationBalance(panel.kokan, panel.toshi);
     if (!balance)
         return result;
-    const qint64 total = qint64(state.ruikeiTotal) + *balance;
-    if (total < std::numeric_limits<qint32>::min() || total > std::numeric_limits<qint32>::max())
+    const auto fits = [](qint64 n) {
+        return n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max();
+    };
+    // An entry that would take the running total out of 32 bits is refused; a diary whose total
+    // is beyond them already takes entries all the same (its totals say that they cannot be
+    // counted).
+    const qint64 total = state.ruikeiTotal + *balance;
+    if (fits(state.ruikeiTotal) && !fits(total))
         return result;
 
-    state.ruikeiTotal = qint32(total);
+    state.ruikeiTotal = total;
     if (state.editFlg == EditFlag::Modifying)
         result.deleted = deleteSelected(ledger, state);
 
@@ -53,7 +59,8 @@ RegistrationResult registerEntry(Ledger& ledger, QStringList& shops, QStringList
     record.field(Toshi) = panel.toshi;
     record.field(Kokan) = panel.kokan;
     record.field(Syusi) = QString::number(*balance);
-    record.field(Ruikei) = QString::number(state.ruikeiTotal);
+    // In the form the totals write, which stays where they cannot rewrite it.
+    record.field(Ruikei) = Money::grouped(state.ruikeiTotal);
     record.field(Daiban) = panel.daiban;
     record.field(Kishu) = panel.kishu;
     for (int i = 0; i < 5; ++i)

@@ -42,8 +42,10 @@ struct RegistrationResult {
 // the month list are the caller's next steps.
 //
 // Nothing at all changes when the entry is refused: when checkEntry() does not pass, when the
-// investment or exchange text is not a number, or when the balance or the new ruikeiTotal
-// leaves the signed 32-bit range. All of that is decided before the first change.
+// investment or exchange text is not a number, or when the balance leaves the signed 32-bit
+// range, or the new ruikeiTotal would leave it (a ruikeiTotal beyond it already stays so). All
+// of that is decided before the first change. The entry's running total is written in the form
+// "#,#", as the totals write it.
 RegistrationResult registerEntry(Ledger& ledger, QStringList& shops, QStringList& models,
                                  DiaryState& state, const PanelTexts& panel);
 

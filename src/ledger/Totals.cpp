@@ -1,6 +1,7 @@
 #include "Totals.h"
 
 #include "DateText.h"
+#include "DiaryYear.h"
 #include "Money.h"
 
 #include <QThread>
@@ -122,6 +123,31 @@ bool totalsAsPrefixSums(Ledger& ledger, int year, DiaryState& state,
     return true;
 }
 
+// What a run that stopped at row `from` because a total left 32 bits could not count: the
+// months of `year` with an entry from there on are marked, and `total` (the sum of the entries
+// before `addFrom`) goes on over the entries from `addFrom`, wider, as far as their balances
+// count.
+void countBeyondRange(const LedgerStore& entries, qsizetype from, qsizetype addFrom, int year,
+                      std::array<bool, 12>& months, qint64& total)
+{
+    qsizetype row = 0;
+    bool adding = true;
+    for (const LedgerSlots::ConstSpan& span : entries.readSpans()) {
+        for (qsizetype i = 0; i < span.size; ++i, ++row) {
+            const LedgerSlot& slot = span.slots[i];
+            if (row >= addFrom && adding) {
+                if (LedgerStore::hasCountedBalance(span.flags[i]))
+                    total += slot.balance;
+                else
+                    adding = false;
+            }
+            if (row >= from && slot.dateKey != DateText::UnreadableKey &&
+                int(slot.dateKey / 10000) == year)
+                months[(slot.dateKey / 100) % 100 - 1] = true;
+        }
+    }
+}
+
 } // namespace
 
 TotalsResult computeTotals(Ledger& ledger, DiaryState& state, QDate today)
@@ -130,13 +156,10 @@ TotalsResult computeTotals(Ledger& ledger, DiaryState& state, QDate today)
     const LedgerStore& entries = ledger.store();
     const qsizetype count = entries.size();
 
-    int year = today.year();
-    if (count > 0) {
-        const auto first = DateText::readUtf8(entries.utf8Field(0, Ymd));
-        if (!first)
-            return result; // nothing is written at all
-        year = first->year();
-    }
+    // The first entry's date must read; the year is the diary's, the earliest entry's.
+    if (count > 0 && !DateText::readUtf8(entries.utf8Field(0, Ymd)))
+        return result; // nothing is written at all
+    const int year = diaryYear(entries, today);
     result.monthFrameCaption = u"【"_s + QString::number(year) + u"年月計】"_s;
     result.yearFrameCaption = u"【"_s + QString::number(year) + u"年計】"_s;
 
@@ -150,6 +173,9 @@ TotalsResult computeTotals(Ledger& ledger, DiaryState& state, QDate today)
     std::array<bool, 12> monthCounted{}; // its label was written by this run
     qint64 yearTotal = 0;
     bool failed = false;
+    qsizetype row = -1;     // the entry at hand
+    qsizetype stopRow = -1; // where a total left 32 bits
+    qsizetype addedTo = -1; // the last entry counted into ruikeiTotal
 
     if (count >= ParallelFrom &&
         totalsAsPrefixSums(ledger, year, state, monthSums, monthCounted, yearTotal)) {
@@ -169,35 +195,49 @@ TotalsResult computeTotals(Ledger& ledger, DiaryState& state, QDate today)
                 failed = true;
                 return LedgerStore::TotalsStep{ruikei, false};
             };
+            ++row;
             if (!balance)
                 return stop();
-            const qint64 total = qint64(state.ruikeiTotal) + *balance;
-            if (!fitsInt32(total))
+            const qint64 total = state.ruikeiTotal + *balance;
+            if (!fitsInt32(total)) {
+                stopRow = row;
                 return stop();
-            state.ruikeiTotal = qint32(total);
+            }
+            state.ruikeiTotal = total;
+            addedTo = row;
             // The entry's running total is written before its date is looked at.
             if (key == DateText::UnreadableKey)
-                return stop(state.ruikeiTotal);
+                return stop(qint32(state.ruikeiTotal));
             if (int(key / 10000) != year)
-                return {state.ruikeiTotal, true};
-            if (!fitsInt32(yearTotal + *balance))
-                return stop(state.ruikeiTotal);
+                return {qint32(state.ruikeiTotal), true};
+            if (!fitsInt32(yearTotal + *balance)) {
+                stopRow = row;
+                return stop(qint32(state.ruikeiTotal));
+            }
             yearTotal += *balance;
             const std::size_t month = (key / 100) % 100 - 1;
             monthSums[month] += *balance;
             monthCounted[month] = true;
-            return {state.ruikeiTotal, true};
+            return {qint32(state.ruikeiTotal), true};
         });
 
+    if (stopRow >= 0) {
+        result.outOfRange = true;
+        countBeyondRange(entries, stopRow, addedTo + 1, year, result.monthsOutOfRange,
+                         state.ruikeiTotal);
+    }
     // A month's label shows its sum as far as the run got; writing the labels once here
-    // gives the same texts as writing them at every entry.
+    // gives the same texts as writing them at every entry. A month that a total out of range
+    // kept from being counted whole shows nothing.
     for (std::size_t m = 0; m < 12; ++m) {
-        if (monthCounted[m])
+        if (monthCounted[m] && !result.monthsOutOfRange[m])
             monthTexts[m] = Money::grouped(monthSums[m]) + u"円"_s;
     }
 
     if (lastRewritten >= 0)
         ledger.ruikeiRewritten(0, lastRewritten);
+    if (result.outOfRange)
+        result.yearText = QString();
     if (failed)
         return result;
     result.yearText = Money::grouped(yearTotal) + u"円"_s;

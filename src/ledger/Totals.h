@@ -20,10 +20,15 @@ struct TotalsResult {
     // The year label; absent when the run did not complete (the old text stays).
     std::optional<QString> yearText;
     bool completed = false;
+    // A run that stopped because a total left the signed 32-bit range the totals count in:
+    // the year label and the labels of the months whose entries could not all be counted are
+    // blank (never a figure of another diary or a part of a sum), and the window says why.
+    bool outOfRange = false;
+    std::array<bool, 12> monthsOutOfRange{};
 };
 
 // Recomputes the running total of every entry, ruikeiTotal, the month totals and the year
-// total of the year of the first entry (today's year for an empty diary).
+// total of the diary's year (diaryYear: the earliest entry's, today's year for an empty diary).
 TotalsResult computeTotals(Ledger& ledger, DiaryState& state, QDate today);
 
 } // namespace rokutama

@@ -21,6 +21,9 @@ struct ReadResult {
         NotADataFile, // the first item is not the header: nothing changes
     };
     Status status = Status::CannotOpen;
+    // When CannotOpen: why, in words for the user (a folder, a named pipe, a device, no
+    // permission to read, missing).
+    QString reason;
     LedgerStore entries; // in the order of the file
     // Field Ruikei of the last entry as a number; 0 when there was no entry; nothing when it
     // did not read as a number.

@@ -54,8 +54,9 @@ ReadResult read(const QString& path, const Progress& progress)
     // Only a regular file: a folder cannot be read, and a named pipe or a device would
     // block the program or never end.
     QFile file;
-    if (RegularFile::open(path, file) != RegularFile::Status::Opened)
-        return {};
+    ReadResult refused;
+    if (RegularFile::open(path, file, -1, &refused.reason) != RegularFile::Status::Opened)
+        return refused;
     return internal::readDevice(file, file.size(), progress, ReadOptions());
 }
 

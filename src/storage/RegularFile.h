@@ -17,6 +17,8 @@ enum class Status {
 // most `maxBytes` bytes (no limit when negative). The open itself does not block, so a named
 // pipe or a device put there cannot stall the program, and what was opened is checked once
 // more, so that a file swapped for a pipe between the look and the open is refused as well.
-Status open(const QString& path, QFile& file, qint64 maxBytes = -1);
+// When `why` is given and the file is not opened, it is told why, in words for the user (one
+// sentence: what the path is, or what stopped the open).
+Status open(const QString& path, QFile& file, qint64 maxBytes = -1, QString* why = nullptr);
 
 } // namespace rokutama::RegularFile

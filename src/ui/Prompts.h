@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,23 @@ public:
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton,
                                                 Escape escape = Escape::Free) = 0;
+    // A question whose buttons say what they do: each is a standard button (for its role, and
+    // for Esc, which answers Cancel) with a text of its own, e.g. Yes shown as "上書き". Answered
+    // as message() is.
+    struct Button {
+        QMessageBox::StandardButton button;
+        QString text;
+    };
+    virtual QMessageBox::StandardButton choose(QWidget* parent, const QString& text,
+                                               const QString& title, Icon icon,
+                                               const QList<Button>& buttons,
+                                               QMessageBox::StandardButton defaultButton)
+    {
+        QMessageBox::StandardButtons all;
+        for (const Button& b : buttons)
+            all |= b.button;
+        return message(parent, text, title, icon, all, defaultButton);
+    }
     // The chosen path, or the empty text when the dialog was cancelled.
     virtual QString openFileName(QWidget* parent, const FileRequest& request) = 0;
     virtual QString saveFileName(QWidget* parent, const FileRequest& request) = 0;

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QPushButton>
 
 namespace rokutama {
 
@@ -93,6 +94,18 @@ QMessageBox::StandardButton QtPrompts::message(QWidget* parent, const QString& t
                            ~Qt::WindowCloseButtonHint);
         new EscapeBlocker(box);
     }
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QMessageBox::StandardButton QtPrompts::choose(QWidget* parent, const QString& text,
+                                              const QString& title, Icon icon,
+                                              const QList<Button>& buttons,
+                                              QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(toQt(icon), title, text, QMessageBox::NoButton, parent);
+    for (const Button& b : buttons)
+        box.addButton(b.button)->setText(b.text);
+    box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -11,6 +11,9 @@ public:
                                         Icon icon, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton,
                                         Escape escape = Escape::Free) override;
+    QMessageBox::StandardButton choose(QWidget* parent, const QString& text, const QString& title,
+                                       Icon icon, const QList<Button>& buttons,
+                                       QMessageBox::StandardButton defaultButton) override;
     QString openFileName(QWidget* parent, const FileRequest& request) override;
     QString saveFileName(QWidget* parent, const FileRequest& request) override;
     QStringList openFileNames(QWidget* parent, const FileRequest& request) override;

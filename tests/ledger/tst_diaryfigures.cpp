@@ -66,7 +66,7 @@ LedgerStore awkwardDiary(qsizetype count, int moreNames = 0, bool inDateOrder = 
         QString ymd = QDate(2000, 1, 1).addDays(next(366)).toString(u"yy/MM/dd"_s);
         const int odd = next(100);
         if (odd == 0)
-            ymd = u"99/12/31"_s;
+            ymd = u"01/12/31"_s;
         else if (odd == 1)
             ymd = u"xx/01/01"_s;
         // Most amounts are plain, as the program writes them.
@@ -224,11 +224,11 @@ void TestDiaryFigures::largestInvestmentsOfOneDay()
 void TestDiaryFigures::anotherYearsNames()
 {
     const LedgerStore store = awkwardDiary(3000);
-    QVERIFY(byName(namedFigures(store, Tenmei, 1999)) ==
-            byName(reference::namedFigures(store, Tenmei, 1999)));
+    QVERIFY(byName(namedFigures(store, Tenmei, 2001)) ==
+            byName(reference::namedFigures(store, Tenmei, 2001)));
     QVERIFY(byName(namedFigures(store, Memo, 2000)) ==
             byName(reference::namedFigures(store, Memo, 2000)));
-    QVERIFY(namedFigures(store, Tenmei, 2001).isEmpty());
+    QVERIFY(namedFigures(store, Tenmei, 2002).isEmpty());
 }
 
 void TestDiaryFigures::followsChangesOfTheEntries_data()

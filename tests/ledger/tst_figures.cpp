@@ -25,7 +25,7 @@ PlayRecord entry(const QString& ymd, const QString& shop, const QString& model,
 
 // 2000: 01/05 holds two entries that cancel out (a draw); 01/09 has an investment that is not
 // a number; 02/02 counts 3.5 - 1.5 as the totals do (4 - 1.5 = 2.5, rounded to even: 2); one
-// entry of 1999 and one without a date.
+// entry of 2001 and one without a date.
 LedgerStore diary()
 {
     return storeOf({
@@ -38,7 +38,7 @@ LedgerStore diary()
         entry(u"00/02/02"_s, u"A"_s, u"X"_s, u"1.5"_s, u"3.5"_s),     // +2
         entry(u"00/02/03"_s, u"B"_s, u"Y"_s, u"4000"_s, u"0"_s),      // -4000
         entry(u"00/02/04"_s, u"B"_s, u"Y"_s, u"1000"_s, u"0"_s),      // -1000
-        entry(u"99/12/31"_s, u"A"_s, u"X"_s, u"1000"_s, u"2000"_s),   // another year
+        entry(u"01/12/31"_s, u"A"_s, u"X"_s, u"1000"_s, u"2000"_s),   // another year
         entry(u"xx/01/01"_s, u"A"_s, u"X"_s, u"1000"_s, u"2000"_s),   // no date
     });
 }
@@ -195,11 +195,11 @@ void TestFigures::namesComeFromTheEntries()
     for (const NamedFigures& n : namedFigures(store, Tenmei, 2000))
         names << n.name;
     QCOMPARE(names, (QStringList{u"A"_s, u"B"_s}));
-    // The entries of 1999 make a year of their own.
-    const auto of1999 = namedFigures(store, Kishu, 1999);
-    QCOMPARE(of1999.size(), 1);
-    QCOMPARE(of1999[0].name, u"X"_s);
-    QCOMPARE(of1999[0].figures.balance, 1000);
+    // The entries of 2001 make a year of their own.
+    const auto of2001 = namedFigures(store, Kishu, 2001);
+    QCOMPARE(of2001.size(), 1);
+    QCOMPARE(of2001[0].name, u"X"_s);
+    QCOMPARE(of2001[0].figures.balance, 1000);
 }
 
 void TestFigures::entriesOutOfDateOrderMakeOneDay()

@@ -1,4 +1,5 @@
 #include "LedgerFixture.h"
+#include "ledger/Money.h"
 #include "ledger/Registration.h"
 
 #include <QTest>
@@ -134,7 +135,7 @@ void TestRegistration::registration()
 
     const PlayRecord stored = ledger.store().record(1);
     const QStringList expected{
-        ymd,      p.tenmei, toshi,  kokan,  syusi,  QString::number(ruikeiTotal),
+        ymd,      p.tenmei, toshi,  kokan,  syusi,  Money::grouped(ruikeiTotal),
         p.daiban, p.kishu,  u"1"_s, u"2"_s, u"3"_s, u"4"_s,
         u"5"_s,   p.memo};
     QCOMPARE(QStringList(stored.fields.begin(), stored.fields.end()), expected);

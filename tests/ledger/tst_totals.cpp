@@ -1,4 +1,6 @@
 #include "LedgerFixture.h"
+#include "ledger/DiaryYear.h"
+#include "ledger/Registration.h"
 #include "ledger/Totals.h"
 
 #include <QSignalSpy>
@@ -24,6 +26,8 @@ std::array<QString, 12> months(std::initializer_list<std::pair<int, QString>> te
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::optional<int>)
+
 class TestTotals : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -35,6 +39,8 @@ private Q_SLOTS:
     void stopsAtRunningTotalOverflow();
     void stopsAtUnreadableDate();
     void unreadableFirstDateWritesNothing();
+    void diaryYear_data();
+    void diaryYear();
 };
 
 void TestTotals::example()
@@ -137,17 +143,48 @@ void TestTotals::stopsAtNonNumericInvestment()
 
 void TestTotals::stopsAtRunningTotalOverflow()
 {
+    // The running total leaves 32 bits in June: what was counted before stays, the months from
+    // there on and the year are blank (not a part of a sum), the entries from there keep their
+    // texts, and ruikeiTotal is counted on, wider.
     const QString max = QString::number(std::numeric_limits<qint32>::max());
     Ledger ledger;
-    ledger.replace(storeOf({makeEntry(u"00/01/05"_s, u"0"_s, max, {}, u"old"_s),
-                            makeEntry(u"00/01/06"_s, u"0"_s, u"1"_s, {}, u"old"_s)}));
+    ledger.replace(storeOf({makeEntry(u"00/01/05"_s, u"1000"_s, u"0"_s, {}, u"old"_s),
+                            makeEntry(u"00/05/10"_s, u"2000000000"_s, u"0"_s, {}, u"old"_s),
+                            makeEntry(u"00/05/20"_s, u"2000000000"_s, u"0"_s, {}, u"old"_s),
+                            makeEntry(u"00/06/01"_s, u"0"_s, u"5000"_s, {}, u"old"_s),
+                            makeEntry(u"01/01/01"_s, u"0"_s, u"5000"_s, {}, u"old"_s)}));
     DiaryState state;
     const TotalsResult r = computeTotals(ledger, state, Today);
     QVERIFY(!r.completed);
-    QCOMPARE(column(ledger.store(), Ruikei), (QStringList{u"2,147,483,647"_s, u"old"_s}));
-    QCOMPARE(state.ruikeiTotal, std::numeric_limits<qint32>::max());
-    QCOMPARE(r.monthTexts, months({{1, u"2,147,483,647円"_s}}));
-    QVERIFY(!r.yearText);
+    QVERIFY(r.outOfRange);
+    QCOMPARE(column(ledger.store(), Ruikei),
+             (QStringList{u"-1,000"_s, u"-2,000,001,000"_s, u"old"_s, u"old"_s, u"old"_s}));
+    QCOMPARE(state.ruikeiTotal, qint64(-4'000'001'000) + 10'000);
+    QCOMPARE(r.monthTexts, months({{1, u"-1,000円"_s}}));
+    std::array<bool, 12> blank{};
+    blank[4] = blank[5] = true; // May was counted in part, June not at all
+    QCOMPARE(r.monthsOutOfRange, blank);
+    QCOMPARE(r.yearText, QString()); // blank, never the text of a run before
+
+    // An entry registered now carries its true running total, in the form of the others, and
+    // keeps it through the next run.
+    QStringList shops, models;
+    PanelTexts panel;
+    panel.ymd = u"01/02/01"_s;
+    panel.toshi = u"1000"_s;
+    panel.kokan = u"0"_s;
+    QVERIFY(registerEntry(ledger, shops, models, state, panel).registered);
+    QCOMPARE(ledger.store().field(5, Ruikei), u"-3,999,992,000"_s);
+    QVERIFY(computeTotals(ledger, state, Today).outOfRange);
+    QCOMPARE(ledger.store().field(5, Ruikei), u"-3,999,992,000"_s);
+    QCOMPARE(state.ruikeiTotal, qint64(-3'999'992'000));
+
+    // Back in range, the run is whole again.
+    ledger.replace(
+        storeOf({makeEntry(u"00/01/05"_s, u"0"_s, max), makeEntry(u"00/01/06"_s, u"1"_s, u"0"_s)}));
+    const TotalsResult again = computeTotals(ledger, state, Today);
+    QVERIFY(again.completed && !again.outOfRange);
+    QCOMPARE(again.monthsOutOfRange, (std::array<bool, 12>{}));
 }
 
 void TestTotals::stopsAtUnreadableDate()
@@ -181,6 +218,33 @@ void TestTotals::unreadableFirstDateWritesNothing()
     QCOMPARE(state.ruikeiTotal, 777);
     QCOMPARE(ledger.store().field(0, Ruikei), u"old"_s);
     QCOMPARE(changed.size(), 0);
+}
+
+void TestTotals::diaryYear_data()
+{
+    QTest::addColumn<QStringList>("dates"); // in the order of the store
+    QTest::addColumn<std::optional<int>>("year");
+    QTest::newRow("no entry") << QStringList() << std::optional<int>();
+    QTest::newRow("in date order")
+        << QStringList{u"03/06/01"_s, u"05/03/01"_s, u"07/01/01"_s} << std::optional<int>(2003);
+    // A file read apart keeps its order: neither its first nor its last record is the earliest.
+    QTest::newRow("in the order of a file")
+        << QStringList{u"05/03/01"_s, u"03/06/01"_s, u"07/01/01"_s} << std::optional<int>(2003);
+    QTest::newRow("an unreadable date first")
+        << QStringList{u"2/27"_s, u"99/12/30"_s, u"00/01/01"_s} << std::optional<int>(1999);
+    QTest::newRow("no date reads") << QStringList{u"2/27"_s, u""_s} << std::optional<int>();
+}
+
+void TestTotals::diaryYear()
+{
+    QFETCH(QStringList, dates);
+    QFETCH(std::optional<int>, year);
+    QList<PlayRecord> records;
+    for (const QString& date : dates)
+        records << makeEntry(date, u"0"_s, u"0"_s);
+    const LedgerStore store = storeOf(records);
+    QCOMPARE(rokutama::diaryYear(store), year);
+    QCOMPARE(rokutama::diaryYear(store, Today), year.value_or(Today.year()));
 }
 
 QTEST_GUILESS_MAIN(TestTotals)

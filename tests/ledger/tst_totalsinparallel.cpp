@@ -74,10 +74,15 @@ void TestTotalsInParallel::sameAsEntryByEntry()
     qint64 year = 0;
     qint64 running = 0;
     qsizetype written = Entries;
+    bool outOfRange = false;
     for (qsizetype i = 0; i < Entries; ++i) {
         const std::optional<qint32> balance = store.countedBalance(i);
         if (!balance || !fitsIn32(running + *balance)) {
             written = i;
+            // Past 32 bits, ruikeiTotal is counted on, as far as the balances count.
+            outOfRange = balance.has_value();
+            for (qsizetype j = i; outOfRange && j < Entries && store.countedBalance(j); ++j)
+                running += *store.countedBalance(j);
             break;
         }
         running += *balance;
@@ -100,7 +105,8 @@ void TestTotalsInParallel::sameAsEntryByEntry()
     const TotalsResult r = computeTotals(ledger, state, QDate(2024, 5, 1));
 
     QCOMPARE(r.completed, stopRow < 0);
-    QCOMPARE(state.ruikeiTotal, qint32(running));
+    QCOMPARE(state.ruikeiTotal, outOfRange ? running : qint64(qint32(running)));
+    QCOMPARE(r.outOfRange, outOfRange);
     for (qsizetype i :
          {qsizetype(0), qsizetype(4095), qsizetype(4096), written - 1, written, Entries - 1}) {
         if (i < 0 || i >= Entries)
@@ -115,7 +121,8 @@ void TestTotalsInParallel::sameAsEntryByEntry()
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.at(0).at(1).toModelIndex().row(), int(Entries - 1));
     } else {
-        QVERIFY(!r.yearText);
+        // Blank when a total left 32 bits; else the year label keeps its text.
+        QCOMPARE(r.yearText, outOfRange ? std::optional<QString>(QString()) : std::nullopt);
     }
 }
 

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +85,8 @@ private Q_SLOTS:
     void nameListThatIsNoPlainFile();
     void lastFileNames_data();
     void lastFileNames();
+    void refusedWithAReason_data();
+    void refusedWithAReason();
     void partlyReadFileKeepsBackup_data();
     void partlyReadFileKeepsBackup();
     void symbolicLink_data();
@@ -287,6 +291,66 @@ void TestBadFiles::lastFileNames()
     QVERIFY(r.entries.isEmpty());
 }
 
+void TestBadFiles::refusedWithAReason_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder") << u"folder"_s << u"ファイルではなく、フォルダです。"_s;
+    QTest::newRow("a named pipe") << u"fifo"_s
+                                  << u"名前付きパイプ（FIFO）で、普通のファイルではありません。"_s;
+    QTest::newRow("/dev/zero") << u"/dev/zero"_s << u"デバイスで、普通のファイルではありません。"_s;
+    QTest::newRow("a link to /dev/null")
+        << u"null link"_s << u"デバイスで、普通のファイルではありません。"_s;
+    QTest::newRow("missing") << u"missing"_s << u"ファイルが見つかりません。"_s;
+    QTest::newRow("below a file") << u"below a file"_s << u"ファイルが見つかりません。"_s;
+    QTest::newRow("no read permission") << u"unreadable"_s << u"読み取りの権限がありません。"_s;
+}
+
+void TestBadFiles::refusedWithAReason()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    QString path = dir.filePath(u"2000.dat"_s);
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == u"folder"_s)
+        QVERIFY(QDir(dir.path()).mkdir(u"2000.dat"_s));
+    else if (kind == u"fifo"_s)
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else if (kind == u"/dev/zero"_s)
+        path = kind;
+    else if (kind == u"null link"_s)
+        QCOMPARE(::symlink("/dev/null", name.constData()), 0);
+    else if (kind == u"below a file"_s) {
+        QVERIFY(putFile(path, header()));
+        path += u"/2001.dat"_s;
+    } else if (kind == u"unreadable"_s)
+        QVERIFY(putFile(path, header()) && giveToNobody(path) &&
+                ::chmod(name.constData(), 0200) == 0);
+
+    QString said;
+    Status status = Status::Read;
+    if (kind == u"unreadable"_s && QFile(path).open(QIODevice::ReadOnly)) {
+        // Root reads it all the same: a child without privileges tries.
+        const QStringList command = unprivileged({u"--reason"_s, path});
+        if (command.isEmpty())
+            QSKIP("running as root without setpriv or user nobody: permissions cannot be checked");
+        QProcess child;
+        child.start(command.first(), command.mid(1));
+        QVERIFY(child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit);
+        status = Status(child.exitCode());
+        said = QString::fromUtf8(child.readAllStandardOutput());
+    } else {
+        const DataFile::ReadResult r = DataFile::read(path);
+        status = r.status;
+        said = r.reason;
+        QVERIFY(r.entries.isEmpty());
+    }
+    QCOMPARE(status, Status::CannotOpen);
+    QCOMPARE(said, reason);
+}
+
 void TestBadFiles::partlyReadFileKeepsBackup_data()
 {
     QTest::addColumn<QString>("fixture");
@@ -447,6 +511,11 @@ int main(int argc, char** argv)
         return int(
             NameListFile::write(QFile::decodeName(argv[2]), u"/2000.dat"_s, {u"A"_s}, {u"X"_s})
                 .status);
+    if (argc == 3 && qstrcmp(argv[1], "--reason") == 0) {
+        const DataFile::ReadResult r = DataFile::read(QFile::decodeName(argv[2]));
+        std::fputs(r.reason.toUtf8().constData(), stdout);
+        return int(r.status);
+    }
     if (argc == 3 && qstrcmp(argv[1], "--read") == 0)
         return int(DataFile::read(QFile::decodeName(argv[2])).status);
     QCoreApplication app(argc, argv);

@@ -17,6 +17,7 @@ public:
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
         Escape escape = Escape::Free;
+        QStringList buttonTexts; // of a question with buttons of its own (choose), in order
     };
     struct FileDialog {
         bool save = false;
@@ -42,7 +43,7 @@ public:
                                         QMessageBox::StandardButton defaultButton,
                                         Escape escape = Escape::Free) override
     {
-        messages.append({text, title, icon, buttons, defaultButton, escape});
+        messages.append({text, title, icon, buttons, defaultButton, escape, {}});
         for (;;) {
             if (answers.isEmpty())
                 return defaultButton;
@@ -59,6 +60,16 @@ public:
                 return QMessageBox::No;
             return defaultButton;
         }
+    }
+    QMessageBox::StandardButton choose(QWidget* parent, const QString& text, const QString& title,
+                                       Icon icon, const QList<Button>& buttons,
+                                       QMessageBox::StandardButton defaultButton) override
+    {
+        const QMessageBox::StandardButton answer =
+            Prompts::choose(parent, text, title, icon, buttons, defaultButton);
+        for (const Button& b : buttons)
+            messages.last().buttonTexts.append(b.text);
+        return answer;
     }
     QString openFileName(QWidget*, const FileRequest& request) override
     {

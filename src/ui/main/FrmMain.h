@@ -2,6 +2,7 @@
 
 #include "ledger/DiaryState.h"
 #include "ledger/Registration.h"
+#include "storage/FileStamp.h"
 #include "storage/Journal.h"
 #include "storage/NameListFile.h"
 #include "ui/Prompts.h"
@@ -175,6 +176,7 @@ private:
     bool confirmEnd();
     void endProgram();
     bool reportWriteFailure(const WriteResult& result); // true: Retry
+    bool confirmSavingOverChanges();                    // false: nothing is to be saved
     // The panel's texts with the look-alikes that the files hold, or nothing when a text
     // cannot be held (the user has been told and the box has the focus).
     std::optional<PanelTexts> storableTexts(const PanelTexts& typed);
@@ -210,6 +212,7 @@ private:
     bool m_paraWarned = false;   // the user was told that parafile could not be written
     bool m_pathWarned = false;   // the user was told that parafile cannot name the data file
     bool m_backupWarned = false; // the user was told that a generation could not be kept
+    FileStamp m_fileStamp;       // the data file as it was read or last written
 };
 
 } // namespace rokutama

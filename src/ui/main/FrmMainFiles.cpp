@@ -6,6 +6,7 @@
 #include "RecentFiles.h"
 #include "ledger/Clock.h"
 #include "ledger/DateText.h"
+#include "ledger/DiaryYear.h"
 #include "ledger/Ledger.h"
 #include "ledger/MonthList.h"
 #include "storage/Cp932.h"
@@ -54,15 +55,10 @@ Prompts::FileRequest FrmMain::dataFileRequest(bool save) const
     return request;
 }
 
-// The year of the diary: that of its last dated entry, else this year.
+// The year of the diary, as its totals and every window of the year show it.
 int FrmMain::diaryYear() const
 {
-    const LedgerStore& entries = m_ledger->store();
-    for (qsizetype row = entries.size() - 1; row >= 0; --row) {
-        if (const auto date = DateText::read(entries.field(row, Ymd)))
-            return date->year();
-    }
-    return Clock::today().year();
+    return rokutama::diaryYear(m_ledger->store(), Clock::today());
 }
 
 void FrmMain::formLoad(const QString& startFile)
@@ -172,12 +168,18 @@ void FrmMain::fstRead(ReadFrom mode, const QString& chosenPath)
     if (path.isEmpty())
         return;
     DataFile::ReadResult result;
+    // Taken before the read: a change made while the file is read is one since.
+    FileStamp stamp = FileStamp::of(path);
     {
         FileProgress progress(this, path, &m_prompts);
         result = DataFile::read(path, progress.callback());
     }
     switch (result.status) {
     case DataFile::ReadResult::Status::CannotOpen:
+        // Only the file remembered from the last run may be passed over without a word.
+        if (mode != ReadFrom::LastFile)
+            m_prompts.ok(this, u"ファイルを読み込めません。\n"_s + path + u"\n\n"_s + result.reason,
+                         ErrorTitle, Prompts::Icon::Exclamation);
         return;
     case DataFile::ReadResult::Status::NotADataFile:
         m_prompts.ok(this, u"ﾛｸﾀﾏのﾌｧｲﾙではありません"_s, ErrorTitle, Prompts::Icon::None);
@@ -186,6 +188,7 @@ void FrmMain::fstRead(ReadFrom mode, const QString& chosenPath)
         break;
     }
     m_state.dataFile = path;
+    m_fileStamp = std::move(stamp);
     m_lastFolder = QFileInfo(path).absolutePath();
     m_recentFiles->add(path);
     m_ledger->replace(std::move(result.entries));
@@ -219,6 +222,8 @@ bool FrmMain::writesub()
         }
         m_state.dataFile = path;
     }
+    if (!confirmSavingOverChanges())
+        return false;
     const bool keepBackup =
         !m_state.partlyReadFile.isEmpty() && m_state.partlyReadFile == m_state.dataFile;
     // The diary as it stands now is what the file will hold.
@@ -238,6 +243,7 @@ bool FrmMain::writesub()
     }
     if (keepBackup)
         m_state.partlyReadFile.clear();
+    m_fileStamp = FileStamp::of(m_state.dataFile);
     m_lastFolder = QFileInfo(m_state.dataFile).absolutePath();
     m_recentFiles->add(m_state.dataFile);
     m_prompts.ok(this, u"保存しました。"_s, MessageTitles::saved(), Prompts::Icon::Information);
@@ -246,6 +252,42 @@ bool FrmMain::writesub()
         // The file holds the diary: nothing to recover; what was done can still be undone.
         m_history->setBase(m_state.dataFile, true);
     }
+    return true;
+}
+
+// Before the data file is saved over: when another program has changed it since it was read or
+// last written (a synchronised folder, a second copy of the program, an editor), the user
+// chooses to replace it (上書き), to save the diary under another name (別の名前で保存, the file
+// stays as it is), or not to save (キャンセル, also Esc). False when nothing is to be saved.
+bool FrmMain::confirmSavingOverChanges()
+{
+    if (m_fileStamp.path != m_state.dataFile)
+        return true;
+    const FileChange change = changeSince(m_fileStamp);
+    if (change.kind != FileChange::Kind::Changed)
+        return true;
+    const QString text =
+        u"このファイルは、読み込んだあと（または前に保存したあと）に、ほかのプログラムによって"
+        u"書き換えられています。\n"_s +
+        m_state.dataFile + u"\n\n"_s + change.description +
+        u"\n\n上書きすると、ほかのプログラムが書いた内容は失われます。"_s;
+    const auto answer =
+        m_prompts.choose(this, text, MessageTitles::saveQuestion(), Prompts::Icon::Exclamation,
+                         {{QMessageBox::Yes, u"上書き"_s},
+                          {QMessageBox::Save, u"別の名前で保存"_s},
+                          {QMessageBox::Cancel, u"キャンセル"_s}},
+                         QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes)
+        return true;
+    if (answer != QMessageBox::Save)
+        return false;
+    const QString path = m_prompts.saveFileName(this, dataFileRequest(true));
+    if (path.isEmpty()) {
+        m_prompts.ok(this, u"保存するﾌｧｲﾙを指定してください。"_s, ErrorTitle,
+                     Prompts::Icon::Exclamation);
+        return false;
+    }
+    m_state.dataFile = path;
     return true;
 }
 

@@ -50,6 +50,17 @@ QString spoken(const QString& caption, const QString& total)
     return total.isEmpty() ? caption : caption + u' ' + total;
 }
 
+// A label that a total out of range leaves blank says why, to the pointer and to a screen
+// reader; the others say nothing beyond their amount.
+void sayOutOfRange(QLabel* label, bool outOfRange)
+{
+    const QString why = outOfRange ? TotalsPanel::outOfRangeText() : QString();
+    if (label->toolTip() != why) {
+        label->setToolTip(why);
+        label->setAccessibleDescription(why);
+    }
+}
+
 // "【2026年計】" -> "2026年計"
 QString withoutBrackets(const QString& caption)
 {
@@ -82,6 +93,12 @@ TotalsPanel::TotalsPanel(QWidget* parent)
     LblNenkei->setAccessibleName(withoutBrackets(Frame2->caption()));
 }
 
+QString TotalsPanel::outOfRangeText()
+{
+    return u"累計が扱える範囲（-2,147,483,648円～2,147,483,647円）を超えているため、"
+           u"計算できません。"_s;
+}
+
 void TotalsPanel::apply(const TotalsResult& result)
 {
     if (result.monthFrameCaption)
@@ -93,10 +110,13 @@ void TotalsPanel::apply(const TotalsResult& result)
             const QString& text = (*result.monthTexts)[m];
             showTotal(LblTkei[m], monthPlaces[m], text);
             LblTkei[m]->setAccessibleName(spoken(QString::number(m + 1) + u"月"_s, text));
+            sayOutOfRange(LblTkei[m], result.monthsOutOfRange[m]);
         }
     }
-    if (result.yearText)
+    if (result.yearText) {
         showTotal(LblNenkei, yearPlace, *result.yearText);
+        sayOutOfRange(LblNenkei, result.outOfRange);
+    }
     if (result.yearText || result.yearFrameCaption)
         LblNenkei->setAccessibleName(spoken(withoutBrackets(Frame2->caption()), LblNenkei->text()));
 }

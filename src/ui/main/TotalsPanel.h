@@ -3,6 +3,7 @@
 #include "ledger/Totals.h"
 
 #include <QRect>
+#include <QString>
 
 #include <array>
 
@@ -29,8 +30,10 @@ public:
     std::array<QRect, 12> monthPlaces;
     QRect yearPlace;
 
-    // Shows what a run of the totals reached; what it did not reach keeps its text.
+    // Shows what a run of the totals reached; what it did not reach keeps its text. Labels
+    // left blank by a total out of range carry outOfRangeText as their tool tip.
     void apply(const TotalsResult& result);
+    static QString outOfRangeText();
 };
 
 } // namespace rokutama

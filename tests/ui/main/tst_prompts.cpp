@@ -1,5 +1,5 @@
 // The real message boxes: Esc and the close button answer a box that allows it and do nothing
-// to one that does not.
+// to one that does not; a question with buttons of its own shows their texts.
 #include "ui/QtPrompts.h"
 
 #include <QApplication>
@@ -17,6 +17,8 @@ class TestPrompts : public QObject {
 private Q_SLOTS:
     void escapeAndCloseButton_data();
     void escapeAndCloseButton();
+    void choiceShowsItsButtonsTexts_data();
+    void choiceShowsItsButtonsTexts();
 };
 
 void TestPrompts::escapeAndCloseButton_data()
@@ -72,6 +74,48 @@ void TestPrompts::escapeAndCloseButton()
                         Prompts::Icon::Question, buttons, QMessageBox::Yes, escape);
     QCOMPARE(stayedOpen, answer == QMessageBox::NoButton);
     QCOMPARE(got, answer == QMessageBox::NoButton ? QMessageBox::No : answer);
+}
+
+void TestPrompts::choiceShowsItsButtonsTexts_data()
+{
+    QTest::addColumn<QString>("press"); // a button's text, or "Esc"
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("上書き") << u"上書き"_s << QMessageBox::Yes;
+    QTest::newRow("別の名前で保存") << u"別の名前で保存"_s << QMessageBox::Save;
+    QTest::newRow("キャンセル") << u"キャンセル"_s << QMessageBox::Cancel;
+    QTest::newRow("Esc") << u"Esc"_s << QMessageBox::Cancel;
+}
+
+void TestPrompts::choiceShowsItsButtonsTexts()
+{
+    QFETCH(QString, press);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QStringList shown;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        for (QAbstractButton* b : box->buttons())
+            shown << b->text();
+        if (press == u"Esc"_s) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == press)
+                b->click();
+    });
+    QtPrompts prompts;
+    const QMessageBox::StandardButton got = prompts.choose(
+        nullptr, u"書き換えられています。"_s, u"ﾃﾞｰﾀ保存確認"_s, Prompts::Icon::Exclamation,
+        {{QMessageBox::Yes, u"上書き"_s},
+         {QMessageBox::Save, u"別の名前で保存"_s},
+         {QMessageBox::Cancel, u"キャンセル"_s}},
+        QMessageBox::Cancel);
+    shown.sort();
+    QStringList expected{u"上書き"_s, u"別の名前で保存"_s, u"キャンセル"_s};
+    expected.sort();
+    QCOMPARE(shown, expected);
+    QCOMPARE(got, answer);
 }
 
 QTEST_MAIN(TestPrompts)

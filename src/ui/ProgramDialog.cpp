@@ -1,5 +1,6 @@
 #include "ProgramDialog.h"
 
+#include "Fonts.h"
 #include "WindowPlacement.h"
 
 #include <QLabel>
@@ -11,6 +12,7 @@ ProgramDialog::ProgramDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
+    setFont(Fonts::windowFont());
 }
 
 // The places were made for ＭＳ Ｐゴシック; a wider fallback font would cut the end of a fixed

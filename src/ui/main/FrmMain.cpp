@@ -13,6 +13,7 @@
 #include "ledger/Clock.h"
 #include "ledger/Ledger.h"
 #include "ledger/MonthList.h"
+#include "ui/Fonts.h"
 #include "ui/MessageTitles.h"
 #include "ui/Prompts.h"
 #include "ui/WindowPlacement.h"
@@ -92,6 +93,7 @@ FrmMain::FrmMain(Prompts& prompts, QWidget* parent)
 {
     setWindowTitle(u"ロクタマ"_s);
     setWindowIcon(Pictures::programIcon());
+    setFont(Fonts::windowFont()); // the layout's font, whatever the desktop's is
 
     auto* client = new QWidget(this);
     setCentralWidget(client);

@@ -10,6 +10,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
 
 namespace rokutama {
 
@@ -26,6 +30,7 @@ EntryPanel::EntryPanel(Prompts& prompts, QWidget* parent) : QWidget(parent), m_p
     LblYobi->setAccessibleName(u"曜日"_s);
     LblYobi->move(twips(900), twips(900 - PanelTop));
     LblYobi->resize(twips(60), twips(180));
+    fitDateBox();
     caption = addLabel(u"投資"_s, 1200, 600, 975, 255);
     txtgk = addBox(u"投資"_s, 1200, 840, 975, 300, true, FilteredLineEdit::digit);
     caption->setBuddy(txtgk);
@@ -95,6 +100,36 @@ EntryPanel::EntryPanel(Prompts& prompts, QWidget* parent) : QWidget(parent), m_p
     resize(twips(PanelWidth), twips(PanelBottom - PanelTop));
 }
 
+// The width a line edit gives its text, in pixels: inside its frame and text margins, less
+// the two pixels that QLineEdit keeps free at each end.
+static int textRoom(const QLineEdit* box)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth =
+        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    return contents.marginsRemoved(box->textMargins()).width() - 4;
+}
+
+// The date box holds the widest date of eight characters in the font that the panel gets (VL
+// PGothic's digits are wider than ＭＳ Ｐゴシック's); where it cannot, it grows to the right and
+// the weekday beside it moves with it, short of the investment's column.
+void EntryPanel::fitDateBox()
+{
+    const QFontMetrics metrics(txtymd->font());
+    int widest = 0;
+    for (char16_t c = u'0'; c <= u'9'; ++c) {
+        const QString two(2, QChar(c));
+        widest = std::max(widest, metrics.horizontalAdvance(two + u'/' + two + u'/' + two));
+    }
+    const int extra = widest - textRoom(txtymd);
+    if (extra <= 0)
+        return;
+    txtymd->resize(txtymd->width() + extra, txtymd->height());
+    LblYobi->move(LblYobi->x() + extra, LblYobi->y());
+}
+
 void EntryPanel::place(QWidget* w, int left, int top, int width, int height)
 {
     w->setGeometry(twipsRect(left, top - PanelTop, width, height));
@@ -104,7 +139,8 @@ QLabel* EntryPanel::addLabel(const QString& text, int left, int top, int width, 
 {
     auto* label = new QLabel(text, this);
     label->setAccessibleName(text);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Centred upright too: a font whose characters reach above its ascent keeps them whole.
+    label->setAlignment(Qt::AlignCenter);
     place(label, left, top, width, height);
     return label;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "MemoBox.h"
-#include "ledger/Registration.h"
 #include "ledger/PlayRecord.h"
+#include "ledger/Registration.h"
 #include "ui/FilteredLineEdit.h"
 
 #include <QWidget>
@@ -68,6 +68,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitDateBox();
     void place(QWidget* w, int left, int top, int width, int height);
     QLabel* addLabel(const QString& text, int left, int top, int width, int height);
     FilteredLineEdit* addBox(const QString& name, int left, int top, int width, int height,

@@ -2,6 +2,7 @@
 
 #include "MemoBox.h"
 #include "ui/FilteredLineEdit.h"
+#include "ui/Ink.h"
 #include "ui/KeptBytes.h"
 #include "ui/Prompts.h"
 #include "ui/WindowPlacement.h"
@@ -261,15 +262,40 @@ void EntryPanel::clearCombos()
 
 void EntryPanel::showWeekday(const QString& kanji, const QColor& colour)
 {
-    QPalette datePalette = txtymd->palette();
-    datePalette.setColor(QPalette::Text, colour);
-    txtymd->setPalette(datePalette);
+    m_weekdayColour = colour;
+    colourWeekday();
     LblYobi->setText(kanji);
     LblYobi->setAccessibleName(u"曜日 "_s + kanji);
-    QPalette labelPalette = LblYobi->palette();
-    labelPalette.setColor(QPalette::WindowText, colour);
-    LblYobi->setPalette(labelPalette);
     LblYobi->adjustSize();
+}
+
+// The weekday's colour in the date box and the indicator, each in the nearest shade that reads
+// on its background; black, the colour of the other days, is the palette's own text colour.
+void EntryPanel::colourWeekday()
+{
+    if (!m_weekdayColour.isValid())
+        return;
+    const bool plain = m_weekdayColour == Qt::black;
+    QPalette datePalette = txtymd->palette();
+    datePalette.setColor(QPalette::Text,
+                         plain
+                             ? palette().color(QPalette::Text)
+                             : Ink::readableOn(m_weekdayColour, datePalette.color(QPalette::Base)));
+    txtymd->setPalette(datePalette);
+    QPalette labelPalette = LblYobi->palette();
+    labelPalette.setColor(
+        QPalette::WindowText,
+        plain ? palette().color(QPalette::WindowText)
+              : Ink::readableOn(m_weekdayColour, labelPalette.color(QPalette::Window)));
+    LblYobi->setPalette(labelPalette);
+}
+
+void EntryPanel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A desktop that turns dark: the shades are picked anew for its palette.
+    if (event->type() == QEvent::PaletteChange)
+        colourWeekday();
 }
 
 QWidget* EntryPanel::lastInTabOrder() const

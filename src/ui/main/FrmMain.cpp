@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSizeGrip>
 #include <QStatusBar>
@@ -111,6 +112,10 @@ FrmMain::FrmMain(Prompts& prompts, QWidget* parent)
     setTabOrder(m_tabStrip->bar(), m_lvData);
 
     buildMenus();
+    // A menu opens as a window of its own, which takes the desktop's font, not this window's.
+    for (const QAction* item : menuBar()->actions())
+        if (QMenu* menu = item->menu())
+            menu->setFont(Fonts::windowFont());
     buildToolbar();
     buildStatusBar();
     // A data file dropped from a file manager opens as 読込 would open it.

@@ -13,6 +13,7 @@
 #include "ui/tools/FrmSyukei1.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
@@ -165,6 +166,12 @@ void TestTextsFit::mainWindow()
     runEvents();
     const QStringList cut = cutTexts(f.frm.get());
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"\n"_s)));
+    // The menus open as windows of their own: they keep the program's font all the same, so
+    // that their items are measured and drawn in one font.
+    const QList<QAction*> menus = f.frm->menuBar()->actions();
+    QVERIFY(!menus.isEmpty());
+    for (const QAction* item : menus)
+        QVERIFY2(item->menu()->font() == f.frm->font(), qPrintable(item->text()));
     // The checks look at the weekday and the tabs at all.
     QCOMPARE(f.panel().LblYobi->text(), u"日"_s);
     QCOMPARE(f.frm->findChild<TabStrip*>()->bar()->count(), 13);

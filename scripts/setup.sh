@@ -22,6 +22,7 @@ run)
 test)
   packages+=(
     fonts-vlgothic   # a second Japanese font: the window tests run again under it (tests/fonts)
+    qt6ct            # a platform theme: the window tests run again under it (tests/theme)
     clang-14 libclang-rt-14-dev   # the fuzzers
     libbenchmark-dev              # the benchmarks, built by the plain build
     xvfb xauth

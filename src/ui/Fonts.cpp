@@ -14,7 +14,13 @@ QFont msPGothic(qreal pointSize, bool bold)
     font.setFamilies(families);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
+    font.setResolveMask(QFont::AllPropertiesResolved);
     return font;
+}
+
+QFont windowFont()
+{
+    return msPGothic(9);
 }
 
 } // namespace rokutama::Fonts

@@ -2,6 +2,7 @@
 
 #include "DeferredIconEngine.h"
 
+#include <QStyleFactory>
 #include <QStyleOption>
 
 #include <optional>
@@ -9,6 +10,13 @@
 namespace rokutama {
 
 ProgramStyle::ProgramStyle() = default;
+
+QStyle* newPlainStyle(const QStyle* style)
+{
+    while (const auto* proxy = qobject_cast<const QProxyStyle*>(style))
+        style = proxy->baseStyle();
+    return style ? QStyleFactory::create(style->name()) : nullptr;
+}
 
 QIcon ProgramStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
                                  const QWidget* widget) const

@@ -18,4 +18,11 @@ public:
                        const QWidget* widget = nullptr) const override;
 };
 
+// A new instance of the style at the bottom of `style`'s chain of proxies (the style itself
+// when it is no proxy), for a proxy of a widget's own to wrap. A style draws through its
+// proxy, which is the proxy next above it: a proxy of a widget put over a proxy of the desktop
+// (qt6ct's style over Fusion) sizes a control with its own metrics while the style below draws
+// it with the desktop proxy's, and cuts the texts. Null when the style cannot be made anew.
+QStyle* newPlainStyle(const QStyle* style);
+
 } // namespace rokutama

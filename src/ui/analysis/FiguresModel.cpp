@@ -1,9 +1,12 @@
 #include "FiguresModel.h"
 
 #include "ledger/FigureTexts.h"
+#include "ui/Ink.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
 
 #include <limits>
 
@@ -182,7 +185,8 @@ QVariant FiguresModel::data(const QModelIndex& index, int role) const
                               : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::ForegroundRole:
         if (isNegative(row.figures, column))
-            return QBrush(QColor(Qt::red));
+            return QBrush(
+                Ink::readableOn(Qt::red, QGuiApplication::palette().color(QPalette::Base)));
         return {};
     default:
         return {};

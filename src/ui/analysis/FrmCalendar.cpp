@@ -5,8 +5,10 @@
 #include "ledger/FiguresCache.h"
 #include "ledger/Ledger.h"
 #include "ledger/Money.h"
+#include "ui/Ink.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -57,14 +59,9 @@ FrmCalendar::FrmCalendar(const Ledger& ledger, std::function<int(const QDate&)> 
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     static const QString weekdays[7] = {u"日"_s, u"月"_s, u"火"_s, u"水"_s,
                                         u"木"_s, u"金"_s, u"土"_s};
-    for (int c = 0; c < 7; ++c) {
-        auto* header = new QTableWidgetItem(weekdays[c]);
-        if (c == 0)
-            header->setForeground(QColor(Qt::red));
-        else if (c == 6)
-            header->setForeground(QColor(Qt::blue));
-        m_grid->setHorizontalHeaderItem(c, header);
-    }
+    for (int c = 0; c < 7; ++c)
+        m_grid->setHorizontalHeaderItem(c, new QTableWidgetItem(weekdays[c]));
+    colourWeekdays();
     layout->addWidget(m_grid, 1);
 
     m_total = new QLabel(this);
@@ -123,20 +120,45 @@ QDate FrmCalendar::dateAt(int row, int column) const
     return QDate(m_year, m_month, day);
 }
 
-QColor FrmCalendar::tint(qint64 balance, qint64 largest)
+void FrmCalendar::changeEvent(QEvent* event)
+{
+    AnalysisWindow::changeEvent(event);
+    // The colours are picked for the palette's: a desktop that turns dark has them picked anew.
+    if (event->type() == QEvent::PaletteChange) {
+        colourWeekdays();
+        if (m_month != 0)
+            fill();
+    }
+}
+
+// Sunday red and Saturday blue, in shades that read on the header.
+void FrmCalendar::colourWeekdays()
+{
+    const QColor header = m_grid->horizontalHeader()->palette().color(QPalette::Button);
+    m_grid->horizontalHeaderItem(0)->setForeground(Ink::readableOn(Qt::red, header));
+    m_grid->horizontalHeaderItem(6)->setForeground(Ink::readableOn(Qt::blue, header));
+}
+
+QColor FrmCalendar::tint(qint64 balance, qint64 largest, const QColor& base)
 {
     if (balance == 0 || largest <= 0)
         return {};
     const double share =
         std::min(1.0, static_cast<double>(std::llabs(balance)) / static_cast<double>(largest));
     const double depth = 0.15 + 0.55 * share;
-    const QColor base = balance > 0 ? QColor(0x1e, 0x5a, 0xdc) : QColor(0xdc, 0x1e, 0x1e);
-    const auto mix = [depth](int c) { return static_cast<int>(255 + (c - 255) * depth); };
-    return QColor(mix(base.red()), mix(base.green()), mix(base.blue()));
+    const QColor full = balance > 0 ? QColor(0x1e, 0x5a, 0xdc) : QColor(0xdc, 0x1e, 0x1e);
+    const QColor under = base.toRgb();
+    const auto mix = [depth](int from, int to) {
+        return static_cast<int>(from + (to - from) * depth);
+    };
+    return QColor(mix(under.red(), full.red()), mix(under.green(), full.green()),
+                  mix(under.blue(), full.blue()));
 }
 
 void FrmCalendar::fill()
 {
+    const QColor base = m_grid->palette().color(QPalette::Base);
+    const QColor ink = m_grid->palette().color(QPalette::Text);
     qint64 largest = 0;
     for (const DayTotal& d : std::as_const(m_figures.days))
         largest = std::max(largest, static_cast<qint64>(std::llabs(d.balance)));
@@ -160,14 +182,15 @@ void FrmCalendar::fill()
                     const QString amount = FigureTexts::money(day->balance) + u"円"_s;
                     text += u"\n"_s + amount;
                     spoken += u" "_s + amount;
-                    const QColor colour = tint(day->balance, largest);
+                    const QColor colour = tint(day->balance, largest, base);
                     if (colour.isValid())
                         item->setBackground(colour);
-                    if (day->balance < 0)
-                        item->setForeground(QColor(0xb0, 0, 0));
+                    // A loss in dark red, every text in a shade that reads on its tint.
+                    item->setForeground(Ink::readableOn(day->balance < 0 ? QColor(0xb0, 0, 0) : ink,
+                                                        colour.isValid() ? colour : base));
                     ++day;
                 } else {
-                    item->setForeground(QColor(0x80, 0x80, 0x80));
+                    item->setForeground(Ink::readableOn(QColor(0x80, 0x80, 0x80), base));
                 }
                 item->setText(text);
                 item->setData(Qt::AccessibleTextRole, spoken);

@@ -39,12 +39,16 @@ public:
     QPushButton* CmdNext() const { return m_next; }
     // The day shown in a cell, when it is one of the month's.
     QDate dateAt(int row, int column) const;
-    // The tint of a day: blue for a win, red for a loss, the deeper the larger of the year's
-    // amounts; no tint for a day not played or drawn.
-    static QColor tint(qint64 balance, qint64 largest);
+    // The tint of a day on the grid's background `base`: blue for a win, red for a loss, the
+    // deeper the larger of the year's amounts; no tint for a day not played or drawn.
+    static QColor tint(qint64 balance, qint64 largest, const QColor& base = Qt::white);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void fill();
+    void colourWeekdays();
     void dayDoubleClicked(int row, int column);
 
     std::function<int(const QDate&)> m_selectDay;

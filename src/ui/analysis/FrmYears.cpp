@@ -7,6 +7,7 @@
 #include "ledger/FigureTexts.h"
 #include "ledger/FiguresCache.h"
 #include "ledger/Ledger.h"
+#include "ui/Ink.h"
 #include "ui/Prompts.h"
 
 #include <QBarCategoryAxis>
@@ -15,6 +16,7 @@
 #include <QChartView>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
@@ -79,7 +81,9 @@ public:
             return int(cell.number ? Qt::AlignRight | Qt::AlignVCenter
                                    : Qt::AlignLeft | Qt::AlignVCenter);
         case Qt::ForegroundRole:
-            return cell.negative ? QVariant(QBrush(QColor(Qt::red))) : QVariant();
+            return cell.negative ? QVariant(QBrush(Ink::readableOn(
+                                       Qt::red, QGuiApplication::palette().color(QPalette::Base))))
+                                 : QVariant();
         default:
             return {};
         }

@@ -5,6 +5,7 @@
 #include "ledger/PlayRecord.h"
 #include "ui/FittingCellText.h"
 #include "ui/Fonts.h"
+#include "ui/ProgramStyle.h"
 #include "ui/WindowPlacement.h"
 
 #include <QApplication>
@@ -23,9 +24,12 @@ namespace rokutama {
 namespace {
 
 // The columns are narrow: the cells keep one pixel of margin instead of three, so that the
-// amounts fit where they can.
+// amounts fit where they can. Over a plain style (newPlainStyle), which draws the cells with
+// this margin.
 class NarrowCells : public QProxyStyle {
 public:
+    explicit NarrowCells(QStyle* base) : QProxyStyle(base) {}
+
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override
     {
@@ -156,7 +160,7 @@ EntryListView::EntryListView(QWidget* parent) : QTableView(parent)
 {
     setHorizontalHeader(new EntryHeader(this));
     setFont(Fonts::msPGothic(9.75));
-    auto* cellStyle = new NarrowCells;
+    auto* cellStyle = new NarrowCells(newPlainStyle(style()));
     cellStyle->setParent(this);
     setStyle(cellStyle);
     setItemDelegate(new ShortenedCells(this));

@@ -2,6 +2,7 @@
 
 #include "MemoBox.h"
 #include "ui/FilteredLineEdit.h"
+#include "ui/Ink.h"
 #include "ui/KeptBytes.h"
 #include "ui/Prompts.h"
 #include "ui/WindowPlacement.h"
@@ -10,6 +11,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
 
 namespace rokutama {
 
@@ -26,6 +31,7 @@ EntryPanel::EntryPanel(Prompts& prompts, QWidget* parent) : QWidget(parent), m_p
     LblYobi->setAccessibleName(u"曜日"_s);
     LblYobi->move(twips(900), twips(900 - PanelTop));
     LblYobi->resize(twips(60), twips(180));
+    fitDateBox();
     caption = addLabel(u"投資"_s, 1200, 600, 975, 255);
     txtgk = addBox(u"投資"_s, 1200, 840, 975, 300, true, FilteredLineEdit::digit);
     caption->setBuddy(txtgk);
@@ -97,6 +103,36 @@ EntryPanel::EntryPanel(Prompts& prompts, QWidget* parent) : QWidget(parent), m_p
     resize(twips(PanelWidth), twips(PanelBottom - PanelTop));
 }
 
+// The width a line edit gives its text, in pixels: inside its frame and text margins, less
+// the two pixels that QLineEdit keeps free at each end.
+static int textRoom(const QLineEdit* box)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth =
+        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    return contents.marginsRemoved(box->textMargins()).width() - 4;
+}
+
+// The date box holds the widest date of eight characters in the font that the panel gets (VL
+// PGothic's digits are wider than ＭＳ Ｐゴシック's); where it cannot, it grows to the right and
+// the weekday beside it moves with it, short of the investment's column.
+void EntryPanel::fitDateBox()
+{
+    const QFontMetrics metrics(txtymd->font());
+    int widest = 0;
+    for (char16_t c = u'0'; c <= u'9'; ++c) {
+        const QString two(2, QChar(c));
+        widest = std::max(widest, metrics.horizontalAdvance(two + u'/' + two + u'/' + two));
+    }
+    const int extra = widest - textRoom(txtymd);
+    if (extra <= 0)
+        return;
+    txtymd->resize(txtymd->width() + extra, txtymd->height());
+    LblYobi->move(LblYobi->x() + extra, LblYobi->y());
+}
+
 void EntryPanel::place(QWidget* w, int left, int top, int width, int height)
 {
     w->setGeometry(twipsRect(left, top - PanelTop, width, height));
@@ -106,7 +142,8 @@ QLabel* EntryPanel::addLabel(const QString& text, int left, int top, int width, 
 {
     auto* label = new QLabel(text, this);
     label->setAccessibleName(text);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Centred upright too: a font whose characters reach above its ascent keeps them whole.
+    label->setAlignment(Qt::AlignCenter);
     place(label, left, top, width, height);
     return label;
 }
@@ -227,15 +264,40 @@ void EntryPanel::clearCombos()
 
 void EntryPanel::showWeekday(const QString& kanji, const QColor& colour)
 {
-    QPalette datePalette = txtymd->palette();
-    datePalette.setColor(QPalette::Text, colour);
-    txtymd->setPalette(datePalette);
+    m_weekdayColour = colour;
+    colourWeekday();
     LblYobi->setText(kanji);
     LblYobi->setAccessibleName(u"曜日 "_s + kanji);
-    QPalette labelPalette = LblYobi->palette();
-    labelPalette.setColor(QPalette::WindowText, colour);
-    LblYobi->setPalette(labelPalette);
     LblYobi->adjustSize();
+}
+
+// The weekday's colour in the date box and the indicator, each in the nearest shade that reads
+// on its background; black, the colour of the other days, is the palette's own text colour.
+void EntryPanel::colourWeekday()
+{
+    if (!m_weekdayColour.isValid())
+        return;
+    const bool plain = m_weekdayColour == Qt::black;
+    QPalette datePalette = txtymd->palette();
+    datePalette.setColor(QPalette::Text,
+                         plain
+                             ? palette().color(QPalette::Text)
+                             : Ink::readableOn(m_weekdayColour, datePalette.color(QPalette::Base)));
+    txtymd->setPalette(datePalette);
+    QPalette labelPalette = LblYobi->palette();
+    labelPalette.setColor(
+        QPalette::WindowText,
+        plain ? palette().color(QPalette::WindowText)
+              : Ink::readableOn(m_weekdayColour, labelPalette.color(QPalette::Window)));
+    LblYobi->setPalette(labelPalette);
+}
+
+void EntryPanel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A desktop that turns dark: the shades are picked anew for its palette.
+    if (event->type() == QEvent::PaletteChange)
+        colourWeekday();
 }
 
 QWidget* EntryPanel::lastInTabOrder() const

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "MemoBox.h"
-#include "ledger/Registration.h"
 #include "ledger/PlayRecord.h"
+#include "ledger/Registration.h"
 #include "ui/FilteredLineEdit.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <array>
@@ -66,8 +67,11 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void fitDateBox();
+    void colourWeekday();
     void place(QWidget* w, int left, int top, int width, int height);
     QLabel* addLabel(const QString& text, int left, int top, int width, int height);
     FilteredLineEdit* addBox(const QString& name, int left, int top, int width, int height,
@@ -76,6 +80,7 @@ private:
     static FilteredLineEdit* editOf(const QComboBox* combo);
 
     Prompts& m_prompts;
+    QColor m_weekdayColour; // as the weekday table gives it; none before the first date
 };
 
 } // namespace rokutama

@@ -13,6 +13,7 @@
 #include "ledger/Clock.h"
 #include "ledger/Ledger.h"
 #include "ledger/MonthList.h"
+#include "ui/Fonts.h"
 #include "ui/MessageTitles.h"
 #include "ui/Prompts.h"
 #include "ui/WindowPlacement.h"
@@ -24,6 +25,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSizeGrip>
 #include <QStatusBar>
@@ -93,6 +95,7 @@ FrmMain::FrmMain(Prompts& prompts, QWidget* parent)
 {
     setWindowTitle(u"ロクタマ"_s);
     setWindowIcon(Pictures::programIcon());
+    setFont(Fonts::windowFont()); // the layout's font, whatever the desktop's is
 
     auto* client = new QWidget(this);
     setCentralWidget(client);
@@ -110,6 +113,10 @@ FrmMain::FrmMain(Prompts& prompts, QWidget* parent)
     setTabOrder(m_tabStrip->bar(), m_lvData);
 
     buildMenus();
+    // A menu opens as a window of its own, which takes the desktop's font, not this window's.
+    for (const QAction* item : menuBar()->actions())
+        if (QMenu* menu = item->menu())
+            menu->setFont(Fonts::windowFont());
     buildToolbar();
     buildStatusBar();
     // A data file dropped from a file manager opens as 読込 would open it.

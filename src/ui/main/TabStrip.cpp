@@ -1,5 +1,6 @@
 #include "TabStrip.h"
 
+#include "ui/ProgramStyle.h"
 #include "ui/WindowPlacement.h"
 
 #include <QPainter>
@@ -13,9 +14,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Narrow tabs, so that all thirteen fit in the strip at the window's start size.
+// Narrow tabs, so that all thirteen fit in the strip at the window's start size. Over a plain
+// style (newPlainStyle): over the desktop's proxy, the tabs would be sized with this spacing
+// and their captions drawn with the wider one, cut ("\L", ".月").
 class CompactTabs : public QProxyStyle {
 public:
+    explicit CompactTabs(QStyle* base) : QProxyStyle(base) {}
+
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override
     {
@@ -29,7 +34,7 @@ public:
 
 TabStrip::TabStrip(QWidget* parent) : QWidget(parent), m_bar(new QTabBar(this))
 {
-    auto* style = new CompactTabs;
+    auto* style = new CompactTabs(newPlainStyle(m_bar->style()));
     style->setParent(m_bar);
     m_bar->setStyle(style);
     m_bar->setDrawBase(false);

@@ -4,6 +4,7 @@
 #include "ToolLabels.h"
 #include "ui/FilteredLineEdit.h"
 #include "ui/Fonts.h"
+#include "ui/Ink.h"
 #include "ui/MessageTitles.h"
 #include "ui/Prompts.h"
 #include "ui/WindowPlacement.h"
@@ -66,7 +67,8 @@ FrmBorder::FrmBorder(Prompts& prompts, QWidget* parent) : ProgramDialog(parent),
     LblBorder->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LblBorder->setFont(Fonts::msPGothic(12, true));
     QPalette blue = LblBorder->palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 192));
+    blue.setColor(QPalette::WindowText,
+                  Ink::readableOn(QColor(0, 0, 192), blue.color(QPalette::Window)));
     LblBorder->setPalette(blue);
     placeLabel(u"回転です。 "_s, twipsRect(3360, 360, 855, 255), frame1);
 

@@ -1,6 +1,7 @@
 // The windows that show the year, each on its own over a small diary, offscreen.
 #include "ledger/LedgerFixture.h"
 #include "storage/DataFile.h"
+#include "ui/Ink.h"
 #include "ui/TestPrompts.h"
 #include "ui/analysis/FiguresModel.h"
 #include "ui/analysis/FrmCalendar.h"
@@ -39,6 +40,14 @@ using namespace rokutama::test;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A loss is written in red, in a shade that reads on the table (pure red has 4.0:1 on white).
+bool readableRed(const QColor& c)
+{
+    return c.red() > 0 && c.green() == 0 && c.blue() == 0 &&
+           Ink::contrast(c, QGuiApplication::palette().color(QPalette::Base)) >=
+               Ink::MinimumContrast;
+}
 
 PlayRecord entry(const QString& ymd, const QString& shop, const QString& model,
                  const QString& toshi, const QString& kokan)
@@ -118,7 +127,7 @@ void TestFigureWindows::statsTablesShowTheFigures()
     QCOMPARE(columnTexts(shops, FiguresModel::WorstDay),
              (QStringList{u"-1,000 (2000/01/08)"_s, u"-5,000 (2000/01/05)"_s}));
     const QModelIndex loss = shops->index(1, FiguresModel::Balance);
-    QCOMPARE(loss.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    QVERIFY(readableRed(loss.data(Qt::ForegroundRole).value<QBrush>().color()));
     QVERIFY(!shops->index(0, FiguresModel::Balance).data(Qt::ForegroundRole).isValid());
     QCOMPARE(loss.data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
 
@@ -415,8 +424,8 @@ void TestFigureWindows::yearsReadEveryDataFileOfTheFolder()
     QCOMPARE(cell(0, 0).toString(), u"1998"_s);
     QCOMPARE(cell(0, 1).toString(), u"old-year.txt"_s);
     QCOMPARE(cell(1, 1 + FiguresModel::Balance).toString(), u"-1,000"_s);
-    QCOMPARE(cell(1, 1 + FiguresModel::Balance, Qt::ForegroundRole).value<QBrush>().color(),
-             QColor(Qt::red));
+    QVERIFY(readableRed(
+        cell(1, 1 + FiguresModel::Balance, Qt::ForegroundRole).value<QBrush>().color()));
     QVERIFY(!cell(2, 1 + FiguresModel::Balance, Qt::ForegroundRole).isValid());
     QCOMPARE(cell(2, 1 + FiguresModel::Balance, Qt::TextAlignmentRole).toInt(),
              int(Qt::AlignRight | Qt::AlignVCenter));

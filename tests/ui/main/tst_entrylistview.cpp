@@ -5,6 +5,7 @@
 #include "ledger/MonthList.h"
 #include "storage/Cp932.h"
 #include "ui/Fonts.h"
+#include "ui/ProgramStyle.h"
 #include "ui/main/EntryListModel.h"
 #include "ui/main/EntryListView.h"
 
@@ -27,6 +28,8 @@ namespace {
 // The one metric the entry lists change: one pixel of margin in a cell.
 class OnePixelMargin : public QProxyStyle {
 public:
+    explicit OnePixelMargin(QStyle* base) : QProxyStyle(base) {}
+
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override
     {
@@ -50,7 +53,7 @@ PlayRecord record(std::initializer_list<QString> texts)
 void setUpReference(QTableView& view, QAbstractItemModel* model, const QTableView& list)
 {
     view.setFont(Fonts::msPGothic(9.75));
-    auto* style = new OnePixelMargin;
+    auto* style = new OnePixelMargin(newPlainStyle(view.style()));
     style->setParent(&view);
     view.setStyle(style);
     view.setFrameShape(QFrame::NoFrame);

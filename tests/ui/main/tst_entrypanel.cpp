@@ -1,6 +1,7 @@
 // The entry panel as the user meets it: key filters, the weekday indicator, the checks of 登録
 // with their messages and focus, loading an entry from the list, and cancel.
 #include "MainWindowFixture.h"
+#include "ui/Ink.h"
 #include "ui/PasteWays.h"
 
 #include <QLabel>
@@ -56,13 +57,28 @@ static QColor labelColour(const QLabel* label)
     return label->palette().color(QPalette::WindowText);
 }
 
+// The weekday table's colour as the panel writes it: in the nearest shade that reads on the
+// background (pure red has 4.0:1 on white), and black as black.
+static QColor readable(const QColor& colour, const QWidget* on, QPalette::ColorRole background)
+{
+    return colour == Qt::black ? colour : Ink::readableOn(colour, on->palette().color(background));
+}
+static QColor onLabel(const QColor& colour, const QLabel* label)
+{
+    return readable(colour, label, QPalette::Window);
+}
+static QColor onBox(const QColor& colour, const QLineEdit* box)
+{
+    return readable(colour, box, QPalette::Base);
+}
+
 void TestEntryPanel::startsWithTodayAndItsWeekday()
 {
     MainWindowFixture f;
     FrmMain& frm = f.start();
     QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s);
     QCOMPARE(f.panel().LblYobi->text(), u"日"_s);
-    QCOMPARE(labelColour(f.panel().LblYobi), QColor(255, 0, 0));
+    QCOMPARE(labelColour(f.panel().LblYobi), onLabel(QColor(255, 0, 0), f.panel().LblYobi));
     QCOMPARE(frm.statusPanel(3)->text(), u"日"_s);
     QCOMPARE(frm.focusWidget(), f.panel().txtymd);
     QCOMPARE(frm.state().editFlg, EditFlag::NewEntry);
@@ -93,8 +109,8 @@ void TestEntryPanel::weekdayOfTypedDate()
     f.typeInto(f.panel().txtymd, typed);
     QCOMPARE(f.panel().txtymd->text(), typed);
     QCOMPARE(f.panel().LblYobi->text(), kanji);
-    QCOMPARE(labelColour(f.panel().LblYobi), colour);
-    QCOMPARE(textColour(f.panel().txtymd), colour);
+    QCOMPARE(labelColour(f.panel().LblYobi), onLabel(colour, f.panel().LblYobi));
+    QCOMPARE(textColour(f.panel().txtymd), onBox(colour, f.panel().txtymd));
 }
 
 void TestEntryPanel::keyFilters_data()
@@ -613,7 +629,7 @@ void TestEntryPanel::clickedRowFillsPanelAndCancelClears()
     QCOMPARE(f.panel().CmbTenmei->currentText(), u"ABC"_s);
     QCOMPARE(f.panel().CmbKishu->currentText(), u"XYZ"_s);
     QCOMPARE(f.panel().LblYobi->text(), u"土"_s);
-    QCOMPARE(textColour(f.panel().txtymd), QColor(0, 0, 255));
+    QCOMPARE(textColour(f.panel().txtymd), onBox(QColor(0, 0, 255), f.panel().txtymd));
     QCOMPARE(frm.focusWidget(), list);
 
     QTest::mouseClick(f.panel().CmdCancel, Qt::LeftButton);

@@ -171,7 +171,20 @@ void TestFrame::entryPanelPlaces()
         {u"TxtNo5"_s, p.TxtNoN[4]},    {u"TxtMemo"_s, p.TxtMemo},   {u"CmdCancel"_s, p.CmdCancel}};
     const QRect expected(twipsPlace.x() / 15, twipsPlace.y() / 15, twipsPlace.width() / 15,
                          twipsPlace.height() / 15);
-    QCOMPARE(f.clientGeometry(controls.value(control)), expected);
+    const QRect place = f.clientGeometry(controls.value(control));
+    if (control != u"txtymd"_s) {
+        QCOMPARE(place, expected);
+        return;
+    }
+    // The date box grows to the right where the font's dates need it, and the weekday with it,
+    // short of the investment box.
+    QCOMPARE(place.topLeft(), expected.topLeft());
+    QCOMPARE(place.height(), expected.height());
+    QVERIFY(place.width() >= expected.width());
+    f.panel().showWeekday(u"日"_s, Qt::red);
+    const QRect weekday = f.clientGeometry(p.LblYobi);
+    QVERIFY(weekday.left() > place.right());
+    QVERIFY(weekday.right() < f.clientGeometry(p.txtgk).left());
 }
 
 void TestFrame::menus()

@@ -218,11 +218,11 @@ void FrmMain::buildMenus()
     item(mnu3, "mnuKitai", u"大当たり期待値の算出(&K)"_s, &FrmMain::mnuKitai_Click);
     item(mnu3, "mnuSyukei", u"集計(&S)"_s, &FrmMain::mnuSyukei_Click);
     // The windows that show the year, after a separator; they follow every change of the diary.
-    auto* analysis =
+    m_analysis =
         new AnalysisMenu(mnu3, this,
                          {*m_ledger, m_prompts, [this] { return m_state.dataFile; },
                           [this](const QDate& date) { return selectEntriesOn(date); }});
-    connect(this, &FrmMain::diaryChanged, analysis, &AnalysisMenu::diaryChanged);
+    connect(this, &FrmMain::diaryChanged, m_analysis, &AnalysisMenu::diaryChanged);
     QMenu* mnu4 = menuBar()->addMenu(u"ﾍﾙﾌﾟ(&H)"_s);
     mnu4->setObjectName(u"mnu4"_s);
     item(mnu4, "help", u"使用方法(&M)"_s, &FrmMain::help_Click, QKeySequence(Qt::Key_F1));
@@ -417,8 +417,10 @@ void FrmMain::closeEvent(QCloseEvent* event)
         m_ending = true;
         // A clean end: saved, or discarded on purpose. Nothing is left to recover.
         m_history->discardJournal();
+        // Every window of the program goes with the main window, and the program ends.
         if (m_help)
             m_help->close();
+        m_analysis->closeAll();
         event->accept();
         return;
     }

@@ -21,6 +21,7 @@ class QToolBar;
 
 namespace rokutama {
 
+class AnalysisMenu;
 class EntryListView;
 class EntryPanel;
 class FileOps;
@@ -200,6 +201,7 @@ private:
 
     QString m_ritu;           // the probability last entered in the border line window
     QPointer<QDialog> m_help; // the one usage help window
+    AnalysisMenu* m_analysis = nullptr; // the windows that show the year
     FileOps* m_fileOps = nullptr;
     QString m_lastFolder; // where the last data file was read or saved
     RecentFiles* m_recentFiles = nullptr;

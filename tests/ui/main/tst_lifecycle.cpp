@@ -1,7 +1,10 @@
 // A run of the program through its main window: start-up, save, new, open and exit, with the
 // prompts around them and the files they leave on disk.
 #include "MainWindowFixture.h"
+#include "ui/analysis/AnalysisMenu.h"
 #include "ui/main/TotalsPanel.h"
+
+#include <QTimer>
 
 #include <QLabel>
 
@@ -19,6 +22,8 @@ private Q_SLOTS:
     void exitPrompts();
     void escNeverDiscardsAtExit_data();
     void escNeverDiscardsAtExit();
+    void endingClosesEveryWindow_data();
+    void endingClosesEveryWindow();
     void newAndOpenAskBeforeDroppingChanges_data();
     void newAndOpenAskBeforeDroppingChanges();
     void openFileThatIsNotADataFile();
@@ -216,6 +221,45 @@ void TestLifeCycle::escNeverDiscardsAtExit()
     QCOMPARE(f.prompts.escapesRefused, 2);
     QCOMPARE(frm.isVisible(), !ends);
     QCOMPARE(f.exists(u"year.dat"_s), then == QMessageBox::Yes);
+}
+
+// With every window of the year open, 終了 or the main window's close box closes them all at
+// once and the program ends, as it does when the main window is the only one.
+void TestLifeCycle::endingClosesEveryWindow_data()
+{
+    QTest::addColumn<bool>("viaClose");
+    QTest::newRow("menu") << false;
+    QTest::newRow("close box") << true;
+}
+
+void TestLifeCycle::endingClosesEveryWindow()
+{
+    QFETCH(bool, viaClose);
+    MainWindowFixture f;
+    f.writeFile(u"2000.dat"_s, exampleBytes());
+    f.writeFile(u"parafile"_s, parafileBytes(f.path(u"2000.dat"_s), {"ABC"}, {"XYZ"}));
+    FrmMain& frm = f.start();
+    auto* menu = frm.findChild<AnalysisMenu*>();
+    QVERIFY(menu);
+    for (const char* name : {"mnuGraph", "mnuCalendar", "mnuStats", "mnuYears"})
+        f.trigger(name);
+    for (int item = AnalysisMenu::Chart; item <= AnalysisMenu::Years; ++item) {
+        QVERIFY(menu->window(AnalysisMenu::Item(item)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu->window(AnalysisMenu::Item(item))));
+    }
+    f.prompts.answers.enqueue(QMessageBox::Yes); // 終了してもよろしいですか？
+    QTimer::singleShot(0, &frm, [&] {
+        if (viaClose)
+            frm.close();
+        else
+            f.trigger("syuryo");
+    });
+    // A program that does not end is stopped after a while, and the test fails.
+    QTimer::singleShot(10000, &frm, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QApplication::exec(), 0);
+    QCOMPARE(f.prompts.messageTexts(), QStringList{u"終了してもよろしいですか？"_s});
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(), qPrintable(w->windowTitle()));
 }
 
 void TestLifeCycle::newAndOpenAskBeforeDroppingChanges_data()

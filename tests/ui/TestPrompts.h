@@ -29,13 +29,12 @@ public:
 
     // Answers, taken in order; a message with no scripted answer gets its default button,
     // a file dialog with none is cancelled. The answer PressEsc stands for Esc or the close
-    // button: a box that allows it answers as QMessageBox would (Cancel, else No, else its
-    // only button); one that does not stays open, counts the attempt and takes the next answer.
+    // button: a free box answers as QMessageBox would (Cancel, else No, else its only
+    // button); a box whose Esc goes back answers Cancel, whatever its buttons.
     static constexpr QMessageBox::StandardButton PressEsc = QMessageBox::Escape;
     QQueue<QMessageBox::StandardButton> answers;
     QQueue<QString> fileNames;
     QQueue<QStringList> fileNameLists; // the answers of openFileNames
-    int escapesRefused = 0;
 
     QMessageBox::StandardButton message(QWidget*, const QString& text, const QString& title,
                                         Icon icon, QMessageBox::StandardButtons buttons,
@@ -43,22 +42,16 @@ public:
                                         Escape escape = Escape::Free) override
     {
         messages.append({text, title, icon, buttons, defaultButton, escape});
-        for (;;) {
-            if (answers.isEmpty())
-                return defaultButton;
-            const QMessageBox::StandardButton answer = answers.dequeue();
-            if (answer != PressEsc)
-                return answer;
-            if (escape == Escape::None) {
-                ++escapesRefused;
-                continue;
-            }
-            if (buttons.testFlag(QMessageBox::Cancel))
-                return QMessageBox::Cancel;
-            if (buttons.testFlag(QMessageBox::No))
-                return QMessageBox::No;
+        if (answers.isEmpty())
             return defaultButton;
-        }
+        const QMessageBox::StandardButton answer = answers.dequeue();
+        if (answer != PressEsc)
+            return answer;
+        if (escape == Escape::Back || buttons.testFlag(QMessageBox::Cancel))
+            return QMessageBox::Cancel;
+        if (buttons.testFlag(QMessageBox::No))
+            return QMessageBox::No;
+        return defaultButton;
     }
     QString openFileName(QWidget*, const FileRequest& request) override
     {
@@ -89,7 +82,6 @@ public:
         messages.clear();
         fileDialogs.clear();
         beeps = 0;
-        escapesRefused = 0;
         answers.clear();
         fileNames.clear();
         fileNameLists.clear();

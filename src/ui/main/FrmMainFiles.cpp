@@ -283,9 +283,10 @@ void FrmMain::mwrite_Click()
 
 // The one save question, before the diary is replaced (new, open) or the program ends. While
 // there are unsaved changes it asks "ﾃﾞｰﾀの保存を行いますか？" with what the caller offers:
-// Yes and No only, where No discards the diary and Esc or the close button therefore do
-// nothing; or Yes, No and Cancel, where Esc cancels. True when the caller is to go on: nothing
-// to save, the user chose No, or the save succeeded.
+// Yes and No only, where No discards the diary and Esc or the close button therefore take the
+// user back to the program, nothing saved and nothing discarded; or Yes, No and Cancel, where
+// Esc cancels. True when the caller is to go on: nothing to save, the user chose No, or the
+// save succeeded.
 bool FrmMain::maybeSave(SaveOffer offer)
 {
     if (m_state.saveFlg != SaveFlag::Changed)
@@ -296,7 +297,7 @@ bool FrmMain::maybeSave(SaveOffer offer)
     const auto answer = m_prompts.message(
         this, u"ﾃﾞｰﾀの保存を行いますか？"_s, MessageTitles::saveQuestion(), Prompts::Icon::Question,
         buttons, QMessageBox::Yes,
-        offer == SaveOffer::YesNo ? Prompts::Escape::None : Prompts::Escape::Free);
+        offer == SaveOffer::YesNo ? Prompts::Escape::Back : Prompts::Escape::Free);
     if (answer == QMessageBox::No)
         return true;
     if (answer != QMessageBox::Yes)

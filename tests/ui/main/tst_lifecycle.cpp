@@ -20,8 +20,8 @@ private Q_SLOTS:
     void saveDialogCancelled();
     void exitPrompts_data();
     void exitPrompts();
-    void escNeverDiscardsAtExit_data();
-    void escNeverDiscardsAtExit();
+    void escAtExitGoesBack_data();
+    void escAtExitGoesBack();
     void endingClosesEveryWindow_data();
     void endingClosesEveryWindow();
     void newAndOpenAskBeforeDroppingChanges_data();
@@ -187,39 +187,50 @@ void TestLifeCycle::exitPrompts()
 }
 
 // "ﾃﾞｰﾀの保存を行いますか？" at exit offers Yes and No only, and No throws the entries away:
-// Esc and the close button of the question do nothing, so only a deliberate answer counts.
-void TestLifeCycle::escNeverDiscardsAtExit_data()
+// Esc and the close button of the question take the user back to the program with nothing
+// saved and nothing discarded; ending again asks again.
+void TestLifeCycle::escAtExitGoesBack_data()
 {
     QTest::addColumn<bool>("viaClose");
     QTest::addColumn<QMessageBox::StandardButton>("then");
-    QTest::addColumn<bool>("ends");
     for (bool viaClose : {false, true}) {
         const char* via = viaClose ? "close box" : "menu";
-        QTest::addRow("%s: Esc, then No ends unsaved", via) << viaClose << QMessageBox::No << true;
-        QTest::addRow("%s: Esc, then Yes saves", via) << viaClose << QMessageBox::Yes << true;
+        QTest::addRow("%s: Esc, then No ends unsaved", via) << viaClose << QMessageBox::No;
+        QTest::addRow("%s: Esc, then Yes saves", via) << viaClose << QMessageBox::Yes;
     }
 }
 
-void TestLifeCycle::escNeverDiscardsAtExit()
+void TestLifeCycle::escAtExitGoesBack()
 {
     QFETCH(bool, viaClose);
     QFETCH(QMessageBox::StandardButton, then);
-    QFETCH(bool, ends);
     MainWindowFixture f;
     FrmMain& frm = f.start();
     f.registerEntry(u"00/02/27"_s, u"5000"_s);
     f.prompts.reset();
+    const auto end = [&] {
+        if (viaClose)
+            frm.close();
+        else
+            f.trigger("syuryo");
+    };
     f.prompts.answers.enqueue(TestPrompts::PressEsc);
-    f.prompts.answers.enqueue(TestPrompts::PressEsc);
+    end();
+    QCOMPARE(f.prompts.messageTexts(), QStringList{u"ﾃﾞｰﾀの保存を行いますか？"_s});
+    QCOMPARE(f.prompts.messages.constFirst().buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(f.prompts.messages.constFirst().escape, Prompts::Escape::Back);
+    QVERIFY(f.prompts.fileDialogs.isEmpty());
+    QVERIFY(frm.isVisible());
+    QCOMPARE(frm.ledger().rowCount(), 1);
+    QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);
+    QVERIFY(!f.exists(u"year.dat"_s));
+
+    f.prompts.reset();
     f.prompts.answers.enqueue(then);
     f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
-    if (viaClose)
-        frm.close();
-    else
-        f.trigger("syuryo");
-    QCOMPARE(f.prompts.messages.constFirst().escape, Prompts::Escape::None);
-    QCOMPARE(f.prompts.escapesRefused, 2);
-    QCOMPARE(frm.isVisible(), !ends);
+    end();
+    QCOMPARE(f.prompts.messages.constFirst().text, u"ﾃﾞｰﾀの保存を行いますか？"_s);
+    QVERIFY(!frm.isVisible());
     QCOMPARE(f.exists(u"year.dat"_s), then == QMessageBox::Yes);
 }
 

@@ -218,10 +218,9 @@ void FrmMain::buildMenus()
     item(mnu3, "mnuKitai", u"大当たり期待値の算出(&K)"_s, &FrmMain::mnuKitai_Click);
     item(mnu3, "mnuSyukei", u"集計(&S)"_s, &FrmMain::mnuSyukei_Click);
     // The windows that show the year, after a separator; they follow every change of the diary.
-    m_analysis =
-        new AnalysisMenu(mnu3, this,
-                         {*m_ledger, m_prompts, [this] { return m_state.dataFile; },
-                          [this](const QDate& date) { return selectEntriesOn(date); }});
+    m_analysis = new AnalysisMenu(mnu3, this,
+                                  {*m_ledger, m_prompts, [this] { return m_state.dataFile; },
+                                   [this](const QDate& date) { return selectEntriesOn(date); }});
     connect(this, &FrmMain::diaryChanged, m_analysis, &AnalysisMenu::diaryChanged);
     QMenu* mnu4 = menuBar()->addMenu(u"ﾍﾙﾌﾟ(&H)"_s);
     mnu4->setObjectName(u"mnu4"_s);

@@ -165,6 +165,8 @@ private:
     void keepGeneration();
     void restoreJournal(const Journal::Loaded& found, const QString& path);
     void afterHistoryStep();
+    // Puts `entries` in the place of the diary shown, as every way of replacing it does.
+    void replaceDiary(LedgerStore&& entries);
     // The rows of the list of all entries that are selected, with their entries.
     DiaryChange selectedForRemoval() const;
     void updateClock();
@@ -199,8 +201,8 @@ private:
     std::array<QLabel*, 4> m_statusPanels{};
     QTimer* m_clockTimer = nullptr;
 
-    QString m_ritu;           // the probability last entered in the border line window
-    QPointer<QDialog> m_help; // the one usage help window
+    QString m_ritu;                     // the probability last entered in the border line window
+    QPointer<QDialog> m_help;           // the one usage help window
     AnalysisMenu* m_analysis = nullptr; // the windows that show the year
     FileOps* m_fileOps = nullptr;
     QString m_lastFolder; // where the last data file was read or saved

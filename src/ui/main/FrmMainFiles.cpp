@@ -188,10 +188,8 @@ void FrmMain::fstRead(ReadFrom mode, const QString& chosenPath)
     m_state.dataFile = path;
     m_lastFolder = QFileInfo(path).absolutePath();
     m_recentFiles->add(path);
-    m_ledger->replace(std::move(result.entries));
+    replaceDiary(std::move(result.entries));
     m_history->setBase(path);
-    m_monthList->clear();
-    ++m_state.changeCount;
     if (result.lastRuikei)
         m_state.ruikeiTotal = *result.lastRuikei;
     // A file read only in part is kept as it is when it is next saved over.
@@ -313,13 +311,10 @@ void FrmMain::new_Click()
         return; // a read or a save is under way
     if (!maybeSave(SaveOffer::YesNoCancel))
         return;
-    m_ledger->clear();
-    m_history->setBase(QString());
-    m_monthList->clear();
-    ++m_state.changeCount;
     m_state.dataFile.clear();
     showDataFile();
-    Q_EMIT diaryChanged();
+    replaceDiary(LedgerStore());
+    m_history->setBase(QString());
 }
 
 void FrmMain::Readsub()
@@ -336,9 +331,6 @@ void FrmMain::readChosen(const QString& path)
 {
     if (!path.isEmpty())
         fstRead(ReadFrom::ChosenFile, path);
-    fstClc();
-    if (m_state.tabMonth != 0)
-        mnthListsub();
 }
 
 // A file named outside the open dialog may not exist: unlike the dialog's choice, that is
@@ -415,10 +407,9 @@ void FrmMain::restoreJournal(const Journal::Loaded& found, const QString& path)
 {
     if (found.baseFile != m_state.dataFile) {
         if (found.baseFile.isEmpty()) {
-            m_ledger->clear();
-            m_monthList->clear();
             m_state.dataFile.clear();
             showDataFile();
+            replaceDiary(LedgerStore());
         } else {
             fstRead(ReadFrom::ChosenFile, found.baseFile);
             if (m_state.dataFile != found.baseFile) {
@@ -471,9 +462,6 @@ void FrmMain::openFile(const QString& path)
     if (!maybeSave(SaveOffer::YesNoCancel))
         return;
     readNamed(path);
-    fstClc();
-    if (m_state.tabMonth != 0)
-        mnthListsub();
 }
 
 // The exit prompts. True when the program may end: after a successful save, or when the user

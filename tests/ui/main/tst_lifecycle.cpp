@@ -4,7 +4,9 @@
 #include "ui/analysis/AnalysisMenu.h"
 #include "ui/main/TotalsPanel.h"
 
+#include <QMimeData>
 #include <QTimer>
+#include <QUrl>
 
 #include <QLabel>
 
@@ -26,6 +28,8 @@ private Q_SLOTS:
     void endingClosesEveryWindow();
     void newAndOpenAskBeforeDroppingChanges_data();
     void newAndOpenAskBeforeDroppingChanges();
+    void replacedDiaryStartsAfresh_data();
+    void replacedDiaryStartsAfresh();
     void openFileThatIsNotADataFile();
     void fileDialogsStartWhereTheDiaryIs();
     void fileGivenAtStartOrHandedOver_data();
@@ -326,6 +330,74 @@ void TestLifeCycle::newAndOpenAskBeforeDroppingChanges()
     QCOMPARE(frm.state().saveFlg, saveFlg);
     QCOMPARE(f.exists(u"year.dat"_s), !saveAs.isEmpty());
     QCOMPARE(frm.state().dataFile, goesOn && open ? f.path(u"other.dat"_s) : QString());
+}
+
+// Whichever way a diary takes the place of another, the window shows the new one alone: its
+// totals, and the entry panel as after 新規, so that Enter does not register the entry taken
+// from the diary before into this one.
+void TestLifeCycle::replacedDiaryStartsAfresh_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("nenkei");
+    QTest::newRow("新規") << u"new"_s << 0 << u"円"_s;
+    QTest::newRow("読込") << u"mread"_s << 1 << u"-2,000円"_s;
+    QTest::newRow("recent file") << u"recentFile2"_s << 1 << u"-2,000円"_s;
+    QTest::newRow("dropped") << u"drop"_s << 1 << u"-2,000円"_s;
+    QTest::newRow("handed over") << u"handOver"_s << 1 << u"-2,000円"_s;
+}
+
+void TestLifeCycle::replacedDiaryStartsAfresh()
+{
+    QFETCH(QString, way);
+    QFETCH(int, rows);
+    QFETCH(QString, nenkei);
+    MainWindowFixture f;
+    f.writeFile(u"year.dat"_s, exampleBytes());
+    f.writeFile(u"other.dat"_s, '"' + Sjis::header + "\"\r\n" +
+                                    "\"99/05/01\",\"DEF\",\"3000\",\"1000\",\"-2000\",\"-2,000\","
+                                    "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+    const QString other = f.path(u"other.dat"_s);
+    FrmMain& frm = f.start(other);
+    f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
+    f.trigger("mread"); // the recent files: year.dat, other.dat
+    QCOMPARE(frm.totals().LblNenkei->text(), u"7,000円"_s);
+    f.clickRow(0);
+    QCOMPARE(f.panel().txtgk->text(), u"5000"_s);
+    f.prompts.reset();
+
+    if (way == u"drop") {
+        QWidget* target = frm.LvData()->viewport();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(other)});
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+    } else if (way == u"handOver") {
+        frm.openFile(other);
+    } else {
+        f.prompts.fileNames.enqueue(other);
+        f.trigger(way.toLatin1().constData());
+    }
+    QTRY_COMPARE(frm.state().dataFile, way == u"new"_s ? QString() : other);
+    QCOMPARE(frm.ledger().rowCount(), rows);
+    QCOMPARE(frm.totals().LblNenkei->text(), nenkei);
+    QCOMPARE(frm.state().editFlg, EditFlag::NewEntry);
+    for (QWidget* box :
+         {static_cast<QWidget*>(f.panel().txtgk), static_cast<QWidget*>(f.panel().TxtKokan),
+          static_cast<QWidget*>(f.panel().TxtNo)})
+        QCOMPARE(static_cast<QLineEdit*>(box)->text(), QString());
+    QCOMPARE(f.panel().CmbTenmei->currentText(), QString());
+    QCOMPARE(f.panel().CmbKishu->currentText(), QString());
+    QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s); // today, as after 新規
+    QCOMPARE(QApplication::focusWidget(), f.panel().txtymd);
+
+    // Enter in the date box registers nothing from the diary before.
+    QTest::keyClick(f.panel().txtymd, Qt::Key_Return);
+    QCOMPARE(f.prompts.messageTexts(), QStringList{u"投資額を入力してください。"_s});
+    QCOMPARE(frm.ledger().rowCount(), rows);
 }
 
 void TestLifeCycle::openFileThatIsNotADataFile()

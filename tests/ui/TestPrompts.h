@@ -5,6 +5,9 @@
 #include <QList>
 #include <QQueue>
 
+#include <algorithm>
+#include <functional>
+
 namespace rokutama {
 
 // Answers prompts from a script and records every one of them.
@@ -35,6 +38,10 @@ public:
     QQueue<QMessageBox::StandardButton> answers;
     QQueue<QString> fileNames;
     QQueue<QStringList> fileNameLists; // the answers of openFileNames
+    // Run while a message is shown, as the events that arrive meanwhile are; and the most
+    // messages that were shown at once (2: one was asked while another was open).
+    std::function<void(const Message&)> whileShown;
+    int mostAtOnce = 0;
 
     QMessageBox::StandardButton message(QWidget*, const QString& text, const QString& title,
                                         Icon icon, QMessageBox::StandardButtons buttons,
@@ -42,6 +49,12 @@ public:
                                         Escape escape = Escape::Free) override
     {
         messages.append({text, title, icon, buttons, defaultButton, escape});
+        if (whileShown) {
+            mostAtOnce = std::max(mostAtOnce, ++m_shown);
+            const Message shown = messages.constLast();
+            whileShown(shown);
+            --m_shown;
+        }
         if (answers.isEmpty())
             return defaultButton;
         const QMessageBox::StandardButton answer = answers.dequeue();
@@ -82,10 +95,15 @@ public:
         messages.clear();
         fileDialogs.clear();
         beeps = 0;
+        whileShown = {};
+        mostAtOnce = 0;
         answers.clear();
         fileNames.clear();
         fileNameLists.clear();
     }
+
+private:
+    int m_shown = 0;
 };
 
 } // namespace rokutama

@@ -177,6 +177,16 @@ private:
     bool maybeSave(SaveOffer offer);
     bool confirmEnd();
     void endProgram();
+    // While the window asks (the save question, the open dialog) or reads or saves a file, a
+    // file handed over waits; it is opened once the last of them is done.
+    struct Asking {
+        explicit Asking(FrmMain& window) : w(window) { ++w.m_asking; }
+        ~Asking();
+        Asking(const Asking&) = delete;
+        Asking& operator=(const Asking&) = delete;
+        FrmMain& w;
+    };
+    void openWaitingFile();
     bool reportWriteFailure(const WriteResult& result); // true: Retry
     // The panel's texts with the look-alikes that the files hold, or nothing when a text
     // cannot be held (the user has been told and the box has the focus).
@@ -211,6 +221,8 @@ private:
     std::optional<PlayRecord> m_loadedRecord; // the entry last taken from the list
     bool m_painted = false;      // the window has been painted once: start-up's later work is due
     bool m_ending = false;       // the program is ending: no more closing prompts
+    int m_asking = 0;            // Asking under way
+    QString m_waitingFile;       // handed over while the window was asking
     bool m_paraWarned = false;   // the user was told that parafile could not be written
     bool m_pathWarned = false;   // the user was told that parafile cannot name the data file
     bool m_backupWarned = false; // the user was told that a generation could not be kept

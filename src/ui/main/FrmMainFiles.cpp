@@ -21,6 +21,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <utility>
 
 namespace rokutama {
 
@@ -275,6 +278,7 @@ void FrmMain::mwrite_Click()
 {
     if (FileProgress::active())
         return; // a read or a save is under way
+    const Asking asking(*this);
     writesub();
     wrCmbsub();
 }
@@ -289,6 +293,7 @@ bool FrmMain::maybeSave(SaveOffer offer)
 {
     if (m_state.saveFlg != SaveFlag::Changed)
         return true;
+    const Asking asking(*this);
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (offer == SaveOffer::YesNoCancel)
         buttons |= QMessageBox::Cancel;
@@ -321,6 +326,7 @@ void FrmMain::Readsub()
 {
     if (FileProgress::active())
         return; // a read or a save is under way
+    const Asking asking(*this);
     if (!maybeSave(SaveOffer::YesNoCancel))
         return;
     readChosen(m_prompts.openFileName(this, dataFileRequest(false)));
@@ -453,15 +459,35 @@ void FrmMain::openRecent(const QString& path)
 
 void FrmMain::openFile(const QString& path)
 {
+    if (m_asking > 0) {
+        m_waitingFile = path; // opened once the window is done asking, the last one handed over
+        return;
+    }
     if (FileProgress::active())
         return; // a read or a save is under way
     if (isMinimized())
         showNormal();
     raise();
     activateWindow();
+    const Asking asking(*this);
     if (!maybeSave(SaveOffer::YesNoCancel))
         return;
     readNamed(path);
+}
+
+FrmMain::Asking::~Asking()
+{
+    if (--w.m_asking == 0 && !w.m_waitingFile.isEmpty())
+        QTimer::singleShot(0, &w, [window = &w] { window->openWaitingFile(); });
+}
+
+// A file handed over while the window was asking, now through the one save question: the
+// diary may have changed meanwhile. Not when the program is ending.
+void FrmMain::openWaitingFile()
+{
+    if (m_asking > 0 || m_ending || m_waitingFile.isEmpty())
+        return;
+    openFile(std::exchange(m_waitingFile, QString()));
 }
 
 // The exit prompts. True when the program may end: after a successful save, or when the user

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void fileDialogsStartWhereTheDiaryIs();
     void fileGivenAtStartOrHandedOver_data();
     void fileGivenAtStartOrHandedOver();
+    void handedOverDuringTheSaveQuestion_data();
+    void handedOverDuringTheSaveQuestion();
 };
 
 void TestLifeCycle::firstStartWithoutParafile()
@@ -500,6 +502,67 @@ void TestLifeCycle::fileGivenAtStartOrHandedOver()
     }
     QCOMPARE(frm.ledger().rowCount(), rows);
     QCOMPARE(frm.state().dataFile, opened ? f.path(name) : f.path(u"year.dat"_s));
+}
+
+// A file handed over while the save question is open waits until it is answered, and is then
+// opened through the one save question, asked again only if the diary still has unsaved
+// changes; never while another question is open, and not once the program is ending.
+void TestLifeCycle::handedOverDuringTheSaveQuestion_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<bool>("opened");
+    const QString save = u"ﾃﾞｰﾀの保存を行いますか？"_s;
+    QTest::newRow("読込, Cancel: asked again")
+        << u"mread"_s << QMessageBox::Cancel << QStringList{save, save} << true;
+    QTest::newRow("新規, No: asked again")
+        << u"new"_s << QMessageBox::No << QStringList{save, save} << true;
+    QTest::newRow("新規, Yes: saved, opened without asking")
+        << u"new"_s << QMessageBox::Yes << QStringList{save, u"保存しました。"_s} << true;
+    QTest::newRow("終了, Esc: back, asked again")
+        << u"syuryo"_s << TestPrompts::PressEsc << QStringList{save, save} << true;
+    QTest::newRow("終了, No: the program ends")
+        << u"syuryo"_s << QMessageBox::No << QStringList{save} << false;
+}
+
+void TestLifeCycle::handedOverDuringTheSaveQuestion()
+{
+    QFETCH(QString, command);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QStringList, asked);
+    QFETCH(bool, opened);
+    MainWindowFixture f;
+    f.writeFile(u"other.dat"_s, exampleBytes());
+    FrmMain& frm = f.start();
+    f.registerEntry(u"00/02/26"_s, u"5000"_s);
+    f.prompts.reset();
+    const QString other = f.path(u"other.dat"_s);
+    bool handedOver = false;
+    f.prompts.whileShown = [&](const TestPrompts::Message&) {
+        if (!std::exchange(handedOver, true))
+            frm.openFile(other);
+    };
+    f.prompts.answers.enqueue(answer);
+    f.prompts.answers.enqueue(QMessageBox::No); // the question asked again: drop the entries
+    if (answer == QMessageBox::Yes)
+        f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
+    f.trigger(command.toLatin1().constData());
+    QVERIFY(handedOver);
+    QVERIFY(frm.state().dataFile != other); // it waits for the command to end
+    QTRY_COMPARE(f.prompts.messageTexts(), asked);
+    QCOMPARE(f.prompts.mostAtOnce, 1);
+    if (opened) {
+        QTRY_COMPARE(frm.state().dataFile, other);
+        QCOMPARE(frm.ledger().rowCount(), 1);
+        QCOMPARE(f.field(0, Ymd), u"00/02/27"_s);
+        QVERIFY(frm.isVisible());
+    } else {
+        QTest::qWait(50);
+        QVERIFY(!frm.isVisible());
+        QCOMPARE(frm.state().dataFile, QString());
+    }
+    QCOMPARE(f.prompts.messageTexts(), asked);
 }
 
 QTEST_MAIN(TestLifeCycle)

@@ -192,7 +192,8 @@ void FrmMain::buildMenus()
         item(mhensyu, "wdel", u"削除(&D)"_s, &FrmMain::wdel_Click, QKeySequence(Qt::Key_Delete));
     wdel->setShortcutContext(Qt::WidgetShortcut);
     m_lvData->addAction(wdel);
-    // In a box, Ctrl+Z undoes typing; elsewhere it undoes the last change of the diary.
+    // In a box, Ctrl+Z undoes typing, and once there is none the last change of the diary;
+    // elsewhere it undoes the last change of the diary.
     mhensyu->addSeparator();
     QAction* undo = mhensyu->addAction(u"元に戻す(&U)"_s);
     undo->setObjectName(u"mundo"_s);
@@ -205,13 +206,17 @@ void FrmMain::buildMenus()
     connect(m_history->stack(), &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
     QAction* redo = mhensyu->addAction(u"やり直し(&R)"_s);
     redo->setObjectName(u"mredo"_s);
-    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     redo->setEnabled(false);
     connect(redo, &QAction::triggered, this, [this] {
         if (!FileProgress::active())
             m_history->stack()->redo();
     });
     connect(m_history->stack(), &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    // A box of the panel with no typing of its own to undo hands the keys on.
+    connect(m_panel, &EntryPanel::undoRequested, undo, &QAction::trigger);
+    connect(m_panel, &EntryPanel::redoRequested, redo, &QAction::trigger);
     QMenu* mnu3 = menuBar()->addMenu(u"表示(&V)"_s);
     mnu3->setObjectName(u"mnu3"_s);
     item(mnu3, "mnuborder", u"ﾎﾞｰﾀﾞｰﾗｲﾝ算出(&B)"_s, &FrmMain::mnuborder_Click);

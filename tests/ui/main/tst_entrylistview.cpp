@@ -5,6 +5,7 @@
 #include "ledger/MonthList.h"
 #include "storage/Cp932.h"
 #include "ui/Fonts.h"
+#include "ui/main/EntryColumnFit.h"
 #include "ui/main/EntryListModel.h"
 #include "ui/main/EntryListView.h"
 
@@ -89,6 +90,7 @@ private Q_SLOTS:
     void datesAndAmountsAreNeverCut();
     void startWidthsStayWhereTextsFit();
     void widthGainedGoesToCutNames();
+    void largeDiaryMeasuredAsEntryByEntry();
 };
 
 void TestEntryListView::looksLikePlainTableView_data()
@@ -394,6 +396,44 @@ void TestEntryListView::widthGainedGoesToCutNames()
     QTRY_COMPARE(list.columnWidth(Memo), small[Memo]);
     for (int c = 0; c < FieldCount; ++c)
         QCOMPARE(list.columnWidth(c), small[std::size_t(c)]);
+}
+
+// A large diary has its dates and amounts measured on several threads; what they find is what
+// measuring each text in turn finds: a wide amount in the middle, a text beyond ASCII, the
+// running totals the totals wrote and those read as they were.
+void TestEntryListView::largeDiaryMeasuredAsEntryByEntry()
+{
+    LedgerStore entries;
+    for (int i = 0; i < 120'000; ++i) {
+        PlayRecord r = usualEntry(u"00/02/27"_s);
+        if (i == 61'234)
+            r.field(Toshi) = u"12345678"_s;
+        if (i == 30'001)
+            r.field(Kokan) = u"１２３４５"_s;
+        if (i == 99'999)
+            r.field(Ymd) = u"2000/12/31"_s;
+        if (i == 7)
+            r.field(Syusi) = u"-9999999"_s;
+        entries.append(r);
+    }
+    entries.setRuikei(5'000, -123'456'789);
+    entries.setRuikei(80'000, 98'765);
+    const QFont font = Fonts::msPGothic(9.75);
+    EntryColumnFit fit(font);
+    fit.include(entries, 0, entries.size() - 1, EntryColumnFit::Part::Amounts);
+
+    EntryColumnFit plain(font);
+    std::array<qreal, FieldCount> widest{};
+    for (qsizetype row = 0; row < entries.size(); ++row) {
+        for (const int c : {int(Ymd), int(Toshi), int(Kokan), int(Syusi), int(Ruikei)}) {
+            const QByteArray text = entries.field(row, c).toUtf8();
+            widest[std::size_t(c)] = std::max(widest[std::size_t(c)], plain.measure(text));
+        }
+    }
+    for (const int c : {int(Ymd), int(Toshi), int(Kokan), int(Syusi), int(Ruikei)})
+        QCOMPARE(fit.widest(c), widest[std::size_t(c)]);
+    QCOMPARE(fit.widest(Ruikei), plain.measure("-123,456,789"));
+    QVERIFY(fit.widest(Kokan) > plain.measure("12000"));
 }
 
 QTEST_MAIN(TestEntryListView)

@@ -191,10 +191,10 @@ void FrmMain::fstRead(ReadFrom mode, const QString& chosenPath)
     m_state.dataFile = path;
     m_lastFolder = QFileInfo(path).absolutePath();
     m_recentFiles->add(path);
-    replaceDiary(std::move(result.entries));
-    m_history->setBase(path);
     if (result.lastRuikei)
         m_state.ruikeiTotal = *result.lastRuikei;
+    replaceDiary(std::move(result.entries)); // the totals, worked out again
+    m_history->setBase(path);
     // A file read only in part is kept as it is when it is next saved over.
     if (!result.complete)
         m_state.partlyReadFile = path;

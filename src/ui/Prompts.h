@@ -24,9 +24,10 @@ public:
     };
 
     // What Esc and the box's close button do. Free: they answer as the toolkit decides (the
-    // Cancel button, else No). None: nothing; the box waits for one of its buttons, for a
-    // question whose every answer has a consequence that must be chosen on purpose.
-    enum class Escape { Free, None };
+    // Cancel button, else No). Back: they answer Cancel though the box shows no such button,
+    // for a question whose every button has a consequence that must be chosen on purpose
+    // (No discards the diary): Esc takes the user back to where they were.
+    enum class Escape { Free, Back };
 
     virtual ~Prompts() = default;
 

@@ -42,14 +42,16 @@ QString runFileDialog(QWidget* parent, const Prompts::FileRequest& request,
     return dialog.selectedFiles().constFirst();
 }
 
-// Keeps a message box open until one of its buttons is pressed: Esc and a request to close
-// the window (its close button, Alt+F4) are swallowed.
-class EscapeBlocker : public QObject {
+// Esc and a request to close the window (its close button, Alt+F4) take the user back: the
+// box closes without any of its buttons, which the toolkit would otherwise pick for them (No
+// of a box without Cancel).
+class EscapeGoesBack : public QObject {
 public:
-    explicit EscapeBlocker(QMessageBox& box) : QObject(&box), m_box(box)
+    explicit EscapeGoesBack(QMessageBox& box) : QObject(&box), m_box(box)
     {
         box.installEventFilter(this);
     }
+    bool wentBack() const { return m_back; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -57,10 +59,15 @@ protected:
         if (watched != &m_box)
             return false;
         switch (event->type()) {
-        case QEvent::KeyPress:
         case QEvent::ShortcutOverride:
             if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
                 event->accept();
+                return true;
+            }
+            return false;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+                goBack();
                 return true;
             }
             return false;
@@ -69,6 +76,7 @@ protected:
             if (m_box.clickedButton())
                 return false;
             event->ignore();
+            goBack();
             return true;
         default:
             return false;
@@ -76,7 +84,14 @@ protected:
     }
 
 private:
+    void goBack()
+    {
+        m_back = true;
+        m_box.hide(); // ends the box's exec()
+    }
+
     QMessageBox& m_box;
+    bool m_back = false;
 };
 
 } // namespace
@@ -89,12 +104,9 @@ QMessageBox::StandardButton QtPrompts::message(QWidget* parent, const QString& t
 {
     QMessageBox box(toQt(icon), title, text, buttons, parent);
     box.setDefaultButton(defaultButton);
-    if (escape == Escape::None) {
-        box.setWindowFlags((box.windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
-                           ~Qt::WindowCloseButtonHint);
-        new EscapeBlocker(box);
-    }
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    const EscapeGoesBack* back = escape == Escape::Back ? new EscapeGoesBack(box) : nullptr;
+    const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
+    return back && back->wentBack() ? QMessageBox::Cancel : answer;
 }
 
 QMessageBox::StandardButton QtPrompts::choose(QWidget* parent, const QString& text,

@@ -5,6 +5,9 @@
 #include <QList>
 #include <QQueue>
 
+#include <algorithm>
+#include <functional>
+
 namespace rokutama {
 
 // Answers prompts from a script and records every one of them.
@@ -30,13 +33,16 @@ public:
 
     // Answers, taken in order; a message with no scripted answer gets its default button,
     // a file dialog with none is cancelled. The answer PressEsc stands for Esc or the close
-    // button: a box that allows it answers as QMessageBox would (Cancel, else No, else its
-    // only button); one that does not stays open, counts the attempt and takes the next answer.
+    // button: a free box answers as QMessageBox would (Cancel, else No, else its only
+    // button); a box whose Esc goes back answers Cancel, whatever its buttons.
     static constexpr QMessageBox::StandardButton PressEsc = QMessageBox::Escape;
     QQueue<QMessageBox::StandardButton> answers;
     QQueue<QString> fileNames;
     QQueue<QStringList> fileNameLists; // the answers of openFileNames
-    int escapesRefused = 0;
+    // Run while a message is shown, as the events that arrive meanwhile are; and the most
+    // messages that were shown at once (2: one was asked while another was open).
+    std::function<void(const Message&)> whileShown;
+    int mostAtOnce = 0;
 
     QMessageBox::StandardButton message(QWidget*, const QString& text, const QString& title,
                                         Icon icon, QMessageBox::StandardButtons buttons,
@@ -44,22 +50,22 @@ public:
                                         Escape escape = Escape::Free) override
     {
         messages.append({text, title, icon, buttons, defaultButton, escape, {}});
-        for (;;) {
-            if (answers.isEmpty())
-                return defaultButton;
-            const QMessageBox::StandardButton answer = answers.dequeue();
-            if (answer != PressEsc)
-                return answer;
-            if (escape == Escape::None) {
-                ++escapesRefused;
-                continue;
-            }
-            if (buttons.testFlag(QMessageBox::Cancel))
-                return QMessageBox::Cancel;
-            if (buttons.testFlag(QMessageBox::No))
-                return QMessageBox::No;
-            return defaultButton;
+        if (whileShown) {
+            mostAtOnce = std::max(mostAtOnce, ++m_shown);
+            const Message shown = messages.constLast();
+            whileShown(shown);
+            --m_shown;
         }
+        if (answers.isEmpty())
+            return defaultButton;
+        const QMessageBox::StandardButton answer = answers.dequeue();
+        if (answer != PressEsc)
+            return answer;
+        if (escape == Escape::Back || buttons.testFlag(QMessageBox::Cancel))
+            return QMessageBox::Cancel;
+        if (buttons.testFlag(QMessageBox::No))
+            return QMessageBox::No;
+        return defaultButton;
     }
     QMessageBox::StandardButton choose(QWidget* parent, const QString& text, const QString& title,
                                        Icon icon, const QList<Button>& buttons,
@@ -100,11 +106,15 @@ public:
         messages.clear();
         fileDialogs.clear();
         beeps = 0;
-        escapesRefused = 0;
+        whileShown = {};
+        mostAtOnce = 0;
         answers.clear();
         fileNames.clear();
         fileNameLists.clear();
     }
+
+private:
+    int m_shown = 0;
 };
 
 } // namespace rokutama

@@ -46,6 +46,13 @@ AnalysisWindow* AnalysisMenu::open(Item item)
     return w;
 }
 
+void AnalysisMenu::closeAll()
+{
+    for (const QPointer<AnalysisWindow>& w : m_windows)
+        if (w)
+            w->close();
+}
+
 void AnalysisMenu::diaryChanged()
 {
     for (const QPointer<AnalysisWindow>& w : m_windows)

@@ -43,6 +43,9 @@ public:
     // when it cannot be made.
     AnalysisWindow* open(Item item);
 
+    // Closes every window that is open: the program is ending.
+    void closeAll();
+
 public Q_SLOTS:
     void diaryChanged();
 

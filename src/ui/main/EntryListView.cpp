@@ -2,6 +2,9 @@
 
 #include "EntryHeader.h"
 #include "EntryListModel.h"
+#include "ledger/Ledger.h"
+#include "ledger/LedgerStore.h"
+#include "ledger/MonthList.h"
 #include "ledger/PlayRecord.h"
 #include "ui/FittingCellText.h"
 #include "ui/Fonts.h"
@@ -17,6 +20,7 @@
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace rokutama {
@@ -214,12 +218,126 @@ void EntryListView::setModel(QAbstractItemModel* model)
     // The entries as the lists show them: captions, alignments, unreadable bytes made visible.
     if (auto* old = qobject_cast<EntryListModel*>(this->model()))
         old->deleteLater();
+    if (m_entries)
+        disconnect(m_entries, nullptr, this, nullptr);
+    m_entries = model;
     auto* shown = new EntryListModel(this);
     shown->setSourceModel(model);
     QTableView::setModel(shown);
     ensurePolished();
+    // The widths follow the entries: all of them when they are replaced, else those that come
+    // or change (a registration, its running totals).
+    if (model) {
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { fitEntries(); });
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex&, int first, int last) { fitEntries(first, last); });
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                    fitEntries(topLeft.row(), bottomRight.row(),
+                               topLeft.column() == bottomRight.column() ? topLeft.column() : -1);
+                });
+    }
+    fitEntries();
+}
+
+namespace {
+
+const LedgerStore* entriesOf(const QAbstractItemModel* model)
+{
+    if (const auto* ledger = qobject_cast<const Ledger*>(model))
+        return &ledger->store();
+    if (const auto* month = qobject_cast<const MonthList*>(model))
+        return &month->store();
+    return nullptr;
+}
+
+} // namespace
+
+void EntryListView::fitEntries(qsizetype first, qsizetype last, int column)
+{
+    using Part = EntryColumnFit::Part;
+    if (!m_fit)
+        m_fit = std::make_unique<EntryColumnFit>(font());
+    const LedgerStore* entries = entriesOf(m_entries);
+    if (first < 0) {
+        m_fit->clear();
+        m_namesMeasured = false;
+        if (entries)
+            m_fit->include(*entries, 0, entries->size() - 1, Part::Amounts);
+    } else if (entries && column == Ruikei) {
+        m_fit->include(*entries, first, last, Part::Amounts, true);
+    } else if (entries && column < 0) {
+        m_fit->include(*entries, first, last, Part::Amounts);
+        if (m_namesMeasured)
+            m_fit->include(*entries, first, last, Part::Names);
+    }
+    setColumnWidths();
+}
+
+// The start widths, and the date and the amounts that do not fit them as wide as their widest
+// text with a gap; then what the list has beyond the columns goes to the names and the memo
+// that are cut, in equal shares, each as far as it lacks.
+void EntryListView::setColumnWidths()
+{
+    std::array<int, FieldCount> widths{};
+    std::array<int, FieldCount> lacks{};
+    int total = 0;
+    for (int column = 0; column < FieldCount; ++column) {
+        const std::size_t c = std::size_t(column);
+        widths[c] = std::max(twips(columnTwips(column)), neededWidth(column));
+        if (m_fit && EntryColumnFit::measures(column, EntryColumnFit::Part::Amounts)) {
+            const qreal widest = m_fit->widest(column);
+            const int text = widest > 0 ? int(std::ceil(widest)) + 2 * CellMargin : 0;
+            if (text > widths[c])
+                widths[c] = text + TextGap;
+        }
+        total += widths[c];
+    }
+    int room = std::max(0, viewport()->width() - total);
+    if (room > 0 && m_fit && !m_namesMeasured) {
+        if (const LedgerStore* entries = entriesOf(m_entries))
+            m_fit->include(*entries, 0, entries->size() - 1, EntryColumnFit::Part::Names);
+        m_namesMeasured = true;
+    }
+    for (int column = 0; column < FieldCount; ++column) {
+        const std::size_t c = std::size_t(column);
+        if (room > 0 && m_fit && EntryColumnFit::measures(column, EntryColumnFit::Part::Names)) {
+            const qreal widest = m_fit->widest(column);
+            const int text = widest > 0 ? int(std::ceil(widest)) + 2 * CellMargin : 0;
+            lacks[c] = std::max(0, text - widths[c]);
+        }
+    }
+    for (;;) {
+        const auto lacking = std::count_if(lacks.begin(), lacks.end(), [](int l) { return l > 0; });
+        if (room == 0 || lacking == 0)
+            break;
+        const int share = std::max(1, room / int(lacking));
+        for (std::size_t c = 0; c < lacks.size() && room > 0; ++c) {
+            const int given = std::min({share, lacks[c], room});
+            widths[c] += given;
+            lacks[c] -= given;
+            room -= given;
+        }
+    }
     for (int column = 0; column < FieldCount; ++column)
-        setColumnWidth(column, std::max(twips(columnTwips(column)), neededWidth(column)));
+        if (columnWidth(column) != widths[std::size_t(column)])
+            setColumnWidth(column, widths[std::size_t(column)]);
+}
+
+void EntryListView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    setColumnWidths();
+}
+
+void EntryListView::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    // Another font: every text is measured again.
+    if (event->type() == QEvent::FontChange && m_fit) {
+        m_fit.reset();
+        fitEntries();
+    }
 }
 
 } // namespace rokutama

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "EntryColumnFit.h"
 #include "ledger/EntryTableModel.h"
 
 #include <QTableView>
+
+#include <memory>
 
 namespace rokutama {
 
@@ -10,7 +13,10 @@ namespace rokutama {
 // their widths, whole rows selected with the usual Ctrl and Shift clicks, nothing edited.
 // A column is as wide as its width in twips, or wider where the font the list was given
 // needs more for its header or for the widest value it usually shows (a date, an amount of
-// five digits with its comma, a machine number of four digits).
+// five digits with its comma, a machine number of four digits). The columns of the date and
+// the amounts are also at least as wide as the widest text of the entries shown, with a small
+// gap, whenever entries come or change; the width a larger list gains goes to the names and
+// the memo, as far as their texts are cut, instead of staying empty on the right.
 class EntryListView : public QTableView {
     Q_OBJECT
 public:
@@ -30,10 +36,24 @@ public:
 
     // The pixels of margin a cell keeps on either side of its text.
     static constexpr int CellMargin = 1;
+    // The pixels left between a column's widest text and the next column's.
+    static constexpr int TextGap = 4;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The width a column needs for its header and its widest usual value, in pixels.
     int neededWidth(int column) const;
+    // Measures the entries of rows first..last of the list's entries (all: -1, -1) for one
+    // column or all, then sets the column widths.
+    void fitEntries(qsizetype first = -1, qsizetype last = -1, int column = -1);
+    void setColumnWidths();
+
+    QAbstractItemModel* m_entries = nullptr; // the model given to setModel
+    std::unique_ptr<EntryColumnFit> m_fit;
+    bool m_namesMeasured = false; // the names and memos are measured only once there is room
 };
 
 } // namespace rokutama

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -99,6 +100,14 @@ EntryPanel::EntryPanel(Prompts& prompts, QWidget* parent) : QWidget(parent), m_p
     cmdadd->installEventFilter(this);
     CmdCancel->installEventFilter(this);
     connect(txtymd, &QLineEdit::textChanged, this, &EntryPanel::dateChanged);
+    // The undo and redo keys in every box (the memo's filter is installed above).
+    for (QLineEdit* box :
+         {static_cast<QLineEdit*>(txtymd), static_cast<QLineEdit*>(txtgk),
+          static_cast<QLineEdit*>(TxtKokan), static_cast<QLineEdit*>(TxtNo),
+          static_cast<QLineEdit*>(TxtNoN[0]), static_cast<QLineEdit*>(TxtNoN[1]),
+          static_cast<QLineEdit*>(TxtNoN[2]), static_cast<QLineEdit*>(TxtNoN[3]),
+          static_cast<QLineEdit*>(TxtNoN[4]), CmbTenmei->lineEdit(), CmbKishu->lineEdit()})
+        box->installEventFilter(this);
 
     resize(twips(PanelWidth), twips(PanelBottom - PanelTop));
 }
@@ -305,11 +314,68 @@ QWidget* EntryPanel::lastInTabOrder() const
     return CmdCancel;
 }
 
+namespace {
+
+enum class HistoryKey { None, Undo, Redo };
+
+// Ctrl+Z undoes; Ctrl+Y and Ctrl+Shift+Z redo, whichever of them the desktop's own bindings
+// name.
+HistoryKey historyKey(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_Z && modifiers == Qt::ControlModifier)
+        return HistoryKey::Undo;
+    if ((key->key() == Qt::Key_Y && modifiers == Qt::ControlModifier) ||
+        (key->key() == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)))
+        return HistoryKey::Redo;
+    return HistoryKey::None;
+}
+
+} // namespace
+
+// A box that has typing to undo (or redo) undoes it; one that has none hands the key to the
+// diary, so that Ctrl+Z right after 登録, a modification or 削除 undoes that change though the
+// focus is back in the date box. The box claims the keys either way, so that the menu's
+// shortcut never undoes the diary past typing that is still to be undone.
+bool EntryPanel::takeHistoryKey(QObject* box, QKeyEvent* key)
+{
+    const HistoryKey which = historyKey(key);
+    if (which == HistoryKey::None)
+        return false;
+    if (key->type() == QEvent::ShortcutOverride) {
+        key->accept();
+        return true;
+    }
+    const bool undo = which == HistoryKey::Undo;
+    if (auto* line = qobject_cast<QLineEdit*>(box)) {
+        if (undo ? line->isUndoAvailable() : line->isRedoAvailable()) {
+            undo ? line->undo() : line->redo();
+            return true;
+        }
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(box)) {
+        QTextDocument* document = memo->document();
+        if (undo ? document->isUndoAvailable() : document->isRedoAvailable()) {
+            undo ? memo->undo() : memo->redo();
+            return true;
+        }
+    }
+    if (undo)
+        Q_EMIT undoRequested();
+    else
+        Q_EMIT redoRequested();
+    return true;
+}
+
 bool EntryPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ShortcutOverride && watched != cmdadd && watched != CmdCancel)
+        return takeHistoryKey(watched, static_cast<QKeyEvent*>(event)) ||
+               QWidget::eventFilter(watched, event);
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
+    if (watched != cmdadd && watched != CmdCancel && takeHistoryKey(watched, key))
+        return true;
     if (watched == TxtMemo && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
         // Ctrl+Enter breaks the line; Enter alone presses 登録.
         if (key->modifiers() & Qt::ControlModifier)

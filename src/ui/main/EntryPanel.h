@@ -11,6 +11,7 @@
 #include <array>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -64,6 +65,10 @@ Q_SIGNALS:
     void registerRequested(); // 登録, or Enter in a box of the panel
     void cancelRequested();   // ｷｬﾝｾﾙ
     void dateChanged();       // the date text changed, typed or set
+    // Ctrl+Z, or Ctrl+Y and Ctrl+Shift+Z, in a box with no typing of its own to undo or redo:
+    // for the diary's 元に戻す and やり直し.
+    void undoRequested();
+    void redoRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,6 +83,8 @@ private:
                              bool rightAligned, bool (*admits)(QChar) = nullptr);
     QComboBox* addCombo(const QString& name, int left, int top, int width, int height);
     static FilteredLineEdit* editOf(const QComboBox* combo);
+    // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z in a box: its own typing first, else the diary's.
+    bool takeHistoryKey(QObject* box, QKeyEvent* key);
 
     Prompts& m_prompts;
     QColor m_weekdayColour; // as the weekday table gives it; none before the first date

@@ -200,7 +200,8 @@ void FrmMain::buildMenus()
         item(mhensyu, "wdel", u"削除(&D)"_s, &FrmMain::wdel_Click, QKeySequence(Qt::Key_Delete));
     wdel->setShortcutContext(Qt::WidgetShortcut);
     m_lvData->addAction(wdel);
-    // In a box, Ctrl+Z undoes typing; elsewhere it undoes the last change of the diary.
+    // In a box, Ctrl+Z undoes typing, and once there is none the last change of the diary;
+    // elsewhere it undoes the last change of the diary.
     mhensyu->addSeparator();
     QAction* undo = mhensyu->addAction(u"元に戻す(&U)"_s);
     undo->setObjectName(u"mundo"_s);
@@ -213,24 +214,27 @@ void FrmMain::buildMenus()
     connect(m_history->stack(), &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
     QAction* redo = mhensyu->addAction(u"やり直し(&R)"_s);
     redo->setObjectName(u"mredo"_s);
-    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     redo->setEnabled(false);
     connect(redo, &QAction::triggered, this, [this] {
         if (!FileProgress::active())
             m_history->stack()->redo();
     });
     connect(m_history->stack(), &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    // A box of the panel with no typing of its own to undo hands the keys on.
+    connect(m_panel, &EntryPanel::undoRequested, undo, &QAction::trigger);
+    connect(m_panel, &EntryPanel::redoRequested, redo, &QAction::trigger);
     QMenu* mnu3 = menuBar()->addMenu(u"表示(&V)"_s);
     mnu3->setObjectName(u"mnu3"_s);
     item(mnu3, "mnuborder", u"ﾎﾞｰﾀﾞｰﾗｲﾝ算出(&B)"_s, &FrmMain::mnuborder_Click);
     item(mnu3, "mnuKitai", u"大当たり期待値の算出(&K)"_s, &FrmMain::mnuKitai_Click);
     item(mnu3, "mnuSyukei", u"集計(&S)"_s, &FrmMain::mnuSyukei_Click);
     // The windows that show the year, after a separator; they follow every change of the diary.
-    auto* analysis =
-        new AnalysisMenu(mnu3, this,
-                         {*m_ledger, m_prompts, [this] { return m_state.dataFile; },
-                          [this](const QDate& date) { return selectEntriesOn(date); }});
-    connect(this, &FrmMain::diaryChanged, analysis, &AnalysisMenu::diaryChanged);
+    m_analysis = new AnalysisMenu(mnu3, this,
+                                  {*m_ledger, m_prompts, [this] { return m_state.dataFile; },
+                                   [this](const QDate& date) { return selectEntriesOn(date); }});
+    connect(this, &FrmMain::diaryChanged, m_analysis, &AnalysisMenu::diaryChanged);
     QMenu* mnu4 = menuBar()->addMenu(u"ﾍﾙﾌﾟ(&H)"_s);
     mnu4->setObjectName(u"mnu4"_s);
     item(mnu4, "help", u"使用方法(&M)"_s, &FrmMain::help_Click, QKeySequence(Qt::Key_F1));
@@ -429,8 +433,10 @@ void FrmMain::closeEvent(QCloseEvent* event)
         m_ending = true;
         // A clean end: saved, or discarded on purpose. Nothing is left to recover.
         m_history->discardJournal();
+        // Every window of the program goes with the main window, and the program ends.
         if (m_help)
             m_help->close();
+        m_analysis->closeAll();
         event->accept();
         return;
     }

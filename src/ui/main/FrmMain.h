@@ -22,6 +22,7 @@ class QToolBar;
 
 namespace rokutama {
 
+class AnalysisMenu;
 class EntryListView;
 class EntryPanel;
 class FileOps;
@@ -165,6 +166,8 @@ private:
     void keepGeneration();
     void restoreJournal(const Journal::Loaded& found, const QString& path);
     void afterHistoryStep();
+    // Puts `entries` in the place of the diary shown, as every way of replacing it does.
+    void replaceDiary(LedgerStore&& entries);
     // The rows of the list of all entries that are selected, with their entries.
     DiaryChange selectedForRemoval() const;
     void updateClock();
@@ -175,6 +178,16 @@ private:
     bool maybeSave(SaveOffer offer);
     bool confirmEnd();
     void endProgram();
+    // While the window asks (the save question, the open dialog) or reads or saves a file, a
+    // file handed over waits; it is opened once the last of them is done.
+    struct Asking {
+        explicit Asking(FrmMain& window) : w(window) { ++w.m_asking; }
+        ~Asking();
+        Asking(const Asking&) = delete;
+        Asking& operator=(const Asking&) = delete;
+        FrmMain& w;
+    };
+    void openWaitingFile();
     bool reportWriteFailure(const WriteResult& result); // true: Retry
     bool confirmSavingOverChanges();                    // false: nothing is to be saved
     // The panel's texts with the look-alikes that the files hold, or nothing when a text
@@ -200,8 +213,9 @@ private:
     std::array<QLabel*, 4> m_statusPanels{};
     QTimer* m_clockTimer = nullptr;
 
-    QString m_ritu;           // the probability last entered in the border line window
-    QPointer<QDialog> m_help; // the one usage help window
+    QString m_ritu;                     // the probability last entered in the border line window
+    QPointer<QDialog> m_help;           // the one usage help window
+    AnalysisMenu* m_analysis = nullptr; // the windows that show the year
     FileOps* m_fileOps = nullptr;
     QString m_lastFolder; // where the last data file was read or saved
     RecentFiles* m_recentFiles = nullptr;
@@ -209,6 +223,8 @@ private:
     std::optional<PlayRecord> m_loadedRecord; // the entry last taken from the list
     bool m_painted = false;      // the window has been painted once: start-up's later work is due
     bool m_ending = false;       // the program is ending: no more closing prompts
+    int m_asking = 0;            // Asking under way
+    QString m_waitingFile;       // handed over while the window was asking
     bool m_paraWarned = false;   // the user was told that parafile could not be written
     bool m_pathWarned = false;   // the user was told that parafile cannot name the data file
     bool m_backupWarned = false; // the user was told that a generation could not be kept

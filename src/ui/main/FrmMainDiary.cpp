@@ -189,6 +189,27 @@ void FrmMain::fstClc()
     Q_EMIT diaryChanged();
 }
 
+// Every replacement of the diary comes here: 新規, a data file read (at start-up, by 読込, from
+// the recent files, dropped or handed over by a second start), a version restored from the
+// backups, a journal's new year. What the window shows starts afresh with it: the month list,
+// the entry panel as after 新規 (an entry left there belongs to the diary before, and Enter
+// would register it into this one), and the totals of this diary. The caller sets the data
+// file first and the history's base after.
+void FrmMain::replaceDiary(LedgerStore&& entries)
+{
+    m_ledger->replace(std::move(entries));
+    m_monthList->clear();
+    ++m_state.changeCount;
+    m_state.editFlg = EditFlag::NewEntry;
+    m_loadedRecord.reset();
+    clrInputsub();
+    m_panel->clearCombos();
+    ymdYobisub();
+    fstClc();
+    if (m_state.tabMonth != 0)
+        mnthListsub();
+}
+
 // After 元に戻す or やり直し: the diary differs from the file again.
 void FrmMain::afterHistoryStep()
 {

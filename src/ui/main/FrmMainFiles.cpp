@@ -22,6 +22,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <utility>
 
 namespace rokutama {
 
@@ -191,12 +194,10 @@ void FrmMain::fstRead(ReadFrom mode, const QString& chosenPath)
     m_fileStamp = std::move(stamp);
     m_lastFolder = QFileInfo(path).absolutePath();
     m_recentFiles->add(path);
-    m_ledger->replace(std::move(result.entries));
-    m_history->setBase(path);
-    m_monthList->clear();
-    ++m_state.changeCount;
     if (result.lastRuikei)
         m_state.ruikeiTotal = *result.lastRuikei;
+    replaceDiary(std::move(result.entries)); // the totals, worked out again
+    m_history->setBase(path);
     // A file read only in part is kept as it is when it is next saved over.
     if (!result.complete)
         m_state.partlyReadFile = path;
@@ -319,26 +320,29 @@ void FrmMain::mwrite_Click()
 {
     if (FileProgress::active())
         return; // a read or a save is under way
+    const Asking asking(*this);
     writesub();
     wrCmbsub();
 }
 
 // The one save question, before the diary is replaced (new, open) or the program ends. While
 // there are unsaved changes it asks "ﾃﾞｰﾀの保存を行いますか？" with what the caller offers:
-// Yes and No only, where No discards the diary and Esc or the close button therefore do
-// nothing; or Yes, No and Cancel, where Esc cancels. True when the caller is to go on: nothing
-// to save, the user chose No, or the save succeeded.
+// Yes and No only, where No discards the diary and Esc or the close button therefore take the
+// user back to the program, nothing saved and nothing discarded; or Yes, No and Cancel, where
+// Esc cancels. True when the caller is to go on: nothing to save, the user chose No, or the
+// save succeeded.
 bool FrmMain::maybeSave(SaveOffer offer)
 {
     if (m_state.saveFlg != SaveFlag::Changed)
         return true;
+    const Asking asking(*this);
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (offer == SaveOffer::YesNoCancel)
         buttons |= QMessageBox::Cancel;
     const auto answer = m_prompts.message(
         this, u"ﾃﾞｰﾀの保存を行いますか？"_s, MessageTitles::saveQuestion(), Prompts::Icon::Question,
         buttons, QMessageBox::Yes,
-        offer == SaveOffer::YesNo ? Prompts::Escape::None : Prompts::Escape::Free);
+        offer == SaveOffer::YesNo ? Prompts::Escape::Back : Prompts::Escape::Free);
     if (answer == QMessageBox::No)
         return true;
     if (answer != QMessageBox::Yes)
@@ -354,19 +358,17 @@ void FrmMain::new_Click()
         return; // a read or a save is under way
     if (!maybeSave(SaveOffer::YesNoCancel))
         return;
-    m_ledger->clear();
-    m_history->setBase(QString());
-    m_monthList->clear();
-    ++m_state.changeCount;
     m_state.dataFile.clear();
     showDataFile();
-    Q_EMIT diaryChanged();
+    replaceDiary(LedgerStore());
+    m_history->setBase(QString());
 }
 
 void FrmMain::Readsub()
 {
     if (FileProgress::active())
         return; // a read or a save is under way
+    const Asking asking(*this);
     if (!maybeSave(SaveOffer::YesNoCancel))
         return;
     readChosen(m_prompts.openFileName(this, dataFileRequest(false)));
@@ -377,9 +379,6 @@ void FrmMain::readChosen(const QString& path)
 {
     if (!path.isEmpty())
         fstRead(ReadFrom::ChosenFile, path);
-    fstClc();
-    if (m_state.tabMonth != 0)
-        mnthListsub();
 }
 
 // A file named outside the open dialog may not exist: unlike the dialog's choice, that is
@@ -455,10 +454,9 @@ void FrmMain::restoreJournal(const Journal::Loaded& found, const QString& path)
 {
     if (found.baseFile != m_state.dataFile) {
         if (found.baseFile.isEmpty()) {
-            m_ledger->clear();
-            m_monthList->clear();
             m_state.dataFile.clear();
             showDataFile();
+            replaceDiary(LedgerStore());
         } else {
             fstRead(ReadFrom::ChosenFile, found.baseFile);
             if (m_state.dataFile != found.baseFile) {
@@ -503,18 +501,35 @@ void FrmMain::openRecent(const QString& path)
 
 void FrmMain::openFile(const QString& path)
 {
+    if (m_asking > 0) {
+        m_waitingFile = path; // opened once the window is done asking, the last one handed over
+        return;
+    }
     if (FileProgress::active())
         return; // a read or a save is under way
     if (isMinimized())
         showNormal();
     raise();
     activateWindow();
+    const Asking asking(*this);
     if (!maybeSave(SaveOffer::YesNoCancel))
         return;
     readNamed(path);
-    fstClc();
-    if (m_state.tabMonth != 0)
-        mnthListsub();
+}
+
+FrmMain::Asking::~Asking()
+{
+    if (--w.m_asking == 0 && !w.m_waitingFile.isEmpty())
+        QTimer::singleShot(0, &w, [window = &w] { window->openWaitingFile(); });
+}
+
+// A file handed over while the window was asking, now through the one save question: the
+// diary may have changed meanwhile. Not when the program is ending.
+void FrmMain::openWaitingFile()
+{
+    if (m_asking > 0 || m_ending || m_waitingFile.isEmpty())
+        return;
+    openFile(std::exchange(m_waitingFile, QString()));
 }
 
 // The exit prompts. True when the program may end: after a successful save, or when the user

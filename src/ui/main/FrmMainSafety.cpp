@@ -84,14 +84,9 @@ void FrmMain::mrestore_Click()
     }
     // The version is opened as an unsaved diary of the same file: saving it is the user's
     // choice.
-    m_ledger->replace(std::move(result.entries));
-    m_monthList->clear();
+    replaceDiary(std::move(result.entries));
     m_history->setBase(generation, false, m_state.dataFile);
     m_state.saveFlg = SaveFlag::Changed;
-    ++m_state.changeCount;
-    fstClc();
-    if (m_state.tabMonth != 0)
-        mnthListsub();
 }
 
 void FrmMain::mexport_Click()

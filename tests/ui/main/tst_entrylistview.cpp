@@ -6,6 +6,7 @@
 #include "storage/Cp932.h"
 #include "ui/Fonts.h"
 #include "ui/ProgramStyle.h"
+#include "ui/main/EntryColumnFit.h"
 #include "ui/main/EntryListModel.h"
 #include "ui/main/EntryListView.h"
 
@@ -88,6 +89,11 @@ private Q_SLOTS:
     void headers_data();
     void headers();
     void unreadableBytesShown();
+    void datesAndAmountsAreNeverCut_data();
+    void datesAndAmountsAreNeverCut();
+    void startWidthsStayWhereTextsFit();
+    void widthGainedGoesToCutNames();
+    void largeDiaryMeasuredAsEntryByEntry();
 };
 
 void TestEntryListView::looksLikePlainTableView_data()
@@ -132,17 +138,18 @@ void TestEntryListView::looksLikePlainTableView()
     list->setModel(&ledger);
     auto* reference = new QTableView;
     setUpReference(*reference, &ledger, *list);
+    layout->addWidget(list);
+    layout->addWidget(reference);
+    window.resize(1400, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Once the list has its size, which shares what it has beyond its columns among the names.
     if (shopFitSlack) {
         const qreal text = QFontMetricsF(list->font()).horizontalAdvance(u"楽園池袋"_s);
         const int width = int(std::ceil(text)) + 2 * EntryListView::CellMargin + *shopFitSlack;
         list->setColumnWidth(Tenmei, width);
         reference->setColumnWidth(Tenmei, width);
     }
-    layout->addWidget(list);
-    layout->addWidget(reference);
-    window.resize(1400, 200);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
     if (selectedRow >= 0) {
         list->selectRow(selectedRow);
         reference->selectRow(selectedRow);
@@ -248,6 +255,188 @@ void TestEntryListView::unreadableBytesShown()
     list.setModel(&ledger);
     QCOMPARE(list.model()->index(0, Tenmei).data().toString(), u"A\uFFFDB"_s);
     QCOMPARE(ledger.store().field(0, Tenmei).at(1), Cp932::keptByteChar(0xA0));
+}
+
+namespace {
+
+// The entry of a usual diary: every text fits the column's start width.
+PlayRecord usualEntry(const QString& ymd)
+{
+    return record(
+        {ymd, u"ABC"_s, u"5000"_s, u"12000"_s, u"7000"_s, u"7,000"_s, u"123"_s, u"XYZ"_s});
+}
+
+// What a column needs to show `text` whole in the list's font, with a gap before the next.
+int wholeTextWidth(const EntryListView& list, const QString& text)
+{
+    return int(std::ceil(QFontMetricsF(list.font()).horizontalAdvance(text))) +
+           2 * EntryListView::CellMargin + 2;
+}
+
+} // namespace
+
+// The date and the amounts are never cut, whichever way a wide text comes: read with the
+// diary, registered, or written by the totals. The list's other columns keep their widths.
+void TestEntryListView::datesAndAmountsAreNeverCut_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("how"); // read, registered, totals
+    QTest::newRow("a date of four-digit year, read") << int(Ymd) << u"2023/01/03"_s << u"read"_s;
+    QTest::newRow("a date of four-digit year, registered")
+        << int(Ymd) << u"2023/01/03"_s << u"registered"_s;
+    QTest::newRow("investment of seven digits, registered")
+        << int(Toshi) << u"8888888"_s << u"registered"_s;
+    QTest::newRow("exchange grouped, read") << int(Kokan) << u"1,234,567"_s << u"read"_s;
+    QTest::newRow("balance below zero, read") << int(Syusi) << u"-1234567"_s << u"read"_s;
+    QTest::newRow("running total as read") << int(Ruikei) << u"-102,500"_s << u"read"_s;
+    QTest::newRow("running total written by the totals")
+        << int(Ruikei) << u"-10,250,000"_s << u"totals"_s;
+    QTest::newRow("a text beyond ASCII, read") << int(Toshi) << u"１２３４５６"_s << u"read"_s;
+}
+
+void TestEntryListView::datesAndAmountsAreNeverCut()
+{
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QString, how);
+    Ledger ledger;
+    EntryListView list;
+    list.setModel(&ledger);
+    list.resize(577, 323);
+    std::array<int, FieldCount> start{};
+    for (int c = 0; c < FieldCount; ++c)
+        start[std::size_t(c)] = list.columnWidth(c);
+    QVERIFY(start[std::size_t(column)] < wholeTextWidth(list, text));
+
+    PlayRecord wide = usualEntry(u"00/02/28"_s);
+    if (how != u"totals"_s)
+        wide.field(column) = text;
+    if (how == u"read"_s) {
+        LedgerStore entries;
+        entries.append(usualEntry(u"00/02/27"_s));
+        entries.append(wide);
+        ledger.replace(std::move(entries));
+    } else {
+        ledger.insertEntry(usualEntry(u"00/02/27"_s));
+        ledger.insertEntry(wide);
+    }
+    if (how == u"totals"_s) {
+        ledger.setRuikei(1, -10'250'000);
+        ledger.ruikeiRewritten(1, 1);
+        QCOMPARE(ledger.store().field(1, Ruikei), text);
+    }
+    QVERIFY2(
+        list.columnWidth(column) >= wholeTextWidth(list, text),
+        qPrintable(u"%1 < %2"_s.arg(list.columnWidth(column)).arg(wholeTextWidth(list, text))));
+    for (int c : {int(Ymd), int(Toshi), int(Kokan), int(Syusi), int(Ruikei), int(Daiban)}) {
+        if (c != column)
+            QCOMPARE(list.columnWidth(c), start[std::size_t(c)]);
+    }
+    // Another diary whose texts fit: the start widths again.
+    LedgerStore usual;
+    usual.append(usualEntry(u"00/02/27"_s));
+    ledger.replace(std::move(usual));
+    QCOMPARE(list.columnWidth(column), start[std::size_t(column)]);
+}
+
+// A diary whose texts fit the start widths keeps them, however large the list grows: the room
+// beyond the columns stays empty.
+void TestEntryListView::startWidthsStayWhereTextsFit()
+{
+    Ledger empty;
+    EntryListView reference;
+    reference.setModel(&empty);
+    Ledger ledger;
+    ledger.insertEntry(usualEntry(u"00/02/27"_s));
+    EntryListView list;
+    list.setModel(&ledger);
+    list.resize(1600, 323);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    for (int c = 0; c < FieldCount; ++c)
+        QCOMPARE(list.columnWidth(c), reference.columnWidth(c));
+}
+
+// The width a larger list gains goes to the names and the memo whose texts are cut, as far as
+// they need, in place of empty room on the right; back at its size, the list has its widths
+// again.
+void TestEntryListView::widthGainedGoesToCutNames()
+{
+    Ledger ledger;
+    ledger.insertEntry(usualEntry(u"00/02/27"_s));
+    PlayRecord names = usualEntry(u"00/02/28"_s);
+    names.field(Tenmei) = u"ﾀﾞｲﾅﾑ春日井インター店"_s;
+    names.field(Memo) = u"朝から並んだ。"_s.repeated(20);
+    ledger.insertEntry(names);
+    EntryListView list;
+    list.setModel(&ledger);
+    list.resize(577, 323);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    std::array<int, FieldCount> small{};
+    int total = 0;
+    for (int c = 0; c < FieldCount; ++c) {
+        small[std::size_t(c)] = list.columnWidth(c);
+        total += small[std::size_t(c)];
+    }
+
+    const int shop = wholeTextWidth(list, names.field(Tenmei));
+    // Room for the shop and some of the memo: the memo is still cut, so no room is left over.
+    list.resize(total + shop + 200, 323);
+    QTRY_VERIFY(list.columnWidth(Memo) > small[Memo]);
+    QVERIFY(list.columnWidth(Tenmei) >= shop - 2);
+    QVERIFY(list.columnWidth(Tenmei) > small[Tenmei]);
+    int grown = 0;
+    for (int c = 0; c < FieldCount; ++c) {
+        grown += list.columnWidth(c);
+        if (c != Tenmei && c != Memo)
+            QCOMPARE(list.columnWidth(c), small[std::size_t(c)]);
+    }
+    QCOMPARE(grown, list.viewport()->width());
+
+    list.resize(577, 323);
+    QTRY_COMPARE(list.columnWidth(Memo), small[Memo]);
+    for (int c = 0; c < FieldCount; ++c)
+        QCOMPARE(list.columnWidth(c), small[std::size_t(c)]);
+}
+
+// A large diary has its dates and amounts measured on several threads; what they find is what
+// measuring each text in turn finds: a wide amount in the middle, a text beyond ASCII, the
+// running totals the totals wrote and those read as they were.
+void TestEntryListView::largeDiaryMeasuredAsEntryByEntry()
+{
+    LedgerStore entries;
+    for (int i = 0; i < 120'000; ++i) {
+        PlayRecord r = usualEntry(u"00/02/27"_s);
+        if (i == 61'234)
+            r.field(Toshi) = u"12345678"_s;
+        if (i == 30'001)
+            r.field(Kokan) = u"１２３４５"_s;
+        if (i == 99'999)
+            r.field(Ymd) = u"2000/12/31"_s;
+        if (i == 7)
+            r.field(Syusi) = u"-9999999"_s;
+        entries.append(r);
+    }
+    entries.setRuikei(5'000, -123'456'789);
+    entries.setRuikei(80'000, 98'765);
+    const QFont font = Fonts::msPGothic(9.75);
+    EntryColumnFit fit(font);
+    fit.include(entries, 0, entries.size() - 1, EntryColumnFit::Part::Amounts);
+
+    EntryColumnFit plain(font);
+    std::array<qreal, FieldCount> widest{};
+    for (qsizetype row = 0; row < entries.size(); ++row) {
+        for (const int c : {int(Ymd), int(Toshi), int(Kokan), int(Syusi), int(Ruikei)}) {
+            const QByteArray text = entries.field(row, c).toUtf8();
+            widest[std::size_t(c)] = std::max(widest[std::size_t(c)], plain.measure(text));
+        }
+    }
+    for (const int c : {int(Ymd), int(Toshi), int(Kokan), int(Syusi), int(Ruikei)})
+        QCOMPARE(fit.widest(c), widest[std::size_t(c)]);
+    QCOMPARE(fit.widest(Ruikei), plain.measure("-123,456,789"));
+    QVERIFY(fit.widest(Kokan) > plain.measure("12000"));
 }
 
 QTEST_MAIN(TestEntryListView)

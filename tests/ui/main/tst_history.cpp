@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QToolBar>
 #include <QUndoStack>
 
 using namespace rokutama;
@@ -28,6 +29,8 @@ class TestHistory : public QObject {
 private Q_SLOTS:
     void undoAndRedo_data();
     void undoAndRedo();
+    void undoKeysInTheBoxWithTheFocus_data();
+    void undoKeysInTheBoxWithTheFocus();
     void newAndOpenForgetTheHistory();
     void unsavedChangesAreRecovered_data();
     void unsavedChangesAreRecovered();
@@ -82,6 +85,67 @@ void TestHistory::undoAndRedo()
     f.trigger("mredo");
     QCOMPARE(f.diaryTexts(), after);
     f.trigger("mundo");
+    QCOMPARE(f.diaryTexts(), before);
+}
+
+// After 登録, a modification or 削除 the focus is back in the date box, which has no typing of
+// its own to undo: Ctrl+Z there undoes the change, Ctrl+Y and Ctrl+Shift+Z redo it. Once the
+// box has typing, Ctrl+Z undoes the typing first, and the change after it.
+void TestHistory::undoKeysInTheBoxWithTheFocus_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("登録") << u"register"_s;
+    QTest::newRow("modification") << u"modify"_s;
+    QTest::newRow("削除") << u"delete"_s;
+}
+
+void TestHistory::undoKeysInTheBoxWithTheFocus()
+{
+    QFETCH(QString, command);
+    MainWindowFixture f;
+    FrmMain& frm = f.start();
+    frm.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frm));
+    threeEntries(f);
+    const QStringList before = f.diaryTexts();
+    if (command == u"register"_s) {
+        f.registerEntry(u"00/02/28"_s, u"500"_s, u"100"_s, u"D"_s);
+    } else if (command == u"modify"_s) {
+        f.clickRow(1);
+        f.typeInto(f.panel().txtgk, u"2500"_s);
+        QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    } else {
+        f.clickRow(1);
+        QTest::mouseClick(frm.Toolbar1()->widgetForAction(frm.toolbarButton(5)), Qt::LeftButton);
+    }
+    const QStringList after = f.diaryTexts();
+    QVERIFY(after != before);
+    QWidget* box = QApplication::focusWidget();
+    QCOMPARE(box, f.panel().txtymd);
+
+    const auto press = [box](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(box, key, modifiers);
+    };
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.diaryTexts(), before);
+    press(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(f.diaryTexts(), after);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.diaryTexts(), before);
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(f.diaryTexts(), after);
+
+    // Typing in the box is undone first, then the change.
+    QTest::keyClicks(box, u"3"_s);
+    QCOMPARE(f.panel().txtymd->text(), u"3"_s);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s);
+    QCOMPARE(f.diaryTexts(), after);
+    press(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(f.panel().txtymd->text(), u"3"_s);
+    QCOMPARE(f.diaryTexts(), after);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    press(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(f.diaryTexts(), before);
 }
 

@@ -1,7 +1,12 @@
 // A run of the program through its main window: start-up, save, new, open and exit, with the
 // prompts around them and the files they leave on disk.
 #include "MainWindowFixture.h"
+#include "ui/analysis/AnalysisMenu.h"
 #include "ui/main/TotalsPanel.h"
+
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 
 #include <QLabel>
 
@@ -17,14 +22,20 @@ private Q_SLOTS:
     void saveDialogCancelled();
     void exitPrompts_data();
     void exitPrompts();
-    void escNeverDiscardsAtExit_data();
-    void escNeverDiscardsAtExit();
+    void escAtExitGoesBack_data();
+    void escAtExitGoesBack();
+    void endingClosesEveryWindow_data();
+    void endingClosesEveryWindow();
     void newAndOpenAskBeforeDroppingChanges_data();
     void newAndOpenAskBeforeDroppingChanges();
+    void replacedDiaryStartsAfresh_data();
+    void replacedDiaryStartsAfresh();
     void openFileThatIsNotADataFile();
     void fileDialogsStartWhereTheDiaryIs();
     void fileGivenAtStartOrHandedOver_data();
     void fileGivenAtStartOrHandedOver();
+    void handedOverDuringTheSaveQuestion_data();
+    void handedOverDuringTheSaveQuestion();
 };
 
 void TestLifeCycle::firstStartWithoutParafile()
@@ -182,40 +193,90 @@ void TestLifeCycle::exitPrompts()
 }
 
 // "ﾃﾞｰﾀの保存を行いますか？" at exit offers Yes and No only, and No throws the entries away:
-// Esc and the close button of the question do nothing, so only a deliberate answer counts.
-void TestLifeCycle::escNeverDiscardsAtExit_data()
+// Esc and the close button of the question take the user back to the program with nothing
+// saved and nothing discarded; ending again asks again.
+void TestLifeCycle::escAtExitGoesBack_data()
 {
     QTest::addColumn<bool>("viaClose");
     QTest::addColumn<QMessageBox::StandardButton>("then");
-    QTest::addColumn<bool>("ends");
     for (bool viaClose : {false, true}) {
         const char* via = viaClose ? "close box" : "menu";
-        QTest::addRow("%s: Esc, then No ends unsaved", via) << viaClose << QMessageBox::No << true;
-        QTest::addRow("%s: Esc, then Yes saves", via) << viaClose << QMessageBox::Yes << true;
+        QTest::addRow("%s: Esc, then No ends unsaved", via) << viaClose << QMessageBox::No;
+        QTest::addRow("%s: Esc, then Yes saves", via) << viaClose << QMessageBox::Yes;
     }
 }
 
-void TestLifeCycle::escNeverDiscardsAtExit()
+void TestLifeCycle::escAtExitGoesBack()
 {
     QFETCH(bool, viaClose);
     QFETCH(QMessageBox::StandardButton, then);
-    QFETCH(bool, ends);
     MainWindowFixture f;
     FrmMain& frm = f.start();
     f.registerEntry(u"00/02/27"_s, u"5000"_s);
     f.prompts.reset();
+    const auto end = [&] {
+        if (viaClose)
+            frm.close();
+        else
+            f.trigger("syuryo");
+    };
     f.prompts.answers.enqueue(TestPrompts::PressEsc);
-    f.prompts.answers.enqueue(TestPrompts::PressEsc);
+    end();
+    QCOMPARE(f.prompts.messageTexts(), QStringList{u"ﾃﾞｰﾀの保存を行いますか？"_s});
+    QCOMPARE(f.prompts.messages.constFirst().buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(f.prompts.messages.constFirst().escape, Prompts::Escape::Back);
+    QVERIFY(f.prompts.fileDialogs.isEmpty());
+    QVERIFY(frm.isVisible());
+    QCOMPARE(frm.ledger().rowCount(), 1);
+    QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);
+    QVERIFY(!f.exists(u"year.dat"_s));
+
+    f.prompts.reset();
     f.prompts.answers.enqueue(then);
     f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
-    if (viaClose)
-        frm.close();
-    else
-        f.trigger("syuryo");
-    QCOMPARE(f.prompts.messages.constFirst().escape, Prompts::Escape::None);
-    QCOMPARE(f.prompts.escapesRefused, 2);
-    QCOMPARE(frm.isVisible(), !ends);
+    end();
+    QCOMPARE(f.prompts.messages.constFirst().text, u"ﾃﾞｰﾀの保存を行いますか？"_s);
+    QVERIFY(!frm.isVisible());
     QCOMPARE(f.exists(u"year.dat"_s), then == QMessageBox::Yes);
+}
+
+// With every window of the year open, 終了 or the main window's close box closes them all at
+// once and the program ends, as it does when the main window is the only one.
+void TestLifeCycle::endingClosesEveryWindow_data()
+{
+    QTest::addColumn<bool>("viaClose");
+    QTest::newRow("menu") << false;
+    QTest::newRow("close box") << true;
+}
+
+void TestLifeCycle::endingClosesEveryWindow()
+{
+    QFETCH(bool, viaClose);
+    MainWindowFixture f;
+    f.writeFile(u"2000.dat"_s, exampleBytes());
+    f.writeFile(u"parafile"_s, parafileBytes(f.path(u"2000.dat"_s), {"ABC"}, {"XYZ"}));
+    FrmMain& frm = f.start();
+    auto* menu = frm.findChild<AnalysisMenu*>();
+    QVERIFY(menu);
+    for (const char* name : {"mnuGraph", "mnuCalendar", "mnuStats", "mnuYears"})
+        f.trigger(name);
+    for (int item = AnalysisMenu::Chart; item <= AnalysisMenu::Years; ++item) {
+        QVERIFY(menu->window(AnalysisMenu::Item(item)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu->window(AnalysisMenu::Item(item))));
+    }
+    f.prompts.answers.enqueue(QMessageBox::Yes); // 終了してもよろしいですか？
+    QTimer::singleShot(0, &frm, [&] {
+        if (viaClose)
+            frm.close();
+        else
+            f.trigger("syuryo");
+    });
+    // A program that does not end is stopped after a while, and the test fails.
+    QTimer::singleShot(10000, &frm, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QApplication::exec(), 0);
+    QCOMPARE(f.prompts.messageTexts(), QStringList{u"終了してもよろしいですか？"_s});
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(), qPrintable(w->windowTitle()));
 }
 
 void TestLifeCycle::newAndOpenAskBeforeDroppingChanges_data()
@@ -271,6 +332,74 @@ void TestLifeCycle::newAndOpenAskBeforeDroppingChanges()
     QCOMPARE(frm.state().saveFlg, saveFlg);
     QCOMPARE(f.exists(u"year.dat"_s), !saveAs.isEmpty());
     QCOMPARE(frm.state().dataFile, goesOn && open ? f.path(u"other.dat"_s) : QString());
+}
+
+// Whichever way a diary takes the place of another, the window shows the new one alone: its
+// totals, and the entry panel as after 新規, so that Enter does not register the entry taken
+// from the diary before into this one.
+void TestLifeCycle::replacedDiaryStartsAfresh_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("nenkei");
+    QTest::newRow("新規") << u"new"_s << 0 << u"円"_s;
+    QTest::newRow("読込") << u"mread"_s << 1 << u"-2,000円"_s;
+    QTest::newRow("recent file") << u"recentFile2"_s << 1 << u"-2,000円"_s;
+    QTest::newRow("dropped") << u"drop"_s << 1 << u"-2,000円"_s;
+    QTest::newRow("handed over") << u"handOver"_s << 1 << u"-2,000円"_s;
+}
+
+void TestLifeCycle::replacedDiaryStartsAfresh()
+{
+    QFETCH(QString, way);
+    QFETCH(int, rows);
+    QFETCH(QString, nenkei);
+    MainWindowFixture f;
+    f.writeFile(u"year.dat"_s, exampleBytes());
+    f.writeFile(u"other.dat"_s, '"' + Sjis::header + "\"\r\n" +
+                                    "\"99/05/01\",\"DEF\",\"3000\",\"1000\",\"-2000\",\"-2,000\","
+                                    "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+    const QString other = f.path(u"other.dat"_s);
+    FrmMain& frm = f.start(other);
+    f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
+    f.trigger("mread"); // the recent files: year.dat, other.dat
+    QCOMPARE(frm.totals().LblNenkei->text(), u"7,000円"_s);
+    f.clickRow(0);
+    QCOMPARE(f.panel().txtgk->text(), u"5000"_s);
+    f.prompts.reset();
+
+    if (way == u"drop") {
+        QWidget* target = frm.LvData()->viewport();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(other)});
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+    } else if (way == u"handOver") {
+        frm.openFile(other);
+    } else {
+        f.prompts.fileNames.enqueue(other);
+        f.trigger(way.toLatin1().constData());
+    }
+    QTRY_COMPARE(frm.state().dataFile, way == u"new"_s ? QString() : other);
+    QCOMPARE(frm.ledger().rowCount(), rows);
+    QCOMPARE(frm.totals().LblNenkei->text(), nenkei);
+    QCOMPARE(frm.state().editFlg, EditFlag::NewEntry);
+    for (QWidget* box :
+         {static_cast<QWidget*>(f.panel().txtgk), static_cast<QWidget*>(f.panel().TxtKokan),
+          static_cast<QWidget*>(f.panel().TxtNo)})
+        QCOMPARE(static_cast<QLineEdit*>(box)->text(), QString());
+    QCOMPARE(f.panel().CmbTenmei->currentText(), QString());
+    QCOMPARE(f.panel().CmbKishu->currentText(), QString());
+    QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s); // today, as after 新規
+    QCOMPARE(QApplication::focusWidget(), f.panel().txtymd);
+
+    // Enter in the date box registers nothing from the diary before.
+    QTest::keyClick(f.panel().txtymd, Qt::Key_Return);
+    QCOMPARE(f.prompts.messageTexts(), QStringList{u"投資額を入力してください。"_s});
+    QCOMPARE(frm.ledger().rowCount(), rows);
 }
 
 void TestLifeCycle::openFileThatIsNotADataFile()
@@ -373,6 +502,67 @@ void TestLifeCycle::fileGivenAtStartOrHandedOver()
     }
     QCOMPARE(frm.ledger().rowCount(), rows);
     QCOMPARE(frm.state().dataFile, opened ? f.path(name) : f.path(u"year.dat"_s));
+}
+
+// A file handed over while the save question is open waits until it is answered, and is then
+// opened through the one save question, asked again only if the diary still has unsaved
+// changes; never while another question is open, and not once the program is ending.
+void TestLifeCycle::handedOverDuringTheSaveQuestion_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<bool>("opened");
+    const QString save = u"ﾃﾞｰﾀの保存を行いますか？"_s;
+    QTest::newRow("読込, Cancel: asked again")
+        << u"mread"_s << QMessageBox::Cancel << QStringList{save, save} << true;
+    QTest::newRow("新規, No: asked again")
+        << u"new"_s << QMessageBox::No << QStringList{save, save} << true;
+    QTest::newRow("新規, Yes: saved, opened without asking")
+        << u"new"_s << QMessageBox::Yes << QStringList{save, u"保存しました。"_s} << true;
+    QTest::newRow("終了, Esc: back, asked again")
+        << u"syuryo"_s << TestPrompts::PressEsc << QStringList{save, save} << true;
+    QTest::newRow("終了, No: the program ends")
+        << u"syuryo"_s << QMessageBox::No << QStringList{save} << false;
+}
+
+void TestLifeCycle::handedOverDuringTheSaveQuestion()
+{
+    QFETCH(QString, command);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QStringList, asked);
+    QFETCH(bool, opened);
+    MainWindowFixture f;
+    f.writeFile(u"other.dat"_s, exampleBytes());
+    FrmMain& frm = f.start();
+    f.registerEntry(u"00/02/26"_s, u"5000"_s);
+    f.prompts.reset();
+    const QString other = f.path(u"other.dat"_s);
+    bool handedOver = false;
+    f.prompts.whileShown = [&](const TestPrompts::Message&) {
+        if (!std::exchange(handedOver, true))
+            frm.openFile(other);
+    };
+    f.prompts.answers.enqueue(answer);
+    f.prompts.answers.enqueue(QMessageBox::No); // the question asked again: drop the entries
+    if (answer == QMessageBox::Yes)
+        f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
+    f.trigger(command.toLatin1().constData());
+    QVERIFY(handedOver);
+    QVERIFY(frm.state().dataFile != other); // it waits for the command to end
+    QTRY_COMPARE(f.prompts.messageTexts(), asked);
+    QCOMPARE(f.prompts.mostAtOnce, 1);
+    if (opened) {
+        QTRY_COMPARE(frm.state().dataFile, other);
+        QCOMPARE(frm.ledger().rowCount(), 1);
+        QCOMPARE(f.field(0, Ymd), u"00/02/27"_s);
+        QVERIFY(frm.isVisible());
+    } else {
+        QTest::qWait(50);
+        QVERIFY(!frm.isVisible());
+        QCOMPARE(frm.state().dataFile, QString());
+    }
+    QCOMPARE(f.prompts.messageTexts(), asked);
 }
 
 QTEST_MAIN(TestLifeCycle)

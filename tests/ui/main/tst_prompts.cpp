@@ -1,5 +1,6 @@
-// The real message boxes: Esc and the close button answer a box that allows it and do nothing
-// to one that does not; a question with buttons of its own shows their texts.
+// The real message boxes: Esc and the close button answer a free box as the toolkit does, and
+// close one whose Esc goes back without any of its buttons; a question with buttons of its own
+// shows their texts.
 #include "ui/QtPrompts.h"
 
 #include <QApplication>
@@ -29,7 +30,6 @@ void TestPrompts::escapeAndCloseButton_data()
     QTest::addColumn<QMessageBox::StandardButton>("answer");
     const auto yesNo = QMessageBox::Yes | QMessageBox::No;
     const auto yesNoCancel = yesNo | QMessageBox::Cancel;
-    // NoButton: the box stayed open, and the test then pressed いいえ.
     QTest::newRow("yes/no, Esc free")
         << Prompts::Escape::Free << QMessageBox::StandardButtons(yesNo) << false << QMessageBox::No;
     QTest::newRow("yes/no/cancel, Esc free")
@@ -38,12 +38,12 @@ void TestPrompts::escapeAndCloseButton_data()
     QTest::newRow("yes/no/cancel, close button free")
         << Prompts::Escape::Free << QMessageBox::StandardButtons(yesNoCancel) << true
         << QMessageBox::Cancel;
-    QTest::newRow("yes/no, Esc refused")
-        << Prompts::Escape::None << QMessageBox::StandardButtons(yesNo) << false
-        << QMessageBox::NoButton;
-    QTest::newRow("yes/no, close button refused")
-        << Prompts::Escape::None << QMessageBox::StandardButtons(yesNo) << true
-        << QMessageBox::NoButton;
+    QTest::newRow("yes/no, Esc goes back")
+        << Prompts::Escape::Back << QMessageBox::StandardButtons(yesNo) << false
+        << QMessageBox::Cancel;
+    QTest::newRow("yes/no, close button goes back")
+        << Prompts::Escape::Back << QMessageBox::StandardButtons(yesNo) << true
+        << QMessageBox::Cancel;
 }
 
 void TestPrompts::escapeAndCloseButton()
@@ -53,9 +53,11 @@ void TestPrompts::escapeAndCloseButton()
     QFETCH(bool, byCloseButton);
     QFETCH(QMessageBox::StandardButton, answer);
     bool stayedOpen = false;
+    qsizetype shown = 0;
     QTimer::singleShot(0, this, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(box);
+        shown = box->buttons().size();
         if (byCloseButton) {
             QCloseEvent close; // as the window system sends it
             QSpontaneKeyEvent::setSpontaneous(&close);
@@ -72,8 +74,10 @@ void TestPrompts::escapeAndCloseButton()
     const QMessageBox::StandardButton got =
         prompts.message(nullptr, u"ﾃﾞｰﾀの保存を行いますか？"_s, u"ﾃﾞｰﾀ保存確認"_s,
                         Prompts::Icon::Question, buttons, QMessageBox::Yes, escape);
-    QCOMPARE(stayedOpen, answer == QMessageBox::NoButton);
-    QCOMPARE(got, answer == QMessageBox::NoButton ? QMessageBox::No : answer);
+    // Only the buttons asked for, whatever Esc does; Esc closed the box.
+    QCOMPARE(shown, qsizetype(buttons.testFlag(QMessageBox::Cancel) ? 3 : 2));
+    QVERIFY(!stayedOpen);
+    QCOMPARE(got, answer);
 }
 
 void TestPrompts::choiceShowsItsButtonsTexts_data()

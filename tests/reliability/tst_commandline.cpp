@@ -1,6 +1,7 @@
 // The built program's command line: --help and --version answer without any window or
-// display, a wrong command line is refused, and a second start with a file hands the file to
-// the copy that is running and ends at once.
+// display, Qt's own options are left to Qt, a wrong command line is refused with the option
+// named whole, and a second start with a file hands the file to the copy that is running and
+// ends at once.
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -35,6 +36,8 @@ class TestCommandLine : public QObject {
 private Q_SLOTS:
     void answersWithoutAWindow_data();
     void answersWithoutAWindow();
+    void qtOptionsStartTheWindow_data();
+    void qtOptionsStartTheWindow();
     void secondStartHandsItsFileOver();
 };
 
@@ -44,12 +47,23 @@ void TestCommandLine::answersWithoutAWindow_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
-    QTest::newRow("--help") << QStringList{u"--help"_s} << 0 << u"使い方"_s << QString();
+    // Without a file the program opens the file saved last (the one the name-list file names).
+    QTest::newRow("--help") << QStringList{u"--help"_s} << 0 << u"最後に保存したデータファイル"_s
+                            << QString();
     QTest::newRow("-h") << QStringList{u"-h"_s} << 0 << u"--version"_s << QString();
     QTest::newRow("--version") << QStringList{u"--version"_s} << 0
                                << u"ロクタマ version " ROKUTAMA_VERSION ""_s << QString();
     QTest::newRow("unknown option")
         << QStringList{u"--frobnicate"_s} << 2 << QString() << u"frobnicate"_s;
+    QTest::newRow("unknown single-dash word")
+        << QStringList{u"-frob"_s} << 2 << QString() << u"'frob'"_s;
+    QTest::newRow("Qt's options beside --version")
+        << QStringList{u"-style"_s,    u"Fusion"_s,   u"--platform"_s,
+                       u"offscreen"_s, u"-reverse"_s, u"--version"_s}
+        << 0 << u"ロクタマ version "_s << QString();
+    QTest::newRow("Qt's options beside -h")
+        << QStringList{u"--style=Fusion"_s, u"-display"_s, u":0"_s, u"-h"_s} << 0 << u"[ファイル]"_s
+        << QString();
     QTest::newRow("two files") << QStringList{u"a.dat"_s, u"b.dat"_s} << 2 << QString()
                                << u"一つだけ"_s;
 }
@@ -71,6 +85,38 @@ void TestCommandLine::answersWithoutAWindow()
     const QString stdErr = QString::fromUtf8(program.readAllStandardError());
     QVERIFY2(stdOut.contains(out), qPrintable(stdOut));
     QVERIFY2(stdErr.contains(err), qPrintable(stdErr));
+}
+
+// Qt takes its own options (the offscreen platform is asked for by -platform alone here), and
+// the program runs its window.
+void TestCommandLine::qtOptionsStartTheWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("-platform -style -reverse")
+        << QStringList{u"-platform"_s, u"offscreen"_s, u"-style"_s, u"Fusion"_s, u"-reverse"_s};
+    QTest::newRow("--platform --style=")
+        << QStringList{u"--platform"_s, u"offscreen"_s, u"--style=Fusion"_s};
+    QTest::newRow("-platform -style=")
+        << QStringList{u"-platform"_s, u"offscreen"_s, u"-style=Fusion"_s};
+}
+
+void TestCommandLine::qtOptionsStartTheWindow()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir runtime;
+    QProcess program;
+    program.setProcessEnvironment(environment(runtime.path(), false));
+    program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    program.start(QStringLiteral(ROKUTAMA_EXECUTABLE), arguments);
+    QVERIFY(program.waitForStarted(TimeoutMs));
+    // Its hand-over socket is made once the window is being made.
+    const QString socket = runtime.filePath(u"rokutama.lock.socket"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket) || program.state() != QProcess::Running,
+                             TimeoutMs);
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(program.state() == QProcess::Running, qPrintable(err));
+    program.kill();
+    program.waitForFinished(TimeoutMs);
 }
 
 // Without the hand-over the second copy would wait in its "already running" message box,

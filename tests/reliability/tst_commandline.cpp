@@ -3,7 +3,9 @@
 // named whole, and a second start with a file hands the file to the copy that is running and
 // ends at once.
 
+#include <QDir>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void answersWithoutAWindow();
     void qtOptionsStartTheWindow_data();
     void qtOptionsStartTheWindow();
+    void secondStartHandsItsFileOver_data();
     void secondStartHandsItsFileOver();
 };
 
@@ -120,9 +123,18 @@ void TestCommandLine::qtOptionsStartTheWindow()
 }
 
 // Without the hand-over the second copy would wait in its "already running" message box,
-// which nobody answers on the offscreen platform.
+// which nobody answers on the offscreen platform. The first copy opens the file it is handed,
+// as the list of recent files shows, whatever bytes its path holds.
+void TestCommandLine::secondStartHandsItsFileOver_data()
+{
+    QTest::addColumn<QString>("folder"); // in the runtime folder
+    QTest::newRow("plain") << u"年"_s;
+    QTest::newRow("line feed in a folder's name") << u"a\nnew"_s;
+}
+
 void TestCommandLine::secondStartHandsItsFileOver()
 {
+    QFETCH(QString, folder);
     QTemporaryDir runtime;
     QProcess first;
     first.setProcessEnvironment(environment(runtime.path(), true));
@@ -132,15 +144,29 @@ void TestCommandLine::secondStartHandsItsFileOver()
     const QString socket = runtime.filePath(u"rokutama.lock.socket"_s);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), TimeoutMs);
 
+    // An empty year: the header alone, "ロクタマデータファイル" in code page 932.
+    QVERIFY(QDir(runtime.path()).mkpath(folder));
+    const QString file = runtime.filePath(folder + u"/2026.dat"_s);
+    QFile data(file);
+    QVERIFY(data.open(QIODevice::WriteOnly));
+    data.write("\"\x83\x8d\x83\x4e\x83\x5e\x83\x7d\x83\x66\x81\x5b\x83\x5e\x83\x74\x83\x40"
+               "\x83\x43\x83\x8b\"\r\n");
+    data.close();
+
     QProcess second;
     second.setProcessEnvironment(environment(runtime.path(), true));
-    second.start(QStringLiteral(ROKUTAMA_EXECUTABLE), {runtime.filePath(u"year.dat"_s)});
+    second.start(QStringLiteral(ROKUTAMA_EXECUTABLE), {file});
     const bool ended = second.waitForFinished(TimeoutMs);
     if (!ended)
         second.kill();
     QVERIFY(ended);
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(first.state(), QProcess::Running);
+    const QString recent = runtime.filePath(u"config/rokutama/rokutama.conf"_s);
+    auto recentFiles = [&] {
+        return QSettings(recent, QSettings::IniFormat).value(u"recentFiles"_s).toStringList();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(recentFiles().contains(file), 5000);
     first.kill();
     first.waitForFinished(TimeoutMs);
 }

@@ -28,6 +28,7 @@ QProcessEnvironment environment(const QString& runtimeFolder, bool display)
     // test's, the user's) is taken for a running one.
     env.insert(u"XDG_CACHE_HOME"_s, runtimeFolder + u"/cache"_s);
     env.insert(u"TMPDIR"_s, runtimeFolder + u"/tmp"_s);
+    QDir(runtimeFolder).mkpath(u"tmp"_s);
     // The journal and the settings of the copies started here stay out of the user's own.
     env.insert(u"XDG_DATA_HOME"_s, runtimeFolder + u"/data"_s);
     env.insert(u"XDG_CONFIG_HOME"_s, runtimeFolder + u"/config"_s);

@@ -123,8 +123,12 @@ QStringList SingleInstance::defaultLockPaths()
         paths.append(QDir(cache).filePath(u"rokutama/rokutama.lock"_s));
     // Never the shared temporary folder itself, which every user may write into: a folder of
     // the user's own in it, which isPrivateFolder() refuses when someone else made it first.
-    paths.append(
-        QDir(QDir::tempPath()).filePath(u"rokutama-%1/rokutama.lock"_s.arg(quint64(::geteuid()))));
+    // QDir::tempPath() is "." when TMPDIR names no folder: never a place relative to wherever
+    // the program was started.
+    QString temp = QDir::tempPath();
+    if (!QDir::isAbsolutePath(temp) || !QFileInfo(temp).isDir())
+        temp = u"/tmp"_s;
+    paths.append(QDir(temp).filePath(u"rokutama-%1/rokutama.lock"_s.arg(quint64(::geteuid()))));
     return paths;
 }
 

@@ -4,6 +4,7 @@
 // nobody answers on the offscreen platform, and never takes the lock.
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,6 +26,10 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         env.insert(u"XDG_RUNTIME_DIR"_s, runtimeFolder);
+        // Every place a copy may hold its lock is the test's own.
+        env.insert(u"XDG_CACHE_HOME"_s, runtimeFolder + u"/cache"_s);
+        env.insert(u"TMPDIR"_s, runtimeFolder + u"/tmp"_s);
+        QDir(runtimeFolder).mkpath(u"tmp"_s);
         // The journal and the settings of the copies started here stay out of the user's own.
         env.insert(u"XDG_DATA_HOME"_s, runtimeFolder + u"/data"_s);
         env.insert(u"XDG_CONFIG_HOME"_s, runtimeFolder + u"/config"_s);

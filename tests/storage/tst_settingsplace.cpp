@@ -14,8 +14,9 @@
 using namespace Qt::StringLiterals;
 using namespace rokutama;
 
-// Where the name-list file lives: beside the program when its folder can be written, else in
-// the user's configuration folder. Each test has a program folder and a configuration home of
+// Where the name-list file lives: beside the program when its folder is its own and can be
+// written, else in the user's configuration folder; an installed program's folder is never
+// written into, by root either. Each test has a program folder and a configuration home of
 // its own.
 class TestSettingsPlace : public QObject {
     Q_OBJECT
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void readOnlyProgramFolderUsesTheConfigFolder();
     void configFolderThatCannotBeMadeFailsTheSave();
     void folderPointedAtCountsAsWritable();
+    void installedProgramUsesTheConfigFolder_data();
+    void installedProgramUsesTheConfigFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> programDir;
@@ -150,6 +153,35 @@ void TestSettingsPlace::folderPointedAtCountsAsWritable()
     ProgramFolder::overridePath(gone);
     QCOMPARE(NameListFile::path(), gone + u"/parafile"_s);
     QVERIFY(!QFileInfo::exists(configHome->filePath(u"rokutama"_s)));
+}
+
+// The program folder can be written (as by root) in every row: only where it lies decides.
+void TestSettingsPlace::installedProgramUsesTheConfigFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("system");
+    QTest::newRow("/usr/bin") << u"/usr/bin"_s << true;
+    QTest::newRow("/usr/local/bin") << u"/usr/local/bin"_s << true;
+    QTest::newRow("/opt") << u"/opt/rokutama/bin"_s << true;
+    QTest::newRow("/usr itself") << u"/usr"_s << true;
+    QTest::newRow("a folder whose name begins with usr") << u"/usr2/bin"_s << false;
+    QTest::newRow("opt below a home") << u"/home/a/opt/rokutama"_s << false;
+    QTest::newRow("usr/.. (not below /usr)") << u"/usr/../srv/rokutama"_s << false;
+    const QString prefix = QDir::cleanPath(QStringLiteral(ROKUTAMA_INSTALL_PREFIX));
+    if (prefix != u"/"_s && !prefix.startsWith(u"/usr/"_s) && !prefix.startsWith(u"/opt/"_s) &&
+        prefix != u"/usr"_s && prefix != u"/opt"_s)
+        QTest::newRow("the install prefix") << prefix + u"/bin"_s << true;
+}
+
+void TestSettingsPlace::installedProgramUsesTheConfigFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, system);
+    QCOMPARE(ProgramFolder::isSystemFolder(folder), system);
+    ProgramFolder::overridePath(folder);
+    ProgramFolder::overrideWritable(true);
+    QCOMPARE(NameListFile::path(), system ? configHome->filePath(u"rokutama/parafile"_s)
+                                          : QDir(folder).filePath(u"parafile"_s));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsPlace)

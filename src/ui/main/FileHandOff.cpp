@@ -1,9 +1,14 @@
 #include "FileHandOff.h"
 
+#include "FrmMain.h"
+#include "ui/MessageTitles.h"
+#include "ui/Prompts.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QString>
 
 #include <cerrno>
 #include <cstring>
@@ -18,9 +23,51 @@ namespace rokutama {
 
 namespace {
 
-// A path is sent as UTF-8 ended by a line feed; the answer is one byte.
+// A request is one byte saying what it is, the length of what follows (4 bytes, most
+// significant first) and that many bytes: the path's own bytes for a file, nothing for a
+// request to come to the front. The answer is one byte.
+constexpr char FileRequest = 'F';
+constexpr char RaiseRequest = 'R';
+constexpr qsizetype HeaderSize = 5;
 constexpr char Taken = 'k';
 constexpr qsizetype LongestMessage = 64 * 1024;
+
+std::optional<uid_t>& peerUserOverride()
+{
+    static std::optional<uid_t> uid;
+    return uid;
+}
+
+// Whether the process at the other end of the connected socket `fd` is this user's.
+bool peerIsUser(int fd)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer)
+        return false;
+    const uid_t uid = peerUserOverride() ? *peerUserOverride() : peer.uid;
+    return uid == ::geteuid();
+}
+
+QByteArray request(char kind, const QByteArray& body)
+{
+    const auto size = quint32(body.size());
+    QByteArray message;
+    message.reserve(HeaderSize + body.size());
+    message.append(kind);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        message.append(char((size >> shift) & 0xFF));
+    return message + body;
+}
+
+// The length a header announces.
+qsizetype announced(const QByteArray& received)
+{
+    quint32 size = 0;
+    for (qsizetype i = 1; i < HeaderSize; ++i)
+        size = (size << 8) | quint8(received[i]);
+    return qsizetype(size);
+}
 
 // The address of a socket at `path`; false when the path is too long for one.
 bool address(const QByteArray& path, sockaddr_un& to)
@@ -116,6 +163,33 @@ bool FileHandOff::listen(const QString& name)
     return true;
 }
 
+void FileHandOff::serve(FrmMain& window, Prompts& prompts)
+{
+    connect(this, &FileHandOff::fileArrived, &window, &FrmMain::openFile, Qt::QueuedConnection);
+    connect(
+        this, &FileHandOff::unnamableFileArrived, &window,
+        [&window, &prompts](const QString& shown) {
+            prompts.ok(&window, unnamableText(shown), MessageTitles::error(),
+                       Prompts::Icon::Exclamation);
+        },
+        Qt::QueuedConnection);
+    connect(this, &FileHandOff::raiseAsked, &window, [&window] {
+        if (window.isMinimized())
+            window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
+}
+
+QString FileHandOff::unnamableText(const QString& shownName)
+{
+    // Qt names every file in UTF-8 on this system, whatever the locale says.
+    return QStringLiteral("ファイル名に、ファイル名の文字コード（UTF-8）では文字として表せない"
+                          "バイトがあるため、このファイルは開けません。ファイルの名前を付け直して"
+                          "から開いてください。\n") +
+           shownName;
+}
+
 void FileHandOff::takeConnection()
 {
     for (;;) {
@@ -124,6 +198,12 @@ void FileHandOff::takeConnection()
             if (errno == EINTR)
                 continue;
             return; // nothing more waiting (EAGAIN), or a connection that went again
+        }
+        // The socket's mode keeps other users out already; a peer of another user that got in
+        // all the same is not listened to.
+        if (!peerIsUser(fd)) {
+            ::close(fd);
+            continue;
         }
         auto connection = std::make_unique<Connection>();
         connection->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
@@ -146,26 +226,40 @@ void FileHandOff::readFrom(int fd)
             continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
-        if (got <= 0) { // the sender went away before the line was whole
+        if (got <= 0) { // the sender went away before its request was whole
             drop(fd);
             return;
         }
         received.append(buffer, got);
-        if (received.contains('\n'))
+        if (received.size() >= HeaderSize && received.size() >= HeaderSize + announced(received))
             break;
-        if (received.size() > LongestMessage) {
+        if (received.size() > HeaderSize + LongestMessage) {
             drop(fd);
             return;
         }
     }
-    const qsizetype end = received.indexOf('\n');
-    if (end < 0)
+    if (received.size() < HeaderSize)
         return;
-    const QString path = QString::fromUtf8(received.left(end));
+    const qsizetype size = announced(received);
+    const char kind = received[0];
+    if (size > LongestMessage || (kind != FileRequest && kind != RaiseRequest)) {
+        drop(fd);
+        return;
+    }
+    if (received.size() < HeaderSize + size)
+        return;
+    const QByteArray path = received.mid(HeaderSize, size);
     (void)::send(fd, &Taken, 1, MSG_NOSIGNAL);
     drop(fd);
-    if (!path.isEmpty())
-        Q_EMIT fileArrived(path);
+    if (kind == RaiseRequest) {
+        Q_EMIT raiseAsked();
+    } else if (path.isEmpty()) {
+        return;
+    } else if (const std::optional<QString> named = decodedPath(path)) {
+        Q_EMIT fileArrived(*named);
+    } else {
+        Q_EMIT unnamableFileArrived(shownName(path));
+    }
 }
 
 void FileHandOff::drop(int fd)
@@ -180,7 +274,10 @@ void FileHandOff::drop(int fd)
     ::close(fd);
 }
 
-bool FileHandOff::send(const QString& name, const QString& path, int timeoutMs)
+namespace {
+
+// Connects to the copy listening at `name`, sends `message` and waits for its answer.
+bool deliver(const QString& name, const QByteArray& message, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     sockaddr_un to;
@@ -202,7 +299,9 @@ bool FileHandOff::send(const QString& name, const QString& path, int timeoutMs)
             break;
         ::usleep(5000);
     }
-    const QByteArray message = path.toUtf8() + '\n';
+    // A socket that another user listens on is never told anything, even where its mode let
+    // this user connect.
+    ok = ok && peerIsUser(fd);
     for (qsizetype sent = 0; ok && sent < message.size();) {
         const ssize_t n = ::send(fd, message.constData() + sent, std::size_t(message.size() - sent),
                                  MSG_NOSIGNAL);
@@ -229,6 +328,58 @@ bool FileHandOff::send(const QString& name, const QString& path, int timeoutMs)
     }
     ::close(fd);
     return ok && answer == Taken;
+}
+
+} // namespace
+
+bool FileHandOff::send(const QString& name, const QByteArray& path, int timeoutMs)
+{
+    if (path.isEmpty() || path.size() > LongestMessage)
+        return false;
+    return deliver(name, request(FileRequest, path), timeoutMs);
+}
+
+bool FileHandOff::askToRaise(const QString& name, int timeoutMs)
+{
+    return deliver(name, request(RaiseRequest, {}), timeoutMs);
+}
+
+std::optional<QString> FileHandOff::decodedPath(const QByteArray& path)
+{
+    const QString name = QFile::decodeName(path);
+    if (QFile::encodeName(name) != path)
+        return std::nullopt;
+    return name;
+}
+
+QString FileHandOff::shownName(const QByteArray& path)
+{
+    QString shown;
+    for (qsizetype i = 0; i < path.size();) {
+        // The shortest piece from here that decodes and encodes back to itself is one
+        // character; a byte that begins none is shown by its value.
+        qsizetype length = 1;
+        QString piece;
+        for (; length <= 4 && i + length <= path.size(); ++length) {
+            const QByteArray bytes = path.mid(i, length);
+            piece = QFile::decodeName(bytes);
+            if (QFile::encodeName(piece) == bytes)
+                break;
+        }
+        if (length <= 4 && i + length <= path.size()) {
+            shown += piece;
+            i += length;
+        } else {
+            shown += QStringLiteral("\\x%1").arg(quint8(path[i]), 2, 16, QLatin1Char('0'));
+            ++i;
+        }
+    }
+    return shown;
+}
+
+void FileHandOff::overridePeerUser(std::optional<uid_t> uid)
+{
+    peerUserOverride() = uid;
 }
 
 } // namespace rokutama

@@ -438,6 +438,9 @@ void FrmMain::offerRecovery()
         const auto answer =
             m_prompts.message(this, text, MessageTitles::recovery(), Prompts::Icon::Question,
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        // No answer at all: the program is being ended (a logout); asked again next time.
+        if (answer == QMessageBox::NoButton)
+            return;
         if (answer != QMessageBox::Yes) {
             const QString kept = Journal::keepAside(path);
             m_prompts.ok(this, u"変更は復元せず、次のファイルに残してあります。\n"_s + kept,

@@ -1,10 +1,14 @@
-// Only one copy runs: a second is refused with a message while the first holds the lock, and
-// a lock left by a copy that was killed does not block the next start.
+// Only one copy runs: a second is refused with a message while the first holds the lock, a
+// lock left by a copy that was killed does not block the next start, a copy is found in any of
+// the places a lock may be, and folders or locks of other users are never taken for the user's.
+#include "reliability/SampleFiles.h"
+#include "reliability/Unprivileged.h"
 #include "ui/TestPrompts.h"
 #include "ui/main/SingleInstance.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,6 +16,8 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace rokutama;
 using namespace Qt::StringLiterals;
@@ -25,16 +31,21 @@ private Q_SLOTS:
     void secondCopyIsRefusedWithMessage();
     void lockOfKilledCopyDoesNotBlock();
     void oldLockOfRunningCopyStillBlocks();
-    void defaultLockIsPerUser();
+    void defaultPlacesAreNotTheSharedTempFolder();
     void placesThatCannotHoldALock_data();
     void placesThatCannotHoldALock();
+    void copyInAnyPlaceIsFound_data();
+    void copyInAnyPlaceIsFound();
+    void folderOthersMayWriteIsPassedOver_data();
+    void folderOthersMayWriteIsPassedOver();
+    void lockOfAnotherUserIsIgnored();
 
 private:
-    // Starts a child holding the lock; returns once it holds it.
-    static bool startHolder(QProcess& child, const QString& lockPath)
+    // Starts a child holding the lock in `lockPaths`; returns once it holds it.
+    static bool startHolder(QProcess& child, const QStringList& lockPaths)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(HoldLockVariable), lockPath);
+        env.insert(QString::fromLatin1(HoldLockVariable), lockPaths.join(u'\n'));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
         return child.waitForStarted() && child.waitForReadyRead(10000) &&
@@ -68,7 +79,7 @@ void TestSingleInstance::lockOfKilledCopyDoesNotBlock()
     QTemporaryDir dir;
     const QString lockPath = dir.filePath(u"rokutama.lock"_s);
     QProcess child;
-    QVERIFY(startHolder(child, lockPath));
+    QVERIFY(startHolder(child, {lockPath}));
     TestPrompts prompts;
     {
         SingleInstance whileRunning(lockPath);
@@ -88,7 +99,7 @@ void TestSingleInstance::oldLockOfRunningCopyStillBlocks()
     QTemporaryDir dir;
     const QString lockPath = dir.filePath(u"rokutama.lock"_s);
     QProcess child;
-    QVERIFY(startHolder(child, lockPath));
+    QVERIFY(startHolder(child, {lockPath}));
     // The first copy has been running for a day.
     QFile lock(lockPath);
     QVERIFY(lock.open(QIODevice::ReadWrite));
@@ -103,15 +114,15 @@ void TestSingleInstance::oldLockOfRunningCopyStillBlocks()
     child.waitForFinished();
 }
 
-void TestSingleInstance::defaultLockIsPerUser()
+// Every user may write into the temporary folder; a lock there could be anybody's.
+void TestSingleInstance::defaultPlacesAreNotTheSharedTempFolder()
 {
-    const QString path = SingleInstance::defaultLockPath();
-    QVERIFY(!path.isEmpty());
-    QVERIFY(path.contains(u"rokutama"_s));
-    const QString user = qEnvironmentVariable("USER");
-    QVERIFY2(path.contains(user) || path.startsWith(u"/run/user/"_s) ||
-                 path.contains(u"runtime-"_s),
-             qPrintable(path));
+    const QStringList paths = SingleInstance::defaultLockPaths();
+    QVERIFY(!paths.isEmpty());
+    const QString temp = QFileInfo(QDir::tempPath()).absoluteFilePath();
+    for (const QString& path : paths)
+        QVERIFY2(QFileInfo(path).absolutePath() != temp, qPrintable(path));
+    QVERIFY(paths.constLast().contains(QString::number(::geteuid())));
 }
 
 // A place where no lock file can be made (its folder missing, unwritable or full) is passed
@@ -159,14 +170,139 @@ void TestSingleInstance::placesThatCannotHoldALock()
     QCOMPARE(prompts.messageTexts(), QStringList{u"ロクタマは既に起動しています"_s});
 }
 
+// A running copy is found wherever it holds its lock, also where the start looks first at a
+// place that copy could not use when it started (the runtime folder was full then), and where
+// the start cannot use a place the copy holds. The hand-over is offered first to the place
+// where the copy was found.
+void TestSingleInstance::copyInAnyPlaceIsFound_data()
+{
+    QTest::addColumn<QList<int>>("holder"); // the places the running copy could use
+    QTest::addColumn<QList<int>>("start");  // the places the second start can use
+    QTest::addColumn<int>("found");         // where the second start finds the copy
+    QTest::addRow("both places, for both") << QList<int>{0, 1} << QList<int>{0, 1} << 0;
+    QTest::addRow("copy only in the later place") << QList<int>{1} << QList<int>{0, 1} << 1;
+    QTest::addRow("first place lost since") << QList<int>{0, 1} << QList<int>{1} << 1;
+}
+
+void TestSingleInstance::copyInAnyPlaceIsFound()
+{
+    QFETCH(QList<int>, holder);
+    QFETCH(QList<int>, start);
+    QFETCH(int, found);
+    QTemporaryDir dir;
+    const QStringList places{dir.filePath(u"runtime/rokutama.lock"_s),
+                             dir.filePath(u"cache/rokutama.lock"_s)};
+    // A place the start cannot use: a file stands where its folder would be.
+    auto pick = [&](const QList<int>& usable) {
+        QStringList paths;
+        for (int i = 0; i < places.size(); ++i)
+            paths.append(usable.contains(i) ? places[i]
+                                            : dir.filePath(u"file/%1/rokutama.lock"_s.arg(i)));
+        return paths;
+    };
+    QVERIFY(testing::putFile(dir.filePath(u"file"_s), "x"));
+    QProcess child;
+    QVERIFY(startHolder(child, pick(holder)));
+
+    TestPrompts prompts;
+    SingleInstance second(pick(start));
+    QStringList offered;
+    QVERIFY(!second.acquire(prompts, nullptr, [&](const QString& server) {
+        offered.append(server);
+        return false;
+    }));
+    QCOMPARE(prompts.messageTexts(), QStringList{u"ロクタマは既に起動しています"_s});
+    QVERIFY(!second.isHeld());
+    QVERIFY(!offered.isEmpty());
+    QCOMPARE(offered.constFirst(), SingleInstance::serverName(places[found]));
+    // The places the refused start had taken are given up again.
+    child.kill();
+    child.waitForFinished();
+    prompts.reset();
+    SingleInstance next(places);
+    QVERIFY(next.acquire(prompts));
+    QCOMPARE(next.heldPaths(), places);
+}
+
+// A folder that another user could write into (the shared temporary folder, a group's) or
+// that is not the user's, or a link in a folder's place, never holds the lock: the next place
+// does, and nothing is made in the refused one.
+void TestSingleInstance::folderOthersMayWriteIsPassedOver_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("sticky, writable by all") << u"sticky"_s;
+    QTest::newRow("writable by the group") << u"group"_s;
+    QTest::newRow("a link to a folder") << u"link"_s;
+    QTest::newRow("another user's") << u"other"_s;
+}
+
+void TestSingleInstance::folderOthersMayWriteIsPassedOver()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString refused = dir.filePath(u"refused"_s);
+    const QString target = dir.filePath(u"target"_s);
+    if (kind == u"link"_s) {
+        QVERIFY(QDir().mkdir(target));
+        QVERIFY(QFile::link(target, refused));
+    } else {
+        QVERIFY(QDir().mkdir(refused));
+    }
+    if (kind == u"sticky"_s)
+        QVERIFY(::chmod(QFile::encodeName(refused).constData(), 01777) == 0);
+    if (kind == u"group"_s)
+        QVERIFY(::chmod(QFile::encodeName(refused).constData(), 0770) == 0);
+    if (kind == u"other"_s) {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a folder to another user");
+        QVERIFY(QFile::setPermissions(refused, QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ExeOwner | QFile::ReadOther |
+                                                   QFile::ExeOther));
+        QVERIFY(testing::giveToNobody(refused));
+    }
+    const QString next = dir.filePath(u"next/rokutama.lock"_s);
+    TestPrompts prompts;
+    SingleInstance instance(QStringList{refused + u"/rokutama.lock"_s, next});
+    QVERIFY(instance.acquire(prompts));
+    QVERIFY(prompts.messages.isEmpty());
+    QCOMPARE(instance.heldPaths(), QStringList{next});
+    QVERIFY(testing::folderEntries(refused).isEmpty());
+    QVERIFY(!SingleInstance::isPrivateFolder(refused));
+    QVERIFY(SingleInstance::isPrivateFolder(QFileInfo(next).absolutePath()));
+}
+
+// A live process of another user holding a lock is not a copy of the user's: the start goes
+// on, in the next place (whose lock is the file's owner is faked here).
+void TestSingleInstance::lockOfAnotherUserIsIgnored()
+{
+    QTemporaryDir dir;
+    const QString theirs = dir.filePath(u"shared/rokutama.lock"_s);
+    const QString mine = dir.filePath(u"mine/rokutama.lock"_s);
+    QProcess child;
+    QVERIFY(startHolder(child, {theirs}));
+    SingleInstance::overrideOwnerCheck([&](const QString& path) { return path != theirs; });
+    TestPrompts prompts;
+    SingleInstance instance(QStringList{theirs, mine});
+    const bool acquired = instance.acquire(prompts, nullptr, [](const QString&) {
+        qWarning("handed over to another user's process");
+        return true;
+    });
+    SingleInstance::overrideOwnerCheck({});
+    QVERIFY(acquired);
+    QVERIFY(prompts.messages.isEmpty());
+    QCOMPARE(instance.heldPaths(), QStringList{mine});
+    child.kill();
+    child.waitForFinished();
+}
+
 int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsSet(HoldLockVariable)) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(u"rokutama"_s);
         TestPrompts prompts;
-        SingleInstance holder(qEnvironmentVariable(HoldLockVariable));
-        if (!holder.acquire(prompts))
+        SingleInstance holder(qEnvironmentVariable(HoldLockVariable).split(u'\n'));
+        if (!holder.acquire(prompts) || !holder.isHeld())
             return 1;
         fputs("locked\n", stdout);
         fflush(stdout);

@@ -60,7 +60,9 @@ void TestUnreadableFiles::namedWithTheReason()
     } else if (kind == u"/dev/zero"_s) {
         path = u"/dev/zero"_s;
     } else if (kind == u"no read permission"_s) {
-        f.writeFile(u"2000.dat"_s, exampleBytes());
+        // Any bytes: they are never to be read. (Not the test data of the source tree, which
+        // the child without privileges may not reach.)
+        f.writeFile(u"2000.dat"_s, "\"x\"\r\n");
         QCOMPARE(::chmod(name.constData(), 0200), 0);
         if (QFile(path).open(QIODevice::ReadOnly)) {
             // Root reads it all the same: the row is run again by a child without privileges.

@@ -1,0 +1,172 @@
+// インポート(CSV) in the window: the files a real spreadsheet wrote from a diary, dates without
+// their year, rows whose date cannot be read, and texts the data file cannot hold.
+
+#include "MainWindowFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace rokutama;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString fixture(const QString& name)
+{
+    return QDir(QStringLiteral(ROKUTAMA_SPREADSHEET_FIXTURES)).filePath(name);
+}
+
+void skipWithoutFixtures()
+{
+    if (!QFileInfo::exists(fixture(u"diary-2023.dat"_s)))
+        QSKIP("The spreadsheet files are not there: ../shared/fixtures/spreadsheet beside the "
+              "repository (ROKUTAMA_SPREADSHEET_FIXTURES) is missing.");
+}
+
+// Opens a file with 読込, no save question pending.
+void openFile(MainWindowFixture& f, const QString& path)
+{
+    f.prompts.reset();
+    f.prompts.fileNames.enqueue(path);
+    f.trigger("mread");
+}
+
+QString importFile(MainWindowFixture& f, const QString& path,
+                   QMessageBox::StandardButton answer = QMessageBox::Yes)
+{
+    f.prompts.reset();
+    f.prompts.fileNames.enqueue(path);
+    f.prompts.answers.enqueue(answer);
+    f.trigger("mimport");
+    return f.prompts.messages.isEmpty() ? QString() : f.prompts.messages.constFirst().text;
+}
+
+} // namespace
+
+class TestCsvImport : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Into the diary it came from, each file adds nothing and says that all 154 are there.
+    void fixtureIntoItsDiary_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("the data file itself") << u"diary-2023.dat"_s;
+        QTest::newRow("our export") << u"diary-2023-export.csv"_s;
+        QTest::newRow("Calc, C locale") << u"diary-2023-calc-C-locale.csv"_s;
+        QTest::newRow("Calc, Japanese locale") << u"diary-2023-calc-ja-locale.csv"_s;
+    }
+    void fixtureIntoItsDiary()
+    {
+        skipWithoutFixtures();
+        QFETCH(QString, file);
+        MainWindowFixture f;
+        FrmMain& frm = f.start();
+        openFile(f, fixture(u"diary-2023.dat"_s));
+        const QStringList before = f.diaryTexts();
+        QCOMPARE(frm.ledger().rowCount(), 154);
+        const QString said = importFile(f, fixture(file));
+        QVERIFY2(said.startsWith(
+                     u"154件の記録が見つかりました。そのうち154件は、すでに日記にあります。"_s),
+                 qPrintable(said));
+        QVERIFY2(said.endsWith(u"加える記録はありません。"_s), qPrintable(said));
+        QCOMPARE(f.prompts.numberPrompts.size(), 0); // the diary tells the year
+        QCOMPARE(f.diaryTexts(), before);
+    }
+
+    // Into a new diary, the Japanese locale's dates (1月1日) are read in the year the player
+    // gives (the current one proposed), and the diary is then the one the file came from.
+    void yearlessDatesIntoANewDiary()
+    {
+        skipWithoutFixtures();
+        MainWindowFixture f;
+        f.start();
+        openFile(f, fixture(u"diary-2023.dat"_s));
+        const QStringList expected = f.diaryTexts();
+        f.prompts.reset();
+        f.prompts.answers.enqueue(QMessageBox::No);
+        f.trigger("new");
+        f.prompts.reset();
+        f.prompts.fileNames.enqueue(fixture(u"diary-2023-calc-ja-locale.csv"_s));
+        f.prompts.numbers.enqueue(2023);
+        f.prompts.answers.enqueue(QMessageBox::Yes);
+        f.trigger("mimport");
+        QCOMPARE(f.prompts.numberPrompts.size(), 1);
+        QCOMPARE(f.prompts.numberPrompts.constFirst().value,
+                 MainWindowFixture::fixedNow().date().year());
+        const QString said = f.prompts.messages.constFirst().text;
+        QVERIFY2(said.contains(u"154件の日付は、表計算ソフトが書き換えた形から読みました。"_s),
+                 qPrintable(said));
+        QVERIFY2(said.contains(u"新しい154件を日記に加えますか？"_s), qPrintable(said));
+        QCOMPARE(f.diaryTexts(), expected);
+
+        // The year asked for and not given: nothing happens.
+        f.prompts.reset();
+        f.prompts.answers.enqueue(QMessageBox::No);
+        f.trigger("new");
+        f.prompts.reset();
+        f.prompts.fileNames.enqueue(fixture(u"diary-2023-calc-ja-locale.csv"_s));
+        f.prompts.numbers.enqueue(std::nullopt);
+        f.trigger("mimport");
+        QCOMPARE(f.prompts.messages.size(), 0);
+        QCOMPARE(f.frm->ledger().rowCount(), 0);
+    }
+
+    // A row whose date cannot be read is listed, never added: the player skips it or cancels.
+    void undatableRows_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("skip them") << int(QMessageBox::Yes) << 2;
+        QTest::newRow("cancel the import") << int(QMessageBox::Cancel) << 0;
+    }
+    void undatableRows()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, rows);
+        MainWindowFixture f;
+        f.writeFile(u"sheet.csv"_s, "00/02/26,A,1000,0,-1000,,,,,,,,,\r\n"
+                                    "ある日,B,2000,0,-2000,,,,,,,,,\r\n"
+                                    "2000-02-28,C,3000,0,-3000,,,,,,,,,\r\n"
+                                    "2月30日,D,4000,0,-4000,,,,,,,,,\r\n");
+        FrmMain& frm = f.start();
+        f.registerEntry(u"00/02/01"_s, u"500"_s); // the diary's year: 2000
+        const QString said =
+            importFile(f, f.path(u"sheet.csv"_s), QMessageBox::StandardButton(answer));
+        QVERIFY2(said.contains(u"日付が読めない行が2行あります。\n2行目：ある日,B,2000,0\n"
+                               u"4行目：2月30日,D,4000,0"_s),
+                 qPrintable(said));
+        QVERIFY2(said.contains(u"1件の日付は"_s), qPrintable(said));
+        QVERIFY(f.prompts.messages.constFirst().buttons.testFlag(QMessageBox::Cancel));
+        QCOMPARE(frm.ledger().rowCount(), 1 + rows);
+        if (rows > 0)
+            QCOMPARE(f.field(2, Ymd), u"00/02/28"_s);
+    }
+
+    // A memo holding a double quote, a shop with a look-alike: replaced as typed texts are, the
+    // summary says so, and the diary can then be saved.
+    void textsTheFileCannotHold()
+    {
+        MainWindowFixture f;
+        f.writeFile(u"sheet.csv"_s,
+                    "\xEF\xBB\xBF\"00/02/26\",\"店〜\",\"1000\",\"0\",\"-1000\",\"\","
+                    "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"「\"\"激熱\"\"」\"\r\n");
+        FrmMain& frm = f.start();
+        const QString said = importFile(f, f.path(u"sheet.csv"_s));
+        QVERIFY2(said.contains(u"ファイルに保存できない文字を置き換えた記録が1件あります。\n"
+                               u"1行目：店名：似た文字\n1行目：メモ：「\"」→「＂」"_s),
+                 qPrintable(said));
+        QCOMPARE(frm.ledger().rowCount(), 1);
+        QCOMPARE(f.field(0, Tenmei), u"店～"_s);
+        QCOMPARE(f.field(0, Memo), u"「＂激熱＂」"_s);
+        f.prompts.reset();
+        f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
+        f.trigger("mwrite");
+        QVERIFY2(f.prompts.messageTexts().contains(u"保存しました。"_s),
+                 qPrintable(f.prompts.messageTexts().join(u" / "_s)));
+    }
+};
+
+QTEST_MAIN(TestCsvImport)
+#include "tst_csvimport.moc"

@@ -381,24 +381,51 @@ Import prepareImport(ReadResult&& found, const LedgerStore& diary, const ImportO
         for (qsizetype r = 0; r < row; ++r)
             made.appendCopy(entries, r);
     };
-    QByteArray scratch;
+    // Which entries need a change, found on several threads: most need none.
+    enum : quint8 { Undated = 1, LineEnds = 2, Unstorable = 4 };
+    std::vector<quint8> needs(std::size_t(entries.size()), 0);
+    {
+        const std::vector<LedgerSlots::ConstSpan> spans = entries.readSpans();
+        std::vector<std::size_t> firsts(spans.size());
+        std::size_t first = 0;
+        for (std::size_t k = 0; k < spans.size(); ++k) {
+            firsts[k] = first;
+            first += std::size_t(spans[k].size);
+        }
+        const int threads =
+            entries.size() < 20000 ? 1 : std::max(1, std::min(QThread::idealThreadCount(), 16));
+        shareOut(spans.size(), threads, [&](std::size_t k) {
+            QByteArray scratch;
+            for (qsizetype i = 0; i < spans[k].size; ++i) {
+                const LedgerSlot& slot = spans[k].slots[i];
+                const QByteArrayView entry = entries.utf8Entry(slot);
+                quint8 need = slot.dateKey == DateText::UnreadableKey ? Undated : 0;
+                if (entry.contains('\n') || entry.contains('\r')) {
+                    const auto fields = fieldsOf(entry);
+                    if (std::any_of(fields.begin(), fields.end(), holdsLoneLineEnd))
+                        need |= LineEnds;
+                }
+                int separators = 0;
+                scratch.resize(entry.size() + 2 * FieldCount);
+                if (!Cp932::encodeStorableFieldsUtf8(entry, LedgerStore::FieldSeparator,
+                                                     scratch.data(), separators))
+                    need |= Unstorable;
+                needs[firsts[k] + std::size_t(i)] = need;
+            }
+        });
+    }
     for (qsizetype row = 0; row < entries.size(); ++row) {
-        const qsizetype line =
-            row < qsizetype(found.lines.size()) ? found.lines[std::size_t(row)] : 0;
-        const QByteArrayView entry = entries.utf8Entry(row);
-        const auto fields = fieldsOf(entry);
-        const bool undated = entries.dateKey(row) == DateText::UnreadableKey;
-        const bool lineEnds = (entry.contains('\n') || entry.contains('\r')) &&
-                              std::any_of(fields.begin(), fields.end(), holdsLoneLineEnd);
-        int separators = 0;
-        scratch.resize(entry.size() + 2 * FieldCount);
-        const bool storable = Cp932::encodeStorableFieldsUtf8(entry, LedgerStore::FieldSeparator,
-                                                              scratch.data(), separators);
-        if (!undated && !lineEnds && storable) {
+        const quint8 need = needs[std::size_t(row)];
+        if (need == 0) {
             if (making)
                 made.appendCopy(entries, row);
             continue;
         }
+        const qsizetype line =
+            row < qsizetype(found.lines.size()) ? found.lines[std::size_t(row)] : 0;
+        const auto fields = fieldsOf(entries.utf8Entry(row));
+        const bool undated = need & Undated;
+        const bool storable = !(need & Unstorable);
         std::array<QByteArray, FieldCount> changed;
         if (undated) {
             const QString text = QString::fromUtf8(fields[Ymd]);
@@ -465,6 +492,62 @@ Import prepareImport(ReadResult&& found, const LedgerStore& diary, const ImportO
             result.added.appendCopy(candidates, row);
     }
     return result;
+}
+
+Merged mergeByDate(const LedgerStore& diary, LedgerStore&& added)
+{
+    // Mostly the added entries are in date order and come after the diary's: they are then
+    // taken as they are.
+    const quint32 last = diary.isEmpty() ? 0 : diary.dateKey(diary.size() - 1);
+    if (added.isSortedByDate() && (added.isEmpty() || added.dateKey(0) >= last) &&
+        (diary.isEmpty() || last != DateText::UnreadableKey)) {
+        Merged merged;
+        merged.entries.reserve(diary.size() + added.size());
+        for (qsizetype row = 0; row < diary.size(); ++row) {
+            merged.entries.appendCopy(diary, row);
+            if (diary.isSelected(row))
+                merged.entries.setSelected(row, true);
+        }
+        merged.rows.resize(std::size_t(added.size()));
+        for (std::size_t i = 0; i < merged.rows.size(); ++i)
+            merged.rows[i] = diary.size() + qsizetype(i);
+        merged.entries.appendStore(std::move(added));
+        return merged;
+    }
+    // The added entries in date order, those of one day in the order of the file.
+    std::vector<std::pair<quint32, qsizetype>> order;
+    order.reserve(std::size_t(added.size()));
+    qsizetype row = 0;
+    for (const LedgerSlots::ConstSpan& span : added.readSpans()) {
+        for (qsizetype i = 0; i < span.size; ++i)
+            order.emplace_back(span.slots[i].dateKey, row++);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    Merged merged;
+    merged.entries.reserve(diary.size() + added.size());
+    merged.rows.reserve(order.size());
+    std::size_t next = 0;
+    qsizetype at = 0;
+    const auto addUpTo = [&](quint32 key, bool all) {
+        for (; next < order.size() && (all || order[next].first < key); ++next) {
+            merged.rows.push_back(at++);
+            merged.entries.appendCopy(added, order[next].second);
+        }
+    };
+    row = 0;
+    for (const LedgerSlots::ConstSpan& span : diary.readSpans()) {
+        for (qsizetype i = 0; i < span.size; ++i, ++row) {
+            // An entry of the diary goes before the added ones of its own day.
+            addUpTo(span.slots[i].dateKey, false);
+            merged.entries.appendCopy(diary, row);
+            if (diary.isSelected(row))
+                merged.entries.setSelected(at, true);
+            ++at;
+        }
+    }
+    addUpTo(0, true);
+    return merged;
 }
 
 } // namespace rokutama::CsvFile

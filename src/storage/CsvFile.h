@@ -107,4 +107,15 @@ int diaryYear(const LedgerStore& diary);
 // `added` where nothing changed and nothing was there already.
 Import prepareImport(ReadResult&& found, const LedgerStore& diary, const ImportOptions& options);
 
+// The diary with the entries of `added` put in by date in one pass, as registering them one by
+// one in the order of the file would put them: each after the entries of its day already
+// there, and those of one day in the order of the file; an entry whose date does not read at
+// the end. `rows`: where the added entries stand then, ascending. The diary must be in date
+// order (as a diary always is); the entries of both are shared, not copied.
+struct Merged {
+    LedgerStore entries;
+    std::vector<qsizetype> rows;
+};
+Merged mergeByDate(const LedgerStore& diary, LedgerStore&& added);
+
 } // namespace rokutama::CsvFile

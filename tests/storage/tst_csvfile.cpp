@@ -298,6 +298,60 @@ private Q_SLOTS:
         QCOMPARE(CsvFile::alreadyIn(got, diary), expected);
     }
 
+    // Putting the added entries in by date in one pass gives the diary that registering them one
+    // by one in the order of the file gives; the rows named are theirs.
+    void mergeByDate_data()
+    {
+        QTest::addColumn<QStringList>("diary");
+        QTest::addColumn<QStringList>("added");
+        QTest::newRow("into an empty diary, in order")
+            << QStringList{} << QStringList{u"23/01/01"_s, u"23/01/02"_s};
+        QTest::newRow("after the diary's last day, its day included")
+            << QStringList{u"23/01/01"_s, u"23/01/02"_s}
+            << QStringList{u"23/01/02"_s, u"23/01/02"_s, u"23/02/01"_s};
+        QTest::newRow("among the diary's days, out of order")
+            << QStringList{u"23/01/01"_s, u"23/01/03"_s, u"23/01/03"_s, u"23/01/05"_s}
+            << QStringList{u"23/01/04"_s, u"23/01/03"_s, u"22/12/31"_s, u"23/01/03"_s,
+                           u"23/01/09"_s};
+        QTest::newRow("dates that do not read go last")
+            << QStringList{u"23/01/01"_s, u"?"_s} << QStringList{u"x"_s, u"23/01/02"_s, u"y"_s};
+        QTest::newRow("a diary whose last date does not read, added in order")
+            << QStringList{u"23/01/01"_s, u"?"_s} << QStringList{u"23/01/02"_s, u"23/01/03"_s};
+    }
+    void mergeByDate()
+    {
+        QFETCH(QStringList, diary);
+        QFETCH(QStringList, added);
+        const auto make = [](const QString& date, int n) {
+            return entry(
+                {date, u"店%1"_s.arg(n), u"1000"_s, u"0"_s, u"-1000"_s, E, E, E, E, E, E, E, E, E});
+        };
+        LedgerStore one;
+        for (qsizetype i = 0; i < diary.size(); ++i)
+            one.append(make(diary[i], int(i)));
+        if (!diary.isEmpty())
+            one.setSelected(0, true);
+        LedgerStore byOne;
+        for (qsizetype r = 0; r < one.size(); ++r)
+            byOne.append(one.record(r));
+        LedgerStore more;
+        for (qsizetype i = 0; i < added.size(); ++i) {
+            more.append(make(added[i], 100 + int(i)));
+            byOne.insertSorted(make(added[i], 100 + int(i)));
+        }
+        const CsvFile::Merged merged = CsvFile::mergeByDate(one, std::move(more));
+        QCOMPARE(recordsOf(merged.entries), recordsOf(byOne));
+        QCOMPARE(merged.rows.size(), std::size_t(added.size()));
+        for (qsizetype k = 0; k < qsizetype(merged.rows.size()); ++k) {
+            const qsizetype row = merged.rows[std::size_t(k)];
+            QVERIFY(k == 0 || row > merged.rows[std::size_t(k - 1)]);
+            QVERIFY(merged.entries.field(row, Tenmei).mid(1).toInt() >= 100);
+        }
+        // The selection of the diary's entries stays.
+        for (qsizetype row = 0; row < merged.entries.size(); ++row)
+            QCOMPARE(merged.entries.isSelected(row), merged.entries.field(row, Tenmei) == u"店0"_s);
+    }
+
     // The same thirteen fields: in the diary; the running total does not count; two equal
     // entries found against one in the diary are one old and one new.
     void alreadyInTheDiary()

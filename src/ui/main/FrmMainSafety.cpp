@@ -156,8 +156,7 @@ void FrmMain::mimport_Click()
         }
     }
     const QList<CsvFile::BadLine> badLines = found.badLines;
-    const CsvFile::Import import =
-        CsvFile::prepareImport(std::move(found), m_ledger->store(), options);
+    CsvFile::Import import = CsvFile::prepareImport(std::move(found), m_ledger->store(), options);
     const qsizetype fresh = import.added.size();
     const auto listed = [](const QList<CsvFile::BadLine>& rows, qsizetype total) {
         QStringList lines;
@@ -196,17 +195,19 @@ void FrmMain::mimport_Click()
     if (m_prompts.message(this, text, MessageTitles::saved(), Prompts::Icon::Question, buttons,
                           QMessageBox::Yes) != QMessageBox::Yes)
         return;
-    const LedgerStore& adding = import.added;
+    // The entries go in by date in one pass, as registering them one by one would put them.
+    CsvFile::Merged merged = CsvFile::mergeByDate(m_ledger->store(), std::move(import.added));
     DiaryChange change;
-    for (qsizetype i = 0; i < adding.size(); ++i) {
-        const PlayRecord record = adding.record(i);
-        const qsizetype row = m_ledger->insertEntry(record);
-        change.inserted.append({row, record});
+    change.inserted.reserve(qsizetype(merged.rows.size()));
+    for (const qsizetype row : merged.rows) {
+        const PlayRecord record = merged.entries.record(row);
         if (learnName(m_shops, record.field(Tenmei)))
             m_panel->CmbTenmei->addItem(m_shops.constLast());
         if (learnName(m_models, record.field(Kishu)))
             m_panel->CmbKishu->addItem(m_models.constLast());
+        change.inserted.append({row, record});
     }
+    m_ledger->replace(std::move(merged.entries));
     m_history->done(std::move(change), u"インポート"_s);
     m_state.saveFlg = SaveFlag::Changed;
     ++m_state.changeCount;

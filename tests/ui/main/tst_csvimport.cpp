@@ -144,6 +144,50 @@ private Q_SLOTS:
             QCOMPARE(f.field(2, Ymd), u"00/02/28"_s);
     }
 
+    // An import put in by date in one pass is one change: 元に戻す takes it all back, やり直し
+    // puts it back, and the recovery journal replayed on the diary's base gives the same diary.
+    void importUndoRedoAndJournal()
+    {
+        MainWindowFixture f;
+        f.writeFile(u"sheet.csv"_s, "00/02/03,I1,100,0,-100,,,,,,,,,\r\n"
+                                    "00/02/05,I2,200,0,-200,,,,,,,,,\r\n"
+                                    "00/01/31,I3,300,0,-300,,,,,,,,,\r\n"
+                                    "00/03/01,I4,400,0,-400,,,,,,,,,\r\n"
+                                    "00/02/05,I5,500,0,-500,,,,,,,,,\r\n");
+        FrmMain& frm = f.start();
+        f.registerEntry(u"00/02/01"_s, u"1000"_s, u"0"_s, u"D1"_s);
+        f.registerEntry(u"00/02/05"_s, u"2000"_s, u"0"_s, u"D2"_s);
+        f.registerEntry(u"00/02/10"_s, u"3000"_s, u"0"_s, u"D3"_s);
+        const QStringList before = f.diaryTexts();
+        importFile(f, f.path(u"sheet.csv"_s));
+        QStringList shops;
+        for (int row = 0; row < frm.ledger().rowCount(); ++row)
+            shops << f.field(row, Tenmei);
+        // As registering them one by one: after the entries of their day, in the file's order.
+        QCOMPARE(shops, (QStringList{u"I3"_s, u"D1"_s, u"I1"_s, u"D2"_s, u"I2"_s, u"I5"_s, u"D3"_s,
+                                     u"I4"_s}));
+        const QStringList after = f.diaryTexts();
+        f.trigger("mundo");
+        QCOMPARE(f.diaryTexts(), before);
+        f.trigger("mredo");
+        QCOMPARE(f.diaryTexts(), after);
+
+        const QDir recovery(f.path(u"recovery"_s));
+        const QStringList journals = recovery.entryList({u"*.journal"_s}, QDir::Files);
+        QCOMPARE(journals.size(), 1);
+        const Journal::Loaded found = Journal::load(recovery.filePath(journals.constFirst()));
+        QVERIFY2(found.ok(), qPrintable(found.error));
+        Ledger replayed;
+        QVERIFY(Journal::replay(found.changes, replayed).ok);
+        QCOMPARE(replayed.rowCount(), frm.ledger().rowCount());
+        for (int row = 0; row < replayed.rowCount(); ++row) {
+            for (int field = 0; field < FieldCount; ++field) {
+                if (field != Ruikei) // the totals are worked out after a replay
+                    QCOMPARE(replayed.store().field(row, field), f.field(row, field));
+            }
+        }
+    }
+
     // A memo holding a double quote, a shop with a look-alike: replaced as typed texts are, the
     // summary says so, and the diary can then be saved.
     void textsTheFileCannotHold()

@@ -39,6 +39,8 @@ void BM_ImportCommand(benchmark::State& state)
             break;
         }
     }
+    // What the diary itself takes, beside which the import's peak memory is judged.
+    state.counters["diary_MiB"] = double(frm.ledger().store().memoryUsed()) / (1 << 20);
 }
 BENCHMARK(BM_ImportCommand)->Apply(diarySizes)->Iterations(3);
 

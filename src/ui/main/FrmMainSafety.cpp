@@ -196,19 +196,31 @@ void FrmMain::mimport_Click()
                           QMessageBox::Yes) != QMessageBox::Yes)
         return;
     // The entries go in by date in one pass, as registering them one by one would put them.
-    CsvFile::Merged merged = CsvFile::mergeByDate(m_ledger->store(), std::move(import.added));
-    DiaryChange change;
-    change.inserted.reserve(qsizetype(merged.rows.size()));
-    for (const qsizetype row : merged.rows) {
-        const PlayRecord record = merged.entries.record(row);
-        if (learnName(m_shops, record.field(Tenmei)))
-            m_panel->CmbTenmei->addItem(m_shops.constLast());
-        if (learnName(m_models, record.field(Kishu)))
-            m_panel->CmbKishu->addItem(m_models.constLast());
-        change.inserted.append({row, record});
+    // Adding a large file takes a while: the long-work progress window shows how far it has
+    // come, and no input reaches the program meanwhile.
+    {
+        FileProgress progress(this, path, &m_prompts);
+        const DataFile::Progress report = progress.callback();
+        const qsizetype count = import.added.size();
+        report(0, count);
+        CsvFile::Merged merged =
+            CsvFile::mergeByDate(m_ledger->store(), std::move(import.added));
+        DiaryChange change;
+        change.inserted.reserve(qsizetype(merged.rows.size()));
+        for (const qsizetype row : merged.rows) {
+            const PlayRecord record = merged.entries.record(row);
+            if (learnName(m_shops, record.field(Tenmei)))
+                m_panel->CmbTenmei->addItem(m_shops.constLast());
+            if (learnName(m_models, record.field(Kishu)))
+                m_panel->CmbKishu->addItem(m_models.constLast());
+            change.inserted.append({row, record});
+            if (change.inserted.size() % 65536 == 0)
+                report(change.inserted.size(), count);
+        }
+        m_ledger->replace(std::move(merged.entries));
+        m_history->done(std::move(change), u"インポート"_s);
+        report(count, count);
     }
-    m_ledger->replace(std::move(merged.entries));
-    m_history->done(std::move(change), u"インポート"_s);
     m_state.saveFlg = SaveFlag::Changed;
     ++m_state.changeCount;
     fstClc();

@@ -2,9 +2,11 @@
 // their year, rows whose date cannot be read, and texts the data file cannot hold.
 
 #include "MainWindowFixture.h"
+#include "ui/main/FileProgress.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
 #include <QTest>
 
 using namespace rokutama;
@@ -186,6 +188,28 @@ private Q_SLOTS:
                     QCOMPARE(replayed.store().field(row, field), f.field(row, field));
             }
         }
+    }
+
+    // The entries are added under the long-work progress window, labelled with the file.
+    void addingShowsTheProgressWindow()
+    {
+        MainWindowFixture f;
+        f.writeFile(u"sheet.csv"_s, "00/02/03,I1,100,0,-100,,,,,,,,,\r\n");
+        FrmMain& frm = f.start();
+        int reports = 0;
+        bool labelled = false;
+        FileProgress::setSlowDevice([&](FileProgress& progress) {
+            ++reports;
+            labelled = progress.dialog() &&
+                       progress.dialog()->labelText().contains(u"sheet.csv"_s) &&
+                       FileProgress::active();
+        });
+        importFile(f, f.path(u"sheet.csv"_s));
+        FileProgress::setSlowDevice({});
+        QCOMPARE(frm.ledger().rowCount(), 1);
+        QVERIFY(reports >= 2); // from the start to the end of the adding
+        QVERIFY(labelled);
+        QVERIFY(!FileProgress::active());
     }
 
     // A memo holding a double quote, a shop with a look-alike: replaced as typed texts are, the

@@ -11,8 +11,17 @@
 
 #include <QApplication>
 
+#include <sys/resource.h>
+
 namespace rokutama::bench {
 namespace {
+
+double peakMiB()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024;
+}
 
 void BM_ImportCommand(benchmark::State& state)
 {
@@ -24,6 +33,7 @@ void BM_ImportCommand(benchmark::State& state)
         return;
     }
     FrmMain& frm = f.start();
+    const double peakBefore = peakMiB();
     for (auto _ : state) {
         state.PauseTiming();
         f.prompts.reset();
@@ -41,6 +51,8 @@ void BM_ImportCommand(benchmark::State& state)
     }
     // What the diary itself takes, beside which the import's peak memory is judged.
     state.counters["diary_MiB"] = double(frm.ledger().store().memoryUsed()) / (1 << 20);
+    // How far the process's peak rose over the imports (the source diary, read before, aside).
+    state.counters["peak_rise_MiB"] = peakMiB() - peakBefore;
 }
 BENCHMARK(BM_ImportCommand)->Apply(diarySizes)->Iterations(3);
 

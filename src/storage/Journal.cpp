@@ -271,6 +271,32 @@ QByteArray Journal::encodeChange(const JournalChange& change)
     return out;
 }
 
+QByteArray Journal::encodeInserts(const QDateTime& time, const std::vector<qsizetype>& rows,
+                                  const LedgerStore& entries, qsizetype first, qsizetype end)
+{
+    QByteArray payload(1, ChangeKind);
+    putU64(payload, quint64(time.toMSecsSinceEpoch()));
+    putRows(payload, {});
+    putU32(payload, quint32(end - first));
+    for (qsizetype k = first; k < end; ++k) {
+        putU64(payload, quint64(rows[std::size_t(k)]));
+        const std::array<QByteArrayView, FieldCount> fields = entries.utf8Fields(k);
+        for (int f = 0; f < FieldCount; ++f) {
+            if (f == Ruikei && entries.isRuikeiRewritten(k)) {
+                const QByteArray total = entries.field(k, Ruikei).toUtf8();
+                putU32(payload, quint32(total.size()));
+                payload.append(total);
+                continue;
+            }
+            putU32(payload, quint32(fields[std::size_t(f)].size()));
+            payload.append(fields[std::size_t(f)]);
+        }
+    }
+    QByteArray out;
+    putRecord(out, payload);
+    return out;
+}
+
 Journal::Loaded Journal::parse(QByteArrayView bytes)
 {
     Loaded r;
@@ -604,6 +630,12 @@ bool Journal::setBase(const QString& baseFile, const QString& saveFile)
 bool Journal::appendChange(const JournalChange& change)
 {
     return d->write(encodeChange(change));
+}
+
+bool Journal::appendInserts(const QDateTime& time, const std::vector<qsizetype>& rows,
+                            const LedgerStore& entries, qsizetype first, qsizetype end)
+{
+    return d->write(encodeInserts(time, rows, entries, first, end));
 }
 
 bool Journal::appendChanges(const QList<JournalChange>& changes)

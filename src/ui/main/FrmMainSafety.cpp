@@ -203,20 +203,22 @@ void FrmMain::mimport_Click()
         const DataFile::Progress report = progress.callback();
         const qsizetype count = import.added.size();
         report(0, count);
-        CsvFile::Merged merged =
-            CsvFile::mergeByDate(m_ledger->store(), std::move(import.added));
-        DiaryChange change;
-        change.inserted.reserve(qsizetype(merged.rows.size()));
+        CsvFile::Merged merged = CsvFile::mergeByDate(m_ledger->store(), std::move(import.added));
+        // The change keeps the added entries as the diary holds them, for 元に戻す.
+        auto added = std::make_shared<LedgerStore>();
+        added->reserve(qsizetype(merged.rows.size()));
         for (const qsizetype row : merged.rows) {
-            const PlayRecord record = merged.entries.record(row);
-            if (learnName(m_shops, record.field(Tenmei)))
+            added->appendCopy(merged.entries, row);
+            if (learnName(m_shops, merged.entries.field(row, Tenmei)))
                 m_panel->CmbTenmei->addItem(m_shops.constLast());
-            if (learnName(m_models, record.field(Kishu)))
+            if (learnName(m_models, merged.entries.field(row, Kishu)))
                 m_panel->CmbKishu->addItem(m_models.constLast());
-            change.inserted.append({row, record});
-            if (change.inserted.size() % 65536 == 0)
-                report(change.inserted.size(), count);
+            if (added->size() % 65536 == 0)
+                report(added->size(), count);
         }
+        DiaryChange change;
+        change.bulk = std::move(added);
+        change.bulkRows = std::move(merged.rows);
         m_ledger->replace(std::move(merged.entries));
         m_history->done(std::move(change), u"インポート"_s);
         report(count, count);

@@ -188,6 +188,13 @@ private Q_SLOTS:
                     QCOMPARE(replayed.store().field(row, field), f.field(row, field));
             }
         }
+        // An import's journal records are made from the stored texts: the same bytes as from
+        // the records, a running total the totals rewrote included.
+        const LedgerStore& store = frm.ledger().store();
+        QVERIFY(store.isRuikeiRewritten(0));
+        const QDateTime time = QDateTime::fromMSecsSinceEpoch(1234567, Qt::UTC);
+        QCOMPARE(Journal::encodeInserts(time, {5, 7, 9}, store, 1, 3),
+                 Journal::encodeChange({time, {}, {{7, store.record(1)}, {9, store.record(2)}}}));
     }
 
     // The entries are added under the long-work progress window, labelled with the file.

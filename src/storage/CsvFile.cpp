@@ -12,6 +12,8 @@
 #include <QThread>
 
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include <cstring>
 
@@ -396,20 +398,53 @@ Import prepareImport(ReadResult&& found, const LedgerStore& diary, const ImportO
             entries.size() < 20000 ? 1 : std::max(1, std::min(QThread::idealThreadCount(), 16));
         shareOut(spans.size(), threads, [&](std::size_t k) {
             QByteArray scratch;
+            // The names of shops and machines come again and again: each is looked at once.
+            std::unordered_map<std::string_view, bool> names;
+            const auto storable = [&](QByteArrayView text) {
+                scratch.resize(text.size());
+                return Cp932::encodeStorableUtf8(text, scratch.data()) != nullptr;
+            };
             for (qsizetype i = 0; i < spans[k].size; ++i) {
                 const LedgerSlot& slot = spans[k].slots[i];
                 const QByteArrayView entry = entries.utf8Entry(slot);
                 quint8 need = slot.dateKey == DateText::UnreadableKey ? Undated : 0;
-                if (entry.contains('\n') || entry.contains('\r')) {
-                    const auto fields = fieldsOf(entry);
-                    if (std::any_of(fields.begin(), fields.end(), holdsLoneLineEnd))
-                        need |= LineEnds;
+                // One pass over the entry's bytes, a field at a time: whether it holds a byte
+                // that is not ASCII, a double quote, a CR or an LF.
+                const char* const end = entry.data() + entry.size();
+                const char* from = entry.data();
+                int f = 0;
+                for (const char* p = from;; ++p) {
+                    uchar any = 0;
+                    bool marks = false;
+                    for (; p < end && *p != LedgerStore::FieldSeparator; ++p) {
+                        any |= uchar(*p);
+                        marks |= *p == '"' || *p == '\r' || *p == '\n';
+                    }
+                    const QByteArrayView text(from, p);
+                    if (any >= 0x80) {
+                        if (f == Tenmei || f == Kishu) {
+                            const auto [at, added] = names.try_emplace(
+                                std::string_view(text.data(), std::size_t(text.size())));
+                            if (added)
+                                at->second = storable(text);
+                            if (!at->second)
+                                need |= Unstorable;
+                        } else if (!storable(text)) {
+                            need |= Unstorable;
+                        }
+                    }
+                    if (marks) {
+                        // Every ASCII character but the double quote is stored as it is.
+                        if (text.contains('"'))
+                            need |= Unstorable;
+                        if (holdsLoneLineEnd(text))
+                            need |= LineEnds;
+                    }
+                    if (p >= end)
+                        break;
+                    from = p + 1;
+                    ++f;
                 }
-                int separators = 0;
-                scratch.resize(entry.size() + 2 * FieldCount);
-                if (!Cp932::encodeStorableFieldsUtf8(entry, LedgerStore::FieldSeparator,
-                                                     scratch.data(), separators))
-                    need |= Unstorable;
                 needs[firsts[k] + std::size_t(i)] = need;
             }
         });

@@ -198,6 +198,7 @@ void FrmMain::mimport_Click()
     // The entries go in by date in one pass, as registering them one by one would put them.
     // Adding a large file takes a while: the long-work progress window shows how far it has
     // come, and no input reaches the program meanwhile.
+    DiaryChange change;
     {
         FileProgress progress(this, path, &m_prompts);
         const DataFile::Progress report = progress.callback();
@@ -216,13 +217,14 @@ void FrmMain::mimport_Click()
             if (added->size() % 65536 == 0)
                 report(added->size(), count);
         }
-        DiaryChange change;
         change.bulk = std::move(added);
         change.bulkRows = std::move(merged.rows);
         m_ledger->replace(std::move(merged.entries));
-        m_history->done(std::move(change), u"インポート"_s);
         report(count, count);
     }
+    // Journalled once the progress window is gone: a journal that cannot be written says so in
+    // a message, which must be answerable.
+    m_history->done(std::move(change), u"インポート"_s);
     m_state.saveFlg = SaveFlag::Changed;
     ++m_state.changeCount;
     fstClc();

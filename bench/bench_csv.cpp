@@ -119,6 +119,30 @@ void BM_CsvImport(benchmark::State& state)
 }
 BENCHMARK(BM_CsvImport)->Apply(diarySizes);
 
+// The export imported into a new, empty diary as the import command's core does it: the file
+// read, its entries made fit for the diary and compared with it, and put in by date in one pass.
+void BM_CsvImportNew(benchmark::State& state)
+{
+    const Ledger& source = BenchFiles::ledger(state.range(0));
+    if (!CsvFile::write(exportPath(), source.store()).ok()) {
+        state.SkipWithError("the export failed");
+        return;
+    }
+    for (auto _ : state) {
+        Ledger diary;
+        CsvFile::Import import =
+            CsvFile::prepareImport(CsvFile::read(exportPath()), diary.store(), {});
+        CsvFile::Merged merged = CsvFile::mergeByDate(diary.store(), std::move(import.added));
+        diary.replace(std::move(merged.entries));
+        if (diary.rowCount() != source.rowCount()) {
+            state.SkipWithError("the import lost entries");
+            break;
+        }
+    }
+    QFile::remove(exportPath());
+}
+BENCHMARK(BM_CsvImportNew)->Apply(diarySizes);
+
 // The import's parsing alone, of the export held in memory.
 void BM_CsvParse(benchmark::State& state)
 {

@@ -23,9 +23,13 @@ bool continues(char c)
 
 QString longFromUtf8(QByteArrayView utf8)
 {
-    const int threads = QThread::idealThreadCount();
+    // The count of cores is asked only for a long text: it is a system call, and most texts
+    // are short.
     const qsizetype size = utf8.size();
-    if (size < LongUtf8From || threads < 2)
+    if (size < LongUtf8From)
+        return QString::fromUtf8(utf8);
+    const int threads = QThread::idealThreadCount();
+    if (threads < 2)
         return QString::fromUtf8(utf8);
     const qsizetype parts = std::min<qsizetype>(threads, size / SmallestPart);
     // Each cut is moved forward to a byte that begins a character (or breaks a sequence: a

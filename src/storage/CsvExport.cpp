@@ -23,6 +23,9 @@ namespace rokutama::CsvFile {
 
 namespace {
 
+using internal::isAmountField;
+using internal::isFormulaStart;
+
 constexpr char Separator = LedgerStore::FieldSeparator;
 
 // The room one row can take: every byte a quote (doubled), the quotes and commas, a plain
@@ -97,6 +100,21 @@ char* putDigits(char* d, quint32 value, int width)
     return d + width;
 }
 
+// Whether a text is written with a leading apostrophe, so that a spreadsheet takes it as a text
+// and not as a formula: a text that begins with "=", "+", "-", "@", a tab or a CR, and also one
+// that begins with apostrophes followed by one of those (so that the import, which takes one
+// apostrophe off such a text, gives back a text that really began with "'="). An amount that is
+// a number ("-39000") stays a plain number.
+bool needsGuard(int field, const char* p, const char* stop)
+{
+    const char* q = p;
+    while (q < stop && *q == '\'')
+        ++q;
+    if (q == stop || !isFormulaStart(*q))
+        return false;
+    return q != p || !isAmountField(field) || !Money::toNumberUtf8(QByteArrayView(p, stop));
+}
+
 // A running total the totals did not rewrite: a "#,#" text of a whole number becomes that
 // number, any other text stays as it is.
 QByteArray plainRuikeiText(QByteArrayView text)
@@ -120,6 +138,11 @@ char* encodeRow(QByteArrayView entry, bool rewritten, qint32 ruikei, quint32 dat
     for (int f = 0;; ++f) {
         // Every entry holds all its separators; the last field runs to the end.
         const char* stop;
+        if (p < end && (*p == '\'' || isFormulaStart(*p)) &&
+            needsGuard(f, p, ByteScan::find(p, end, Separator))) {
+            if (f != Ruikei || !rewritten)
+                *d++ = '\'';
+        }
         if (!quotes && f != Ruikei) {
             d = copyField(d, p, end, stop);
         } else {

@@ -14,6 +14,7 @@
 #include "Cp932.h"
 #include "DataFile.h"
 #include "ledger/ByteScan.h"
+#include "ledger/DateText.h"
 #include "ledger/LargeBytes.h"
 #include "ledger/Money.h"
 #include "ledger/ShareOut.h"
@@ -545,7 +546,50 @@ bool isCaptionRow(const std::vector<QByteArrayView>& items, bool utf8)
 struct TextForm {
     bool utf8 = true;
     bool checkItems = false;
+    bool unguard = false; // the program's own export: a guarded text loses its apostrophe
 };
+
+// The length of the text [start, end) with the export's guard taken off: one apostrophe less
+// in front of apostrophes followed by a character that begins a formula.
+qsizetype unguard(char* start, char* end)
+{
+    if (start == end || *start != '\'')
+        return end - start;
+    const char* q = start;
+    while (q < end && *q == '\'')
+        ++q;
+    if (q == end || !internal::isFormulaStart(*q))
+        return end - start;
+    std::memmove(start, start + 1, std::size_t(end - start - 1));
+    return end - start - 1;
+}
+
+// Whether the first row is the export's caption row (年月日,店名,…), quoted or not, in UTF-8 or
+// code page 932: then the texts were guarded against formulas.
+bool beginsWithCaptions(QByteArrayView bytes)
+{
+    static const QByteArray first932 = Cp932::encode(u"年月日").value_or(QByteArray());
+    static const QByteArray second932 = Cp932::encode(u"店名").value_or(QByteArray());
+    const auto item = [&](qsizetype& at, QByteArrayView utf8, QByteArrayView cp932) {
+        if (at < bytes.size() && bytes[at] == '"')
+            ++at;
+        const QByteArrayView rest = bytes.sliced(at);
+        const qsizetype n = rest.startsWith(utf8)    ? utf8.size()
+                            : rest.startsWith(cp932) ? cp932.size()
+                                                     : -1;
+        if (n < 0)
+            return false;
+        at += n;
+        while (at < bytes.size() && (bytes[at] == '"' || bytes[at] == ' '))
+            ++at;
+        return true;
+    };
+    qsizetype at = 0;
+    if (!item(at, "年月日", first932) || at >= bytes.size() || bytes[at] != ',')
+        return false;
+    ++at;
+    return item(at, "店名", second932);
+}
 
 // An item this long is decoded apart (Cp932::appendUtf8 shares a very long one out).
 constexpr qsizetype LongItem = 1 << 16;
@@ -575,6 +619,13 @@ void appendEntry(const std::vector<QByteArrayView>& items, const TextForm& form,
             } else if (form.checkItems && hasHighByte(item) && !isValidUtf8(item)) {
                 decoded[std::size_t(f)] = QString::fromUtf8(item).toUtf8();
                 item = decoded[std::size_t(f)];
+            }
+            if (form.unguard && item.startsWith('\'')) {
+                QByteArray& own = decoded[std::size_t(f)];
+                if (item.data() != own.constData())
+                    own = item.toByteArray();
+                own.truncate(unguard(own.data(), own.data() + own.size()));
+                item = own;
             }
             if (f == Ruikei) {
                 if (const auto n = plainNumber(item))
@@ -611,6 +662,8 @@ void appendEntry(const std::vector<QByteArrayView>& items, const TextForm& form,
             std::memcpy(d, item.data(), std::size_t(item.size()));
             d += item.size();
         }
+        if (form.unguard)
+            d = start + unguard(start, d);
         if (f == Ruikei) {
             if (const auto n = plainNumber(QByteArrayView(start, d)))
                 d = Money::grouped(*n, start);
@@ -632,6 +685,8 @@ struct Part {
     bool cut = false;        // a row ran into the end of the bytes it was given: not usable
     LedgerStore entries;
     QList<BadLine> badLines;
+    std::vector<qsizetype> lines; // each entry's first line
+    std::vector<ReadResult::IsoDate> isoDates;
 
     // The first rows' starts, for taking the part from a row after its first.
     struct Start {
@@ -640,6 +695,22 @@ struct Part {
     static constexpr std::size_t StartsKept = 64;
     std::vector<Start> starts;
 };
+
+// The entry of a row of fourteen items, or of fifteen whose last is the ISO date: that date is
+// kept when the entry's own date text is not a date (a spreadsheet rewrote it).
+void addRow(std::vector<QByteArrayView>& items, const TextForm& form, Part& part,
+            QByteArrayView readable, qsizetype line)
+{
+    QByteArrayView iso;
+    if (items.size() == FieldCount + 1) {
+        iso = items.back();
+        items.pop_back();
+    }
+    appendEntry(items, form, part.entries, readable);
+    part.lines.push_back(line);
+    if (!iso.isEmpty() && part.entries.dateKey(part.entries.size() - 1) == DateText::UnreadableKey)
+        part.isoDates.push_back({part.entries.size() - 1, iso.toByteArray()});
+}
 
 // What a thread reading a stretch does besides: it checks the UTF-8 of its bytes as it goes
 // (when that is not known yet), and, when the file is still being read, has the bytes ahead of
@@ -726,9 +797,7 @@ void readRows(QByteArrayView bytes, qsizetype fileSize, const TextForm& form, Pa
                 if (rows.pos == at)
                     continue;
             }
-            if (rows.items.size() == FieldCount + 1)
-                rows.items.pop_back(); // the ISO date
-            appendEntry(rows.items, form, part.entries, rows.bytes);
+            addRow(rows.items, form, part, rows.bytes, atLine);
             continue;
         }
         const qsizetype line = rows.next();
@@ -747,8 +816,6 @@ void readRows(QByteArrayView bytes, qsizetype fileSize, const TextForm& form, Pa
         }
         while (items.size() > FieldCount && items.back().isEmpty())
             items.pop_back();
-        if (items.size() == FieldCount + 1)
-            items.pop_back(); // the ISO date
         if (items.size() == 1 && items[0].isEmpty())
             continue; // an empty line
         // The first row may be the data file's header or the captions.
@@ -756,11 +823,11 @@ void readRows(QByteArrayView bytes, qsizetype fileSize, const TextForm& form, Pa
         first = false;
         if (wasFirst && (isHeaderRow(items) || isCaptionRow(items, utf8)))
             continue;
-        if (items.size() != size_t(FieldCount)) {
+        if (items.size() != size_t(FieldCount) && items.size() != size_t(FieldCount + 1)) {
             part.badLines.append({line, u"項目の数が%1で、14ではありません。"_s.arg(items.size())});
             continue;
         }
-        appendEntry(items, form, part.entries, rows.bytes);
+        addRow(items, form, part, rows.bytes, line);
     }
     part.end = rows.pos;
     part.line = rows.line;
@@ -795,7 +862,15 @@ struct Joined {
     {
         if (start.entries > 0)
             part.entries.removeRows(0, start.entries);
+        const qsizetype base = r.entries.size();
         r.entries.appendStore(std::move(part.entries));
+        r.lines.reserve(r.lines.size() + part.lines.size() - std::size_t(start.entries));
+        for (std::size_t i = std::size_t(start.entries); i < part.lines.size(); ++i)
+            r.lines.push_back(part.lines[i] + line - start.line);
+        for (ReadResult::IsoDate& iso : part.isoDates) {
+            if (iso.entry >= start.entries)
+                r.isoDates.push_back({base + iso.entry - start.entries, std::move(iso.iso)});
+        }
         for (qsizetype i = start.badLines; i < part.badLines.size(); ++i) {
             BadLine bad = part.badLines[i];
             bad.line += line - start.line;
@@ -867,6 +942,12 @@ ReadResult parseBytes(QByteArrayView bytes, const internal::ParseOptions& option
     const bool bom = bytes.startsWith(QByteArrayView(Bom, 3));
     if (bom)
         bytes = bytes.sliced(3);
+    if (load &&
+        !load->ensure(bytes.data(), bytes.data() + std::min<qsizetype>(4096, bytes.size()))) {
+        loaded = false;
+        return r;
+    }
+    const bool captions = beginsWithCaptions(bytes.first(std::min<qsizetype>(4096, bytes.size())));
     const qsizetype count = bytes.size() / chunk + (bytes.size() % chunk != 0);
     if (count < 2 || (options.chunkSize <= 0 && threads < 2)) {
         if (load && !load->ensureAll()) {
@@ -875,7 +956,7 @@ ReadResult parseBytes(QByteArrayView bytes, const internal::ParseOptions& option
         }
         const bool valid = isValidUtf8(bytes);
         r.encoding = bom || valid ? ReadResult::Encoding::Utf8 : ReadResult::Encoding::Cp932;
-        Joined joined{r, bytes, {bom || valid, !valid}};
+        Joined joined{r, bytes, {bom || valid, !valid, captions}};
         joined.readUpTo(bytes.size());
         return r;
     }
@@ -934,17 +1015,17 @@ ReadResult parseBytes(QByteArrayView bytes, const internal::ParseOptions& option
             }
         });
     };
-    readStretches({true, false}, true);
+    readStretches({true, false, captions}, true);
     if (load && !load->ensureAll()) {
         loaded = false;
         return r;
     }
     const bool valid = !invalid.load();
     if (!valid)
-        readStretches({bom, true}, false);
+        readStretches({bom, true, captions}, false);
     r.encoding = bom || valid ? ReadResult::Encoding::Utf8 : ReadResult::Encoding::Cp932;
 
-    Joined joined{r, bytes, {bom || valid, !valid}};
+    Joined joined{r, bytes, {bom || valid, !valid, captions}};
     for (Part& part : parts) {
         if (joined.stopped)
             break;

@@ -4,6 +4,19 @@
 
 namespace rokutama::CsvFile::internal {
 
+// The first characters that make a spreadsheet take a cell as a formula. The export writes a
+// text that begins with one (after any apostrophes) with one apostrophe more in front; the import
+// of a file with the export's caption row takes one off again.
+constexpr bool isFormulaStart(char c)
+{
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+// The fields that hold amounts: written as plain numbers, never guarded when they are numbers.
+constexpr bool isAmountField(int field)
+{
+    return field == Toshi || field == Kokan || field == Syusi || field == Ruikei;
+}
+
 // How an import is shared out: `threads` threads (0: every core) read stretches of about
 // `chunkSize` bytes each (0: a few per thread). A file smaller than a stretch or two is read on
 // the calling thread.

@@ -291,6 +291,49 @@ QByteArray Journal::encodeChange(const JournalChange& change)
     return out;
 }
 
+QByteArray Journal::encodeInserts(const QDateTime& time, const std::vector<qsizetype>& rows,
+                                  const LedgerStore& entries, qsizetype first, qsizetype end)
+{
+    QByteArray payload(1, ChangeKind);
+    putU64(payload, quint64(time.toMSecsSinceEpoch()));
+    putRows(payload, {});
+    putU32(payload, quint32(end - first));
+    // Room for every entry at once: its texts, a length each, its row and a running total.
+    qsizetype room = payload.size();
+    for (qsizetype k = first; k < end; ++k)
+        room += entries.utf8Entry(k).size() + 4 * FieldCount + 8 + 16;
+    qsizetype at = payload.size();
+    payload.resize(room);
+    char* const data = payload.data();
+    const auto put32 = [&](quint32 v) {
+        const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        std::memcpy(data + at, b, 4);
+        at += 4;
+    };
+    const auto putBytes = [&](QByteArrayView bytes) {
+        put32(quint32(bytes.size()));
+        if (!bytes.isEmpty())
+            std::memcpy(data + at, bytes.data(), std::size_t(bytes.size()));
+        at += bytes.size();
+    };
+    for (qsizetype k = first; k < end; ++k) {
+        const quint64 row = quint64(rows[std::size_t(k)]);
+        put32(quint32(row));
+        put32(quint32(row >> 32));
+        const std::array<QByteArrayView, FieldCount> fields = entries.utf8Fields(k);
+        for (int f = 0; f < FieldCount; ++f) {
+            if (f == Ruikei && entries.isRuikeiRewritten(k))
+                putBytes(entries.field(k, Ruikei).toUtf8());
+            else
+                putBytes(fields[std::size_t(f)]);
+        }
+    }
+    payload.truncate(at);
+    QByteArray out;
+    putRecord(out, payload);
+    return out;
+}
+
 Journal::Loaded Journal::parse(QByteArrayView bytes)
 {
     Loaded r;
@@ -642,6 +685,12 @@ bool Journal::setBase(const QString& baseFile, const QString& saveFile)
 bool Journal::appendChange(const JournalChange& change)
 {
     return d->write(encodeChange(change));
+}
+
+bool Journal::appendInserts(const QDateTime& time, const std::vector<qsizetype>& rows,
+                            const LedgerStore& entries, qsizetype first, qsizetype end)
+{
+    return d->write(encodeInserts(time, rows, entries, first, end));
 }
 
 bool Journal::appendChanges(const QList<JournalChange>& changes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SafeFile.h"
+#include "ledger/LedgerStore.h"
 #include "ledger/PlayRecord.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace rokutama {
 
@@ -135,6 +137,11 @@ public:
     bool appendChange(const JournalChange& change);
     // Several changes in one write and one sync (a restored journal carried into this run's).
     bool appendChanges(const QList<JournalChange>& changes);
+    // The change that inserts entries first..end-1 of `entries` at rows[first..end-1] (nothing
+    // removed), encoded straight from the stored texts: the very record appendChange writes for
+    // it, without making the records first. For a bulk insertion, a part at a time.
+    bool appendInserts(const QDateTime& time, const std::vector<qsizetype>& rows,
+                       const LedgerStore& entries, qsizetype first, qsizetype end);
     // Removes the journal file and gives up the lock (a clean end of the run).
     void discard();
 
@@ -186,6 +193,8 @@ public:
 
     // The bytes of one record of `change` (for the benchmarks and the fuzzer's seeds).
     static QByteArray encodeChange(const JournalChange& change);
+    static QByteArray encodeInserts(const QDateTime& time, const std::vector<qsizetype>& rows,
+                                    const LedgerStore& entries, qsizetype first, qsizetype end);
     // The bytes a journal begins with, header record included.
     static QByteArray encodeHeader(const QString& baseFile, const QString& saveFile,
                                    const QString& programVersion, qint64 pid, QDateTime started,

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QWidget;
 
 namespace rokutama {
@@ -64,6 +66,9 @@ public:
         return one.isEmpty() ? QStringList() : QStringList{one};
     }
     virtual void beep() = 0;
+    // Asks for a whole number in [minimum, maximum], proposing `value`; nothing when cancelled.
+    virtual std::optional<int> number(QWidget* parent, const QString& text, const QString& title,
+                                      int value, int minimum, int maximum) = 0;
 
     // The common case: an OK box.
     void ok(QWidget* parent, const QString& text, const QString& title, Icon icon)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -144,6 +145,14 @@ QStringList QtPrompts::openFileNames(QWidget* parent, const FileRequest& request
 void QtPrompts::beep()
 {
     QApplication::beep();
+}
+
+std::optional<int> QtPrompts::number(QWidget* parent, const QString& text, const QString& title,
+                                     int value, int minimum, int maximum)
+{
+    bool ok = false;
+    const int chosen = QInputDialog::getInt(parent, title, text, value, minimum, maximum, 1, &ok);
+    return ok ? std::optional<int>(chosen) : std::nullopt;
 }
 
 } // namespace rokutama

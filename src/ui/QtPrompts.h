@@ -18,6 +18,8 @@ public:
     QString saveFileName(QWidget* parent, const FileRequest& request) override;
     QStringList openFileNames(QWidget* parent, const FileRequest& request) override;
     void beep() override;
+    std::optional<int> number(QWidget* parent, const QString& text, const QString& title, int value,
+                              int minimum, int maximum) override;
 };
 
 } // namespace rokutama

@@ -3,6 +3,7 @@
 
 #include "FuzzSupport.h"
 #include "storage/CsvFile.h"
+#include "storage/DataFile.h"
 
 using namespace rokutama;
 
@@ -19,6 +20,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!bad.reason.isEmpty());
         previous = bad.line;
     }
+
+    FUZZ_CHECK(read.lines.size() == std::size_t(read.entries.size()));
+    for (std::size_t i = 0; i < read.lines.size(); ++i)
+        FUZZ_CHECK(read.lines[i] >= 1 && read.lines[i] <= lines &&
+                   (i == 0 || read.lines[i] > read.lines[i - 1]));
+
+    // What an import adds: every entry found is added, already there or undatable, and what is
+    // added can be saved.
+    const CsvFile::Import import =
+        CsvFile::prepareImport(CsvFile::parse(bytes), read.entries, {2023});
+    FUZZ_CHECK(import.found == read.entries.size());
+    FUZZ_CHECK(import.added.size() + import.known + import.undated.size() == import.found);
+    QByteArray saved;
+    FUZZ_CHECK(DataFile::encode(import.added, saved).ok());
 
     const CsvFile::ReadResult back = CsvFile::parse(CsvFile::encode(read.entries));
     FUZZ_CHECK(back.ok() && back.badLines.isEmpty());

@@ -204,6 +204,154 @@ private Q_SLOTS:
         QVERIFY(!r.error.isEmpty());
     }
 
+    // Texts that a spreadsheet would take as formulas are written with an apostrophe in front;
+    // amounts that are numbers stay plain. The export read back gives the very texts, a text
+    // that really began with an apostrophe included.
+    void formulaGuard_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("shop =1+1") << int(Tenmei) << u"=1+1"_s << u"'=1+1"_s;
+        QTest::newRow("memo =HYPERLINK")
+            << int(Memo) << u"=HYPERLINK(A1)"_s << u"'=HYPERLINK(A1)"_s;
+        QTest::newRow("memo =cmd") << int(Memo) << u"=cmd|/C calc!A0"_s << u"'=cmd|/C calc!A0"_s;
+        QTest::newRow("shop @SUM") << int(Tenmei) << u"@SUM(4,5)"_s << u"'@SUM(4,5)"_s;
+        QTest::newRow("model +2+3") << int(Kishu) << u"+2+3"_s << u"'+2+3"_s;
+        QTest::newRow("machine -5") << int(Daiban) << u"-5"_s << u"'-5"_s;
+        QTest::newRow("memo tab") << int(Memo) << u"\tx"_s << u"'\tx"_s;
+        QTest::newRow("memo CR") << int(Memo) << u"\r\nx"_s << u"'\r\nx"_s;
+        QTest::newRow("memo that began with '=") << int(Memo) << u"'=x"_s << u"''=x"_s;
+        QTest::newRow("memo ''+") << int(Memo) << u"''+"_s << u"'''+"_s;
+        QTest::newRow("memo 'abc: no formula") << int(Memo) << u"'abc"_s << u"'abc"_s;
+        QTest::newRow("memo a=b") << int(Memo) << u"a=b"_s << u"a=b"_s;
+        QTest::newRow("memo of apostrophes only") << int(Memo) << u"''"_s << u"''"_s;
+        QTest::newRow("balance -39000") << int(Syusi) << u"-39000"_s << u"-39000"_s;
+        QTest::newRow("exchange -1,500") << int(Kokan) << u"-1,500"_s << u"-1,500"_s;
+        QTest::newRow("investment =1, not a number") << int(Toshi) << u"=1"_s << u"'=1"_s;
+        QTest::newRow("total -7,000") << int(Ruikei) << u"-7,000"_s << u"-7000"_s;
+        QTest::newRow("total =A1") << int(Ruikei) << u"=A1"_s << u"'=A1"_s;
+    }
+    void formulaGuard()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(QString, cell);
+        PlayRecord r = entry({u"26/12/20"_s, u"店"_s, u"1000"_s, u"0"_s, u"-1000"_s, u"-1,000"_s,
+                              u"1"_s, u"機"_s, E, E, E, E, E, u"メモ"_s});
+        r.field(field) = text;
+        LedgerStore s;
+        s.append(r);
+        const QByteArray bytes = CsvFile::encode(s);
+        QVERIFY2(bytes.contains(",\"" + cell.toUtf8() + "\","), bytes.constData());
+        QCOMPARE(recordsOf(CsvFile::parse(bytes).entries), QList<PlayRecord>{r});
+        // Without the caption row (a data file as a spreadsheet saved it) nothing is taken off.
+        const QByteArray rowOnly = bytes.sliced(bytes.indexOf("\r\n") + 2);
+        QCOMPARE(CsvFile::parse(rowOnly).entries.field(0, field),
+                 field == Ruikei && text == u"-7,000"_s ? text : cell);
+    }
+
+    // Entries found are already in the diary when their fields are alike: dates as days,
+    // amounts as numbers, texts with their line ends taken alike.
+    void alikeFields_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("inDiary");
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<bool>("alike");
+        QTest::newRow("memo LF for CR LF") << int(Memo) << u"a\r\nb\r\nc"_s << u"a\nb\nc"_s << true;
+        QTest::newRow("memo CR for CR LF") << int(Memo) << u"a\r\nb"_s << u"a\rb"_s << true;
+        QTest::newRow("memo two LF for one CR LF")
+            << int(Memo) << u"a\r\nb"_s << u"a\n\nb"_s << false;
+        QTest::newRow("memo blank added") << int(Memo) << u"a"_s << u"a "_s << false;
+        QTest::newRow("investment grouped") << int(Toshi) << u"50000"_s << u"50,000"_s << true;
+        QTest::newRow("balance grouped") << int(Syusi) << u"-39,000"_s << u"-39000"_s << true;
+        QTest::newRow("another amount") << int(Kokan) << u"5000"_s << u"50000"_s << false;
+        QTest::newRow("amount text and number") << int(Kokan) << u"x"_s << u"0"_s << false;
+        QTest::newRow("date, four-digit year")
+            << int(Ymd) << u"23/01/01"_s << u"2023/1/1"_s << true;
+        QTest::newRow("another date") << int(Ymd) << u"23/01/01"_s << u"23/01/02"_s << false;
+        QTest::newRow("machine numbers are texts") << int(Daiban) << u"026"_s << u"26"_s << false;
+        QTest::newRow("shop LF") << int(Tenmei) << u"a\r\nb"_s << u"a\nb"_s << true;
+    }
+    void alikeFields()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, inDiary);
+        QFETCH(QString, found);
+        QFETCH(bool, alike);
+        const LedgerStore base = sampleLedger(30);
+        LedgerStore diary;
+        LedgerStore got;
+        for (qsizetype row = 0; row < base.size(); ++row) {
+            PlayRecord d = base.record(row);
+            PlayRecord r = d;
+            if (row == 17) {
+                d.field(field) = inDiary;
+                r.field(field) = found;
+            }
+            diary.append(d);
+            got.append(r);
+        }
+        std::vector<bool> expected(30, true);
+        expected[17] = alike;
+        QCOMPARE(CsvFile::alreadyIn(got, diary), expected);
+    }
+
+    // Putting the added entries in by date in one pass gives the diary that registering them one
+    // by one in the order of the file gives; the rows named are theirs.
+    void mergeByDate_data()
+    {
+        QTest::addColumn<QStringList>("diary");
+        QTest::addColumn<QStringList>("added");
+        QTest::newRow("into an empty diary, in order")
+            << QStringList{} << QStringList{u"23/01/01"_s, u"23/01/02"_s};
+        QTest::newRow("after the diary's last day, its day included")
+            << QStringList{u"23/01/01"_s, u"23/01/02"_s}
+            << QStringList{u"23/01/02"_s, u"23/01/02"_s, u"23/02/01"_s};
+        QTest::newRow("among the diary's days, out of order")
+            << QStringList{u"23/01/01"_s, u"23/01/03"_s, u"23/01/03"_s, u"23/01/05"_s}
+            << QStringList{u"23/01/04"_s, u"23/01/03"_s, u"22/12/31"_s, u"23/01/03"_s,
+                           u"23/01/09"_s};
+        QTest::newRow("dates that do not read go last")
+            << QStringList{u"23/01/01"_s, u"?"_s} << QStringList{u"x"_s, u"23/01/02"_s, u"y"_s};
+        QTest::newRow("a diary whose last date does not read, added in order")
+            << QStringList{u"23/01/01"_s, u"?"_s} << QStringList{u"23/01/02"_s, u"23/01/03"_s};
+    }
+    void mergeByDate()
+    {
+        QFETCH(QStringList, diary);
+        QFETCH(QStringList, added);
+        const auto make = [](const QString& date, int n) {
+            return entry(
+                {date, u"店%1"_s.arg(n), u"1000"_s, u"0"_s, u"-1000"_s, E, E, E, E, E, E, E, E, E});
+        };
+        LedgerStore one;
+        for (qsizetype i = 0; i < diary.size(); ++i)
+            one.append(make(diary[i], int(i)));
+        if (!diary.isEmpty())
+            one.setSelected(0, true);
+        LedgerStore byOne;
+        for (qsizetype r = 0; r < one.size(); ++r)
+            byOne.append(one.record(r));
+        LedgerStore more;
+        for (qsizetype i = 0; i < added.size(); ++i) {
+            more.append(make(added[i], 100 + int(i)));
+            byOne.insertSorted(make(added[i], 100 + int(i)));
+        }
+        const CsvFile::Merged merged = CsvFile::mergeByDate(one, std::move(more));
+        QCOMPARE(recordsOf(merged.entries), recordsOf(byOne));
+        QCOMPARE(merged.rows.size(), std::size_t(added.size()));
+        for (qsizetype k = 0; k < qsizetype(merged.rows.size()); ++k) {
+            const qsizetype row = merged.rows[std::size_t(k)];
+            QVERIFY(k == 0 || row > merged.rows[std::size_t(k - 1)]);
+            QVERIFY(merged.entries.field(row, Tenmei).mid(1).toInt() >= 100);
+        }
+        // The selection of the diary's entries stays.
+        for (qsizetype row = 0; row < merged.entries.size(); ++row)
+            QCOMPARE(merged.entries.isSelected(row), merged.entries.field(row, Tenmei) == u"店0"_s);
+    }
+
     // The same thirteen fields: in the diary; the running total does not count; two equal
     // entries found against one in the diary are one old and one new.
     void alreadyInTheDiary()

@@ -93,6 +93,20 @@ public:
         return fileNameLists.isEmpty() ? QStringList() : fileNameLists.dequeue();
     }
     void beep() override { ++beeps; }
+    // Number prompts: what was asked and proposed; answered from `numbers` (nothing: cancel),
+    // else with the proposal.
+    struct NumberPrompt {
+        QString text;
+        int value = 0;
+    };
+    QList<NumberPrompt> numberPrompts;
+    QQueue<std::optional<int>> numbers;
+    std::optional<int> number(QWidget*, const QString& text, const QString&, int value, int,
+                              int) override
+    {
+        numberPrompts.append({text, value});
+        return numbers.isEmpty() ? std::optional<int>(value) : numbers.dequeue();
+    }
 
     QStringList messageTexts() const
     {
@@ -111,6 +125,8 @@ public:
         answers.clear();
         fileNames.clear();
         fileNameLists.clear();
+        numberPrompts.clear();
+        numbers.clear();
     }
 
 private:

@@ -30,6 +30,10 @@ public:
 
     void undo() override
     {
+        if (m_change.bulk) {
+            m_history.applyBulk(m_change.bulkRows, nullptr);
+            return;
+        }
         // Take the inserted entries out again, then put the removed ones back where they were.
         const std::vector<qsizetype> rows = finalRows(m_history.m_ledger.rowCount());
         QList<JournalInsert> back;
@@ -42,6 +46,10 @@ public:
     {
         if (m_first) {
             m_first = false;
+            return;
+        }
+        if (m_change.bulk) {
+            m_history.applyBulk(m_change.bulkRows, m_change.bulk.get());
             return;
         }
         m_history.apply(m_change.removedRows, m_change.inserted);
@@ -152,7 +160,10 @@ void DiaryHistory::done(DiaryChange change, const QString& text)
 {
     if (change.isEmpty())
         return;
-    journal({QDateTime::currentDateTimeUtc(), change.removedRows, change.inserted});
+    if (change.bulk)
+        journalBulk(change.bulkRows, change.bulk.get());
+    else
+        journal({QDateTime::currentDateTimeUtc(), change.removedRows, change.inserted});
     m_stack->push(new DiaryChangeCommand(*this, std::move(change), text));
 }
 
@@ -178,6 +189,58 @@ void DiaryHistory::apply(const QList<qsizetype>& removeRows, const QList<Journal
         m_ledger.insertAt(entry.row, entry.record);
     journal({QDateTime::currentDateTimeUtc(), removeRows, insert});
     Q_EMIT stepped();
+}
+
+void DiaryHistory::applyBulk(const std::vector<qsizetype>& rows, const LedgerStore* insert)
+{
+    const LedgerStore& now = m_ledger.store();
+    LedgerStore next;
+    next.reserve(now.size() + (insert ? insert->size() : -qsizetype(rows.size())));
+    std::size_t k = 0;
+    const auto keep = [&](qsizetype from) {
+        next.appendCopy(now, from);
+        if (now.isSelected(from))
+            next.setSelected(next.size() - 1, true);
+    };
+    if (insert) {
+        for (qsizetype from = 0; from < now.size() || k < rows.size();) {
+            if (k < rows.size() && (rows[k] == next.size() || from >= now.size()))
+                next.appendCopy(*insert, qsizetype(k++));
+            else
+                keep(from++);
+        }
+    } else {
+        for (qsizetype from = 0; from < now.size(); ++from) {
+            if (k < rows.size() && rows[k] == from)
+                ++k;
+            else
+                keep(from);
+        }
+    }
+    m_ledger.replace(std::move(next));
+    journalBulk(rows, insert);
+    Q_EMIT stepped();
+}
+
+// A bulk change goes to the journal as changes of a part of its entries each, one after the
+// other, encoded straight from the stored texts: the same diary when replayed.
+void DiaryHistory::journalBulk(const std::vector<qsizetype>& rows, const LedgerStore* insert)
+{
+    constexpr std::size_t Part = 65536;
+    if (!insert) {
+        journal({QDateTime::currentDateTimeUtc(), QList<qsizetype>(rows.begin(), rows.end()), {}});
+        return;
+    }
+    startPendingJournal();
+    for (std::size_t first = 0; first < rows.size() && m_journal.isStarted(); first += Part) {
+        const std::size_t end = std::min(rows.size(), first + Part);
+        if (!m_journal.appendInserts(QDateTime::currentDateTimeUtc(), rows, *insert,
+                                     qsizetype(first), qsizetype(end)) &&
+            !m_failureTold) {
+            m_failureTold = true;
+            Q_EMIT journalFailed(m_journal.error());
+        }
+    }
 }
 
 void DiaryHistory::journal(const JournalChange& change)

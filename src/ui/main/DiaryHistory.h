@@ -1,10 +1,14 @@
 #pragma once
 
+#include "ledger/LedgerStore.h"
 #include "ledger/PlayRecord.h"
 #include "storage/Journal.h"
 
 #include <QObject>
 #include <QString>
+
+#include <memory>
+#include <vector>
 
 class QUndoStack;
 
@@ -19,7 +23,15 @@ struct DiaryChange {
     QList<qsizetype> removedRows;
     QList<PlayRecord> removed;
     QList<JournalInsert> inserted;
-    bool isEmpty() const { return removedRows.isEmpty() && inserted.isEmpty(); }
+    // Many entries put in at once (an import), nothing else changed: the entries of `bulk`
+    // stand at `bulkRows` (ascending) once the change is done. Held as the diary holds them
+    // (sharing its texts), journalled a part at a time.
+    std::shared_ptr<const LedgerStore> bulk;
+    std::vector<qsizetype> bulkRows;
+    bool isEmpty() const
+    {
+        return removedRows.isEmpty() && inserted.isEmpty() && (!bulk || bulk->isEmpty());
+    }
 };
 
 // The history of the diary's changes: 元に戻す and やり直し of 登録, modification and 削除
@@ -65,6 +77,9 @@ Q_SIGNALS:
 private:
     friend class DiaryChangeCommand;
     void apply(const QList<qsizetype>& removeRows, const QList<JournalInsert>& insert);
+    // A bulk change done (`insert`) or undone (nullptr): the diary made again in one pass.
+    void applyBulk(const std::vector<qsizetype>& rows, const LedgerStore* insert);
+    void journalBulk(const std::vector<qsizetype>& rows, const LedgerStore* insert);
     void journal(const JournalChange& change);
 
     Ledger& m_ledger;

@@ -5,6 +5,7 @@
 #include "FileProgress.h"
 #include "FrmMain.h"
 #include "FrmRestore.h"
+#include "ledger/Clock.h"
 #include "ledger/Ledger.h"
 #include "ledger/MonthList.h"
 #include "ledger/Registration.h"
@@ -135,41 +136,89 @@ void FrmMain::mimport_Click()
                      ErrorTitle, Prompts::Icon::Exclamation);
         return;
     }
-    const std::vector<bool> already = CsvFile::alreadyIn(found.entries, m_ledger->store());
-    const qsizetype known = std::count(already.begin(), already.end(), true);
-    const qsizetype fresh = found.entries.size() - known;
-    QString text = u"%1件の記録が見つかりました。そのうち%2件は、すでに日記にあります。"_s.arg(
-        QString::number(found.entries.size()), QString::number(known));
-    if (!found.badLines.isEmpty()) {
-        QStringList lines;
-        for (const CsvFile::BadLine& bad :
-             std::as_const(found.badLines).first(std::min<qsizetype>(found.badLines.size(), 10)))
-            lines << u"%1行目：%2"_s.arg(bad.line).arg(bad.reason);
-        if (found.badLines.size() > 10)
-            lines << u"ほか%1行"_s.arg(found.badLines.size() - 10);
-        text += u"\n\n読めなかった行があります。\n"_s + lines.join(u'\n');
+    CsvFile::ImportOptions options;
+    if (CsvFile::needsYear(found)) {
+        // Dates a spreadsheet wrote without their year are of the diary's year; a new diary's
+        // year is asked for.
+        options.year = CsvFile::diaryYear(m_ledger->store());
+        if (options.year == 0) {
+            const std::optional<int> year =
+                m_prompts.number(this, u"日付に年がありません（1月1日など）。何年の記録ですか？"_s,
+                                 MessageTitles::saved(), Clock::today().year(), 1930, 2029);
+            if (!year)
+                return;
+            options.year = *year;
+        }
     }
+    const QList<CsvFile::BadLine> badLines = found.badLines;
+    CsvFile::Import import = CsvFile::prepareImport(std::move(found), m_ledger->store(), options);
+    const qsizetype fresh = import.added.size();
+    const auto listed = [](const QList<CsvFile::BadLine>& rows, qsizetype total) {
+        QStringList lines;
+        for (const CsvFile::BadLine& bad : rows.first(std::min<qsizetype>(rows.size(), 10)))
+            lines << u"%1行目：%2"_s.arg(bad.line).arg(bad.reason);
+        if (total > lines.size())
+            lines << u"ほか%1行"_s.arg(total - lines.size());
+        return lines.join(u'\n');
+    };
+    QString text = u"%1件の記録が見つかりました。そのうち%2件は、すでに日記にあります。"_s.arg(
+        QString::number(import.found), QString::number(import.known));
+    if (import.datesRead > 0)
+        text +=
+            u"\n%1件の日付は、表計算ソフトが書き換えた形から読みました。"_s.arg(import.datesRead);
+    if (import.textsFixed > 0)
+        text += u"\n\nファイルに保存できない文字を置き換えた記録が%1件あります。\n"_s.arg(
+                    import.textsFixed) +
+                listed(import.fixed, import.textsFixed);
+    if (!badLines.isEmpty())
+        text += u"\n\n読めなかった行があります。\n"_s + listed(badLines, badLines.size());
+    if (!import.undated.isEmpty())
+        text += u"\n\n日付が読めない行が%1行あります。\n"_s.arg(import.undated.size()) +
+                listed(import.undated, import.undated.size());
     if (fresh == 0) {
         m_prompts.ok(this, text + u"\n\n加える記録はありません。"_s, MessageTitles::saved(),
                      Prompts::Icon::Information);
         return;
     }
-    text += u"\n\n新しい%1件を日記に加えますか？"_s.arg(fresh);
-    if (m_prompts.message(this, text, MessageTitles::saved(), Prompts::Icon::Question,
-                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+    text += import.undated.isEmpty()
+                ? u"\n\n新しい%1件を日記に加えますか？"_s.arg(fresh)
+                : u"\n\n日付が読めない行を飛ばして、新しい%1件を日記に加えますか？"
+                  u"（キャンセルで、何も加えません）"_s.arg(fresh);
+    const QMessageBox::StandardButtons buttons = import.undated.isEmpty()
+                                                     ? QMessageBox::Yes | QMessageBox::No
+                                                     : QMessageBox::Yes | QMessageBox::Cancel;
+    if (m_prompts.message(this, text, MessageTitles::saved(), Prompts::Icon::Question, buttons,
+                          QMessageBox::Yes) != QMessageBox::Yes)
         return;
+    // The entries go in by date in one pass, as registering them one by one would put them.
+    // Adding a large file takes a while: the long-work progress window shows how far it has
+    // come, and no input reaches the program meanwhile.
     DiaryChange change;
-    for (qsizetype i = 0; i < found.entries.size(); ++i) {
-        if (already[std::size_t(i)])
-            continue;
-        const PlayRecord record = found.entries.record(i);
-        const qsizetype row = m_ledger->insertEntry(record);
-        change.inserted.append({row, record});
-        if (learnName(m_shops, record.field(Tenmei)))
-            m_panel->CmbTenmei->addItem(m_shops.constLast());
-        if (learnName(m_models, record.field(Kishu)))
-            m_panel->CmbKishu->addItem(m_models.constLast());
+    {
+        FileProgress progress(this, path, &m_prompts);
+        const DataFile::Progress report = progress.callback();
+        const qsizetype count = import.added.size();
+        report(0, count);
+        CsvFile::Merged merged = CsvFile::mergeByDate(m_ledger->store(), std::move(import.added));
+        // The change keeps the added entries as the diary holds them, for 元に戻す.
+        auto added = std::make_shared<LedgerStore>();
+        added->reserve(qsizetype(merged.rows.size()));
+        for (const qsizetype row : merged.rows) {
+            added->appendCopy(merged.entries, row);
+            if (learnName(m_shops, merged.entries.field(row, Tenmei)))
+                m_panel->CmbTenmei->addItem(m_shops.constLast());
+            if (learnName(m_models, merged.entries.field(row, Kishu)))
+                m_panel->CmbKishu->addItem(m_models.constLast());
+            if (added->size() % 65536 == 0)
+                report(added->size(), count);
+        }
+        change.bulk = std::move(added);
+        change.bulkRows = std::move(merged.rows);
+        m_ledger->replace(std::move(merged.entries));
+        report(count, count);
     }
+    // Journalled once the progress window is gone: a journal that cannot be written says so in
+    // a message, which must be answerable.
     m_history->done(std::move(change), u"インポート"_s);
     m_state.saveFlg = SaveFlag::Changed;
     ++m_state.changeCount;

@@ -3,6 +3,7 @@
 // socket), and leaves what is to be recovered for the next start to offer, also when the
 // signal comes while it asks whether to restore a journal of an earlier run.
 
+#include "ProcessWatch.h"
 #include "storage/Journal.h"
 
 #include <QDeadlineTimer>
@@ -38,34 +39,9 @@ QStringList locksBelow(const QString& folder)
     return found;
 }
 
-// CPU time used so far by a process, in clock ticks; -1 when it is gone.
-qint64 cpuTicks(qint64 pid)
-{
-    QFile stat(u"/proc/%1/stat"_s.arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
-}
-
-// Waits until a process has used no CPU for a while: it waits for input.
 bool waitUntilIdle(qint64 pid)
 {
-    QDeadlineTimer deadline(TimeoutMs);
-    qint64 last = -2;
-    int quiet = 0;
-    while (!deadline.hasExpired()) {
-        const qint64 now = cpuTicks(pid);
-        if (now < 0)
-            return false;
-        quiet = now == last ? quiet + 1 : 0;
-        if (quiet >= 3)
-            return true;
-        last = now;
-        QThread::msleep(100);
-    }
-    return false;
+    return testing::waitUntilIdle(pid, TimeoutMs, false);
 }
 
 } // namespace

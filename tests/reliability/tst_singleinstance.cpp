@@ -3,6 +3,8 @@
 // runs is the one that holds the lock file; a refused copy waits in its message box, which
 // nobody answers on the offscreen platform, and never takes the lock.
 
+#include "ProcessWatch.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLockFile>
@@ -77,36 +79,9 @@ qint64 waitForHolder(const QString& lockPath, const QList<qint64>& pids)
     return 0;
 }
 
-// CPU time used so far by a process, in clock ticks; -1 when it is gone.
-qint64 cpuTicks(qint64 pid)
-{
-    QFile stat(u"/proc/%1/stat"_s.arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    // Fields after the command name, which is in parentheses and may hold blanks.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
-}
-
-// Waits until a process has used no CPU for a while: it sits in an event loop, so it is past
-// its start-up and its decision whether to run.
 bool waitUntilIdle(qint64 pid)
 {
-    QDeadlineTimer deadline(StartTimeoutMs);
-    qint64 last = -2;
-    int quiet = 0;
-    while (!deadline.hasExpired()) {
-        const qint64 now = cpuTicks(pid);
-        if (now < 0)
-            return true; // it ended
-        quiet = now == last ? quiet + 1 : 0;
-        if (quiet >= 3)
-            return true;
-        last = now;
-        QThread::msleep(100);
-    }
-    return false;
+    return rokutama::testing::waitUntilIdle(pid, StartTimeoutMs, true);
 }
 
 } // namespace
@@ -173,4 +148,5 @@ void TestSingleInstance::twoAtOnceEndWithOneRunning()
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "ProcessWatch.h"
 #include "tst_singleinstance.moc"

@@ -86,13 +86,14 @@ EntryPanel::EntryPanel(Prompts& prompts, QWidget* parent) : QWidget(parent), m_p
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
+    // Every one-line box, the combo boxes' own included.
+    // clang-format off
+    QLineEdit* const lineBoxes[] = {txtymd, txtgk, TxtKokan, TxtNo, TxtNoN[0], TxtNoN[1],
+                                    TxtNoN[2], TxtNoN[3], TxtNoN[4], CmbTenmei->lineEdit(),
+                                    CmbKishu->lineEdit()};
+    // clang-format on
     // Enter in any box presses 登録, the panel's default button.
-    for (QLineEdit* box :
-         {static_cast<QLineEdit*>(txtymd), static_cast<QLineEdit*>(txtgk),
-          static_cast<QLineEdit*>(TxtKokan), static_cast<QLineEdit*>(TxtNo),
-          static_cast<QLineEdit*>(TxtNoN[0]), static_cast<QLineEdit*>(TxtNoN[1]),
-          static_cast<QLineEdit*>(TxtNoN[2]), static_cast<QLineEdit*>(TxtNoN[3]),
-          static_cast<QLineEdit*>(TxtNoN[4]), CmbTenmei->lineEdit(), CmbKishu->lineEdit()})
+    for (QLineEdit* box : lineBoxes)
         connect(box, &QLineEdit::returnPressed, this, &EntryPanel::registerRequested);
     connect(cmdadd, &QPushButton::clicked, this, &EntryPanel::registerRequested);
     connect(CmdCancel, &QPushButton::clicked, this, &EntryPanel::cancelRequested);
@@ -101,12 +102,7 @@ EntryPanel::EntryPanel(Prompts& prompts, QWidget* parent) : QWidget(parent), m_p
     CmdCancel->installEventFilter(this);
     connect(txtymd, &QLineEdit::textChanged, this, &EntryPanel::dateChanged);
     // The undo and redo keys in every box (the memo's filter is installed above).
-    for (QLineEdit* box :
-         {static_cast<QLineEdit*>(txtymd), static_cast<QLineEdit*>(txtgk),
-          static_cast<QLineEdit*>(TxtKokan), static_cast<QLineEdit*>(TxtNo),
-          static_cast<QLineEdit*>(TxtNoN[0]), static_cast<QLineEdit*>(TxtNoN[1]),
-          static_cast<QLineEdit*>(TxtNoN[2]), static_cast<QLineEdit*>(TxtNoN[3]),
-          static_cast<QLineEdit*>(TxtNoN[4]), CmbTenmei->lineEdit(), CmbKishu->lineEdit()})
+    for (QLineEdit* box : lineBoxes)
         box->installEventFilter(this);
 
     resize(twips(PanelWidth), twips(PanelBottom - PanelTop));

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <QStringDecoder>
 #include <QThread>
 
 #include <map>
@@ -485,7 +486,12 @@ Import prepareImport(ReadResult&& found, const LedgerStore& diary, const ImportO
             }
             if (storable)
                 continue;
-            const QString typed = QString::fromUtf8(text);
+            // Every character as it is in the file: QString::fromUtf8 would pass over a byte
+            // order mark at the start, which the diary cannot hold either.
+            const QString typed = QStringDecoder(QStringDecoder::Utf8,
+                                                 QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom)
+                                      .decode(text);
             QString t = Cp932::withLookalikes(typed);
             QStringList what;
             for (qsizetype at; (at = Cp932::firstUnwritable(t)) >= 0;) {

@@ -6,6 +6,7 @@
 #include "reliability/SampleFiles.h"
 #include "storage/Cp932.h"
 #include "storage/CsvFile.h"
+#include "storage/DataFile.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -369,6 +370,38 @@ private Q_SLOTS:
         const std::vector<bool> expected = {true, false, false, true};
         QCOMPARE(CsvFile::alreadyIn(found, diary), expected);
         QCOMPARE(CsvFile::alreadyIn(found, LedgerStore()), std::vector<bool>(4, false));
+    }
+
+    // What an import adds can always be saved: a character the file cannot hold is replaced,
+    // and said, wherever it stands in a text, a byte order mark at a text's start among them.
+    void importedTextsCanBeSaved_data()
+    {
+        QTest::addColumn<QByteArray>("memo");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<bool>("fixed");
+        QTest::newRow("storable") << QByteArray("勝ち") << u"勝ち"_s << false;
+        QTest::newRow("a double quote") << QByteArray("\"\"大\"\"") << u"＂大＂"_s << true;
+        QTest::newRow("a byte order mark first")
+            << QByteArray("\xEF\xBB\xBF" "00") << u"〓00"_s << true;
+        QTest::newRow("a byte order mark inside")
+            << QByteArray("0\xEF\xBB\xBF" "0") << u"0〓0"_s << true;
+    }
+    void importedTextsCanBeSaved()
+    {
+        QFETCH(QByteArray, memo);
+        QFETCH(QString, added);
+        QFETCH(bool, fixed);
+        const QByteArray csv = "\xEF\xBB\xBF\"00/02/27\",\"店\",\"1000\",\"0\",\"-1000\",\"\",\"\",\"\","
+                               "\"\",\"\",\"\",\"\",\"\",\"" +
+                               memo + "\"\r\n";
+        const CsvFile::Import import =
+            CsvFile::prepareImport(CsvFile::parse(csv), LedgerStore(), {2000});
+        QCOMPARE(import.added.size(), 1);
+        QCOMPARE(import.added.field(0, Memo), added);
+        QCOMPARE(import.textsFixed, fixed ? 1 : 0);
+        QCOMPARE(import.fixed.isEmpty(), !fixed);
+        QByteArray saved;
+        QVERIFY(DataFile::encode(import.added, saved).ok());
     }
 };
 

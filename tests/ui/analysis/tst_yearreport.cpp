@@ -20,6 +20,7 @@ class TestYearReport : public QObject {
 private Q_SLOTS:
     void pdfHoldsTheTotalsTheWindowShows();
     void pdfHoldsTheFiguresByShopAndTheCalendar();
+    void pdfThatCannotBeWrittenSaysSo_data();
     void pdfThatCannotBeWrittenSaysSo();
     void nothingToPrint_data();
     void nothingToPrint();
@@ -162,21 +163,28 @@ void TestYearReport::pdfHoldsTheFiguresByShopAndTheCalendar()
     QVERIFY2(calendar.contains(marchDays), qPrintable(calendar));
 }
 
+void TestYearReport::pdfThatCannotBeWrittenSaysSo_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("in a folder that is not there") << u"no-such-folder/2000.pdf"_s;
+    QTest::newRow("the name of a folder") << u"folder.pdf"_s;
+}
+
 void TestYearReport::pdfThatCannotBeWrittenSaysSo()
 {
+    QFETCH(QString, name);
     MainWindowFixture f;
     startWithYear(f);
-    // A file there before is kept whole when the new one cannot be written in its place; a
-    // folder that is not there cannot be written into at all.
-    const QString missingFolder = f.path(u"no-such-folder/2000.pdf"_s);
-    f.prompts.fileNames.enqueue(missingFolder);
+    QVERIFY(QDir(f.dir.path()).mkdir(u"folder.pdf"_s));
+    const QString path = f.path(name);
+    f.prompts.fileNames.enqueue(path);
     f.trigger("mnuPdf");
     QCOMPARE(f.prompts.messages.size(), 1);
-    QVERIFY2(f.prompts.messages[0].text.startsWith(u"PDFファイルに書き出せませんでした。\n"_s),
+    QVERIFY2(f.prompts.messages[0].text.startsWith(u"PDFファイルに書き出せませんでした。\n"_s +
+                                                   QDir::toNativeSeparators(path)),
              qPrintable(f.prompts.messages[0].text));
-    QVERIFY(f.prompts.messages[0].text.contains(QDir::toNativeSeparators(missingFolder)));
     QCOMPARE(f.prompts.messages[0].icon, Prompts::Icon::Exclamation);
-    QVERIFY(!QFile::exists(missingFolder));
+    QVERIFY(!QFileInfo(path).isFile());
 }
 
 void TestYearReport::nothingToPrint_data()

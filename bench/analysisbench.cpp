@@ -9,10 +9,12 @@
 #include "ledger/FiguresCache.h"
 #include "ui/TestPrompts.h"
 #include "ui/analysis/AnalysisMenu.h"
+#include "ui/analysis/YearReport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <memory>
@@ -121,6 +123,32 @@ void BM_OpenWindowFigured(benchmark::State& state)
 BENCHMARK(BM_OpenWindowFigured)
     ->ArgNames({"entries", "window"})
     ->ArgsProduct({{365, 1'000'000}, {Graph, Calendar, Stats, Years}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// ﾌｧｲﾙ → PDFに書き出し once the file is named: the report made over the diary's figures
+// (worked out afresh) with its chart, laid out and written.
+void BM_WriteReportPdf(benchmark::State& state)
+{
+    const Ledger& ledger = BenchFiles::ledger(state.range(0));
+    TestPrompts prompts;
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        FiguresCache::forget(ledger);
+        const auto start = Clock::now();
+        const YearReport report(ledger, prompts);
+        QString why;
+        if (!report.writePdf(dir.filePath(QStringLiteral("report.pdf")), why)) {
+            state.SkipWithError(qPrintable(why));
+            break;
+        }
+        state.SetIterationTime(secondsSince(start));
+    }
+}
+BENCHMARK(BM_WriteReportPdf)
+    ->ArgName("entries")
+    ->Arg(365)
+    ->Arg(100'000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -29,6 +29,7 @@ test)
     desktop-file-utils appstream man-db   # the validators of the launcher, metainfo, manual page
     dpkg-dev file lintian                 # cpack -G DEB (dpkg-shlibdeps) and its check
     x11-utils                             # xprop: the main window's WM_CLASS
+    poppler-utils                         # pdftotext: the text of the printed report
   )
   # What bench/compare needs besides.
   [ "${ROKUTAMA_WITH_BENCH:-0}" = 1 ] && packages+=(hyperfine time)

@@ -46,6 +46,14 @@ AnalysisWindow* AnalysisMenu::open(Item item)
     return w;
 }
 
+void AnalysisMenu::print(Print way)
+{
+    QString why;
+    if (!printAnalysisYear(way, m_owner, m_context, why))
+        m_context.prompts.ok(m_owner, u"印刷できませんでした。\n"_s + why, MessageTitles::error(),
+                             Prompts::Icon::Exclamation);
+}
+
 void AnalysisMenu::closeAll()
 {
     for (const QPointer<AnalysisWindow>& w : m_windows)

@@ -43,6 +43,11 @@ public:
     // when it cannot be made.
     AnalysisWindow* open(Item item);
 
+    // The year's report, for ﾌｧｲﾙ → 印刷 (in a preview) and ﾌｧｲﾙ → PDFに書き出し; after telling
+    // the user, nothing when it cannot be made.
+    enum Print { Preview, Pdf };
+    void print(Print way);
+
     // Closes every window that is open: the program is ending.
     void closeAll();
 
@@ -62,5 +67,8 @@ private:
 // what it needs. Nothing when the module cannot be loaded; the reason is then in `why`.
 AnalysisWindow* makeAnalysisWindow(AnalysisMenu::Item item, QWidget* owner,
                                    const AnalysisMenu::Context& context, QString& why);
+// Prints the year's report in the same two builds; false when the module cannot be loaded.
+bool printAnalysisYear(AnalysisMenu::Print way, QWidget* owner,
+                       const AnalysisMenu::Context& context, QString& why);
 
 } // namespace rokutama

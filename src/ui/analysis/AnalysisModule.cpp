@@ -61,4 +61,13 @@ AnalysisWindow* makeAnalysisWindow(AnalysisMenu::Item item, QWidget* owner,
     return maker ? maker->makeWindow(item, owner, context) : nullptr;
 }
 
+bool printAnalysisYear(AnalysisMenu::Print way, QWidget* owner,
+                       const AnalysisMenu::Context& context, QString& why)
+{
+    AnalysisWindowMaker* maker = loadMaker(why);
+    if (maker)
+        maker->printYear(way, owner, context);
+    return maker != nullptr;
+}
+
 } // namespace rokutama

@@ -2,6 +2,7 @@
 // that loaded it (AnalysisModule.cpp).
 
 #include "AnalysisWindowMaker.h"
+#include "YearPrinting.h"
 #include "YearWindows.h"
 
 #include <QObject>
@@ -17,6 +18,11 @@ public:
                                const AnalysisMenu::Context& context) override
     {
         return makeYearWindow(item, owner, context);
+    }
+    void printYear(AnalysisMenu::Print way, QWidget* owner,
+                   const AnalysisMenu::Context& context) override
+    {
+        rokutama::printYear(way, owner, context);
     }
 };
 

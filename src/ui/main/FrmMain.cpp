@@ -174,6 +174,19 @@ void FrmMain::buildMenus()
     item(menu1, "mrestore", u"バックアップから復元(&B)..."_s, &FrmMain::mrestore_Click);
     item(menu1, "mexport", u"エクスポート(CSV)(&E)..."_s, &FrmMain::mexport_Click);
     item(menu1, "mimport", u"インポート(CSV)(&I)..."_s, &FrmMain::mimport_Click);
+    // The year's report, printed or as a PDF file, made where the windows that show the year are.
+    menu1->addSeparator();
+    const auto print = [this, menu1](const QString& name, const QString& caption,
+                                     AnalysisMenu::Print way) {
+        QAction* action = menu1->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, [this, way] {
+            if (!FileProgress::active())
+                m_analysis->print(way);
+        });
+    };
+    print(u"mnuPrint"_s, u"印刷(&P)..."_s, AnalysisMenu::Preview);
+    print(u"mnuPdf"_s, u"PDFに書き出し(&D)..."_s, AnalysisMenu::Pdf);
     QAction* sepa2 = menu1->addSeparator();
     sepa2->setObjectName(u"sepa2"_s);
     item(menu1, "syuryo", u"終了(&X)"_s, &FrmMain::syuryo_Click,

@@ -1,6 +1,6 @@
 // The program's own build of the 表示 menu: the windows that show the year come from the
 // analysis module, which is loaded only when one of them is first opened; a window made there
-// shows the program's diary and follows its changes like one linked in.
+// shows the program's diary and follows its changes like one linked in; so does the report.
 #include "ui/analysis/AnalysisMenu.h"
 #include "ui/main/MainWindowFixture.h"
 
@@ -16,6 +16,7 @@ class TestAnalysisModule : public QObject {
 private Q_SLOTS:
     void loadedWhenFirstOpened();
     void sharesTheProgramsCode();
+    void printsFromTheModule();
 };
 
 namespace {
@@ -86,6 +87,23 @@ void TestAnalysisModule::sharesTheProgramsCode()
     QCOMPARE(months->currentText(), u"2000年1月"_s);
     // The windows' base class is the program's own: a window of the module is one of it.
     QVERIFY(qobject_cast<AnalysisWindow*>(calendar));
+}
+
+void TestAnalysisModule::printsFromTheModule()
+{
+    // The report is made by the module too (this build has no other way to make it).
+    MainWindowFixture f;
+    f.writeFile(u"2000.dat"_s, exampleBytes());
+    f.writeFile(u"parafile"_s, parafileBytes(f.path(u"2000.dat"_s), {"ABC"}, {"XYZ"}));
+    f.start();
+    const QString pdf = f.path(u"2000.pdf"_s);
+    f.prompts.fileNames.enqueue(pdf);
+    f.trigger("mnuPdf");
+    QVERIFY(moduleLoaded());
+    QCOMPARE(f.prompts.messageTexts(), QStringList());
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
 }
 
 QTEST_MAIN(TestAnalysisModule)

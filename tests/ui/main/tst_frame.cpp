@@ -192,11 +192,13 @@ void TestFrame::menus()
     MainWindowFixture f;
     FrmMain& frm = f.start();
     const QList<QPair<QString, QStringList>> expected = {
-        // Beside the program's own items, the kept versions and the spreadsheet's files.
+        // Beside the program's own items, the kept versions, the spreadsheet's files and the
+        // year's report.
         {u"ﾌｧｲﾙ(&F)"_s,
          {u"新規(&N)"_s, u"読込(&O)..."_s, u"保存(&S)"_s, QString(),
           u"バックアップから復元(&B)..."_s, u"エクスポート(CSV)(&E)..."_s,
-          u"インポート(CSV)(&I)..."_s, QString(), u"終了(&X)"_s}},
+          u"インポート(CSV)(&I)..."_s, QString(), u"印刷(&P)..."_s, u"PDFに書き出し(&D)..."_s,
+          QString(), u"終了(&X)"_s}},
         {u"編集(&E)"_s, {u"削除(&D)"_s, QString(), u"元に戻す(&U)"_s, u"やり直し(&R)"_s}},
         // The windows that show the year come after the calculators, behind a separator.
         {u"表示(&V)"_s,

@@ -259,7 +259,8 @@ void FrmNameTidy::showNames(int k, const QString& chosen)
         const QString texts[Columns] = {
             row.name, QString::number(row.entries), QString::number(row.days),
             row.listed ? u"あり"_s : u"なし"_s,
-            row.alike.isEmpty() ? QString() : u"似た名前: "_s + row.alike.join(u"、"_s)};
+            row.alike.isEmpty() ? QString()
+                                : u"似た名前: 「"_s + row.alike.join(u"」「"_s) + u'」'};
         for (int c = 0; c < Columns; ++c) {
             auto* item = new QTableWidgetItem(texts[c]);
             if (c == EntriesColumn || c == DaysColumn)

@@ -141,12 +141,12 @@ void TestNameTidyWindow::showsNamesWithTheirUse()
             QCOMPARE(column(shops, 1), (QStringList{u"0"_s, u"2"_s, u"1"_s, u"1"_s}));
             QCOMPARE(column(shops, 2), (QStringList{u"0"_s, u"1"_s, u"1"_s, u"1"_s}));
             QCOMPARE(column(shops, 4),
-                     (QStringList{{}, u"似た名前: ＡＢＣ"_s, u"似た名前: ABC"_s, {}}));
+                     (QStringList{{}, u"似た名前: 「ＡＢＣ」"_s, u"似た名前: 「ABC」"_s, {}}));
             // Choosing a name puts it into the box, ready to be changed.
             choose(w, 0, {3});
             QCOMPARE(w.findChild<QLineEdit*>(u"newName"_s)->text(), u"XYZ"_s);
             QCOMPARE(column(w.table(1), 4),
-                     (QStringList{u"似た名前: 海 "_s, u"似た名前: 海"_s, {}}));
+                     (QStringList{u"似た名前: 「海 」"_s, u"似た名前: 「海」"_s, {}}));
         },
         false);
 }

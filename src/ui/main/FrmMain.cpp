@@ -235,6 +235,8 @@ void FrmMain::buildMenus()
             m_history->stack()->redo();
     });
     connect(m_history->stack(), &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    mhensyu->addSeparator();
+    item(mhensyu, "mnuNameTidy", u"店名・機種名の整理(&T)..."_s, &FrmMain::mnuNameTidy_Click);
     // A box of the panel with no typing of its own to undo hands the keys on.
     connect(m_panel, &EntryPanel::undoRequested, undo, &QAction::trigger);
     connect(m_panel, &EntryPanel::redoRequested, redo, &QAction::trigger);

@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QHash>
 #include <QStringList>
 
 #include <array>
@@ -140,6 +141,7 @@ private Q_SLOTS:
     void mrestore_Click();
     void mexport_Click();
     void mimport_Click();
+    void mnuNameTidy_Click();
 
 protected:
     void resizeEvent(QResizeEvent* event) override; // Form_Resize
@@ -171,6 +173,11 @@ private:
     // The rows of the list of all entries that are selected, with their entries.
     DiaryChange selectedForRemoval() const;
     void updateClock();
+    // 店名・機種名の整理: the entries renamed and the name lists replaced, as one change.
+    void applyNameTidy(const QHash<QString, QString>& shopRenames,
+                       const QHash<QString, QString>& modelRenames, const QStringList& shops,
+                       const QStringList& models);
+    void setNameLists(const QStringList& shops, const QStringList& models);
 
     // What the save question offers: Yes/No where No discards the diary on purpose (exit),
     // Yes/No/Cancel where the command can still be called off (new, open).

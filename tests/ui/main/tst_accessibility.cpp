@@ -17,6 +17,7 @@
 #include "ui/main/TotalsPanel.h"
 #include "ui/tools/FrmBorder.h"
 #include "ui/tools/FrmKitai.h"
+#include "ui/tools/FrmNameTidy.h"
 #include "ui/tools/FrmSyukei1.h"
 
 #include <QAbstractButton>
@@ -227,8 +228,9 @@ void TestAccessibility::namesFollowWhatIsShown()
 void TestAccessibility::otherWindowsControlsAreNamed_data()
 {
     QTest::addColumn<QString>("window");
-    for (const char* name : {"FrmBorder", "FrmKitai", "FrmSyukei1", "FrmHelp", "FrmManual",
-                             "FrmVer", "FrmGraph", "FrmCalendar", "FrmStats", "FrmYears"})
+    for (const char* name : {"FrmBorder", "FrmKitai", "FrmSyukei1", "FrmNameTidy", "FrmHelp",
+                             "FrmManual", "FrmVer", "FrmGraph", "FrmCalendar", "FrmStats",
+                             "FrmYears"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -245,6 +247,8 @@ void TestAccessibility::otherWindowsControlsAreNamed()
         w = std::make_unique<FrmKitai>(prompts, u"315.5"_s);
     else if (window == u"FrmSyukei1"_s)
         w = std::make_unique<FrmSyukei1>(entries, shops, models);
+    else if (window == u"FrmNameTidy"_s)
+        w = std::make_unique<FrmNameTidy>(prompts, entries, shops, models);
     else if (window == u"FrmHelp"_s)
         w = std::make_unique<FrmHelp>();
     else if (window == u"FrmManual"_s)
@@ -264,8 +268,9 @@ void TestAccessibility::otherWindowsControlsAreNamed()
 void TestAccessibility::shownValuesAreSpoken_data()
 {
     QTest::addColumn<QString>("window");
-    for (const char* name : {"FrmMain", "FrmBorder", "FrmKitai", "FrmSyukei1", "FrmHelp", "FrmVer",
-                             "FrmGraph", "FrmCalendar", "FrmStats", "FrmYears"})
+    for (const char* name : {"FrmMain", "FrmBorder", "FrmKitai", "FrmSyukei1", "FrmNameTidy",
+                             "FrmHelp", "FrmVer", "FrmGraph", "FrmCalendar", "FrmStats",
+                             "FrmYears"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -292,6 +297,9 @@ void TestAccessibility::shownValuesAreSpoken()
     else if (window == u"FrmSyukei1"_s)
         w = std::make_unique<FrmSyukei1>(diary.ledger.store(), QStringList{u"ABC"_s},
                                          QStringList{u"XYZ"_s});
+    else if (window == u"FrmNameTidy"_s)
+        w = std::make_unique<FrmNameTidy>(prompts, diary.ledger.store(), QStringList{u"ABC"_s},
+                                          QStringList{u"XYZ"_s});
     else if (window == u"FrmHelp"_s)
         w = std::make_unique<FrmHelp>();
     else if (window == u"FrmVer"_s)

@@ -199,7 +199,9 @@ void TestFrame::menus()
           u"バックアップから復元(&B)..."_s, u"エクスポート(CSV)(&E)..."_s,
           u"インポート(CSV)(&I)..."_s, QString(), u"印刷(&P)..."_s, u"PDFに書き出し(&D)..."_s,
           QString(), u"終了(&X)"_s}},
-        {u"編集(&E)"_s, {u"削除(&D)"_s, QString(), u"元に戻す(&U)"_s, u"やり直し(&R)"_s}},
+        {u"編集(&E)"_s,
+         {u"削除(&D)"_s, QString(), u"元に戻す(&U)"_s, u"やり直し(&R)"_s, QString(),
+          u"店名・機種名の整理(&T)..."_s}},
         // The windows that show the year come after the calculators, behind a separator.
         {u"表示(&V)"_s,
          {u"ﾎﾞｰﾀﾞｰﾗｲﾝ算出(&B)"_s, u"大当たり期待値の算出(&K)"_s, u"集計(&S)"_s, QString(),

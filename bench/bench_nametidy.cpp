@@ -1,0 +1,49 @@
+// 店名・機種名の整理: applying a merge of three shops into one, as the window applies it: the
+// entries that carry the names found and rewritten with the model's signals reaching a view,
+// and the change encoded as the recovery journal writes it. Only the applying is timed; putting
+// the diary back is not.
+
+#include "BenchFiles.h"
+#include "BenchSizes.h"
+#include "DiaryGenerator.h"
+#include "ledger/NameTidy.h"
+#include "storage/Journal.h"
+
+#include <QIdentityProxyModel>
+
+namespace rokutama::bench {
+namespace {
+
+void BM_NameMerge(benchmark::State& state)
+{
+    Ledger& ledger = BenchFiles::ledger(state.range(0));
+    QIdentityProxyModel view;
+    view.setSourceModel(&ledger);
+    const QStringList shops = DiaryGenerator::shops();
+    NameTable table(ledger.store(), Tenmei, shops);
+    if (table.merge({0, 1, 2}, shops.at(0)) != NameEditError::None) {
+        state.SkipWithError("the merge was refused");
+        return;
+    }
+    const QHash<QString, QString> renames = table.renames();
+    qsizetype changed = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const NameRewrite rewrite = plannedRenames(ledger.store(), renames, {});
+        applyRenames(ledger, rewrite);
+        JournalChange change{QDateTime::currentDateTimeUtc(), rewrite.rows, {}};
+        change.inserted.reserve(rewrite.rows.size());
+        for (qsizetype i = 0; i < rewrite.rows.size(); ++i)
+            change.inserted.append({rewrite.rows[i], rewrite.after[i]});
+        benchmark::DoNotOptimize(Journal::encodeChange(change));
+        state.SetIterationTime(secondsSince(start));
+        changed = rewrite.rows.size();
+        // Back as it was.
+        applyRenames(ledger, {rewrite.rows, rewrite.after, rewrite.before});
+    }
+    state.counters["entries_changed"] = double(changed);
+}
+BENCHMARK(BM_NameMerge)->Apply(diarySizes)->UseManualTime();
+
+} // namespace
+} // namespace rokutama::bench

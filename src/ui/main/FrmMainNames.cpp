@@ -1,0 +1,99 @@
+// 店名・機種名の整理: the window, and applying what the player chose as one undoable change.
+#include "DiaryHistory.h"
+#include "EntryPanel.h"
+#include "FileProgress.h"
+#include "FrmMain.h"
+#include "ledger/Ledger.h"
+#include "ledger/NameTidy.h"
+#include "ui/tools/FrmNameTidy.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QUndoCommand>
+#include <QUndoStack>
+
+#include <functional>
+
+namespace rokutama {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The name lists before and after a tidying, on the undo stack beside the entries' change.
+class NameListsCommand : public QUndoCommand {
+public:
+    using Lists = std::pair<QStringList, QStringList>; // shops, models
+    NameListsCommand(Lists before, Lists after,
+                     std::function<void(const QStringList&, const QStringList&)> set)
+        : m_before(std::move(before)), m_after(std::move(after)), m_set(std::move(set))
+    {
+    }
+    void undo() override { m_set(m_before.first, m_before.second); }
+    void redo() override { m_set(m_after.first, m_after.second); }
+
+private:
+    Lists m_before;
+    Lists m_after;
+    std::function<void(const QStringList&, const QStringList&)> m_set;
+};
+
+void refill(QComboBox* combo, const QStringList& names)
+{
+    // The text being typed stays.
+    const QString typed = combo->lineEdit() ? combo->lineEdit()->text() : QString();
+    combo->clear();
+    combo->addItems(names);
+    if (combo->lineEdit())
+        combo->lineEdit()->setText(typed);
+}
+
+} // namespace
+
+void FrmMain::mnuNameTidy_Click()
+{
+    if (FileProgress::active())
+        return; // a read or a save is under way
+    FrmNameTidy tidy(m_prompts, m_ledger->store(), m_shops, m_models, this);
+    if (tidy.exec() != QDialog::Accepted || !tidy.changed())
+        return;
+    applyNameTidy(tidy.shopRenames(), tidy.modelRenames(), tidy.shopList(), tidy.modelList());
+}
+
+void FrmMain::applyNameTidy(const QHash<QString, QString>& shopRenames,
+                            const QHash<QString, QString>& modelRenames, const QStringList& shops,
+                            const QStringList& models)
+{
+    const NameRewrite rewrite = plannedRenames(m_ledger->store(), shopRenames, modelRenames);
+    applyRenames(*m_ledger, rewrite);
+    DiaryChange change;
+    change.removedRows = rewrite.rows;
+    change.removed = rewrite.before;
+    change.inserted.reserve(rewrite.rows.size());
+    for (qsizetype i = 0; i < rewrite.rows.size(); ++i)
+        change.inserted.append({rewrite.rows[i], rewrite.after[i]});
+
+    // One step of 元に戻す: the entries and the lists together.
+    const QString what = u"店名・機種名の整理"_s;
+    QUndoStack* stack = m_history->stack();
+    stack->beginMacro(what);
+    m_history->done(std::move(change), what);
+    stack->push(new NameListsCommand(
+        {m_shops, m_models}, {shops, models},
+        [this](const QStringList& s, const QStringList& m) { setNameLists(s, m); }));
+    stack->endMacro();
+    // An entry taken into the panel before may carry a name that is gone.
+    m_loadedRecord.reset();
+    afterHistoryStep();
+}
+
+void FrmMain::setNameLists(const QStringList& shops, const QStringList& models)
+{
+    m_shops = shops;
+    m_models = models;
+    refill(m_panel->CmbTenmei, m_shops);
+    refill(m_panel->CmbKishu, m_models);
+    m_state.saveFlg = SaveFlag::Changed; // the lists are written at the next save
+}
+
+} // namespace rokutama

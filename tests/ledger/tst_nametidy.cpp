@@ -1,0 +1,267 @@
+#include "LedgerFixture.h"
+#include "ledger/NameTidy.h"
+
+#include <QAbstractItemModelTester>
+#include <QTest>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace rokutama {
+using NameEdit = std::function<NameEditError(NameTable&)>;
+}
+Q_DECLARE_METATYPE(rokutama::NameEditError)
+Q_DECLARE_METATYPE(rokutama::NameEdit)
+
+namespace rokutama {
+
+using test::column;
+using test::storeOf;
+
+namespace {
+
+PlayRecord entry(const QString& ymd, const QString& shop, const QString& model = {})
+{
+    PlayRecord r = test::makeEntry(ymd, u"1000"_s, u"0"_s, ymd + shop);
+    r.field(Tenmei) = shop;
+    r.field(Kishu) = model;
+    return r;
+}
+
+// "ABC" on two days (three entries), "ＡＢＣ" once, "abc " once, "XYZ" once; the list holds
+// ABC, OLD (unused) and XYZ. Models: 海 twice.
+LedgerStore fixture()
+{
+    return storeOf({entry(u"00/01/05"_s, u"ABC"_s, u"海"_s), entry(u"00/01/05"_s, u"ABC"_s),
+                    entry(u"00/01/09"_s, u"ABC"_s, u"海"_s), entry(u"00/01/10"_s, u"ＡＢＣ"_s),
+                    entry(u"00/01/11"_s, u"XYZ"_s), entry(u"00/01/12"_s, u"abc "_s)});
+}
+
+const QStringList fixtureShops = {u"ABC"_s, u"OLD"_s, u"XYZ"_s};
+
+QStringList names(const NameTable& table)
+{
+    QStringList out;
+    for (const NameRow& row : table.rows())
+        out.append(row.name);
+    return out;
+}
+
+} // namespace
+
+class TestNameTidy : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void countsEntriesDaysAndListed();
+    void alikeNamesAreNoted_data();
+    void alikeNamesAreNoted();
+    void edits_data();
+    void edits();
+    void refusedEdits_data();
+    void refusedEdits();
+    void renamesReachOnlyTheEntriesThatCarryTheNames();
+};
+
+void TestNameTidy::countsEntriesDaysAndListed()
+{
+    const LedgerStore store = fixture();
+    const NameTable table(store, Tenmei, fixtureShops);
+    // The list first in its order, then the diary's own names in the order of first use.
+    QCOMPARE(names(table), (QStringList{u"ABC"_s, u"OLD"_s, u"XYZ"_s, u"ＡＢＣ"_s, u"abc "_s}));
+    const QList<NameRow>& rows = table.rows();
+    const QList<std::array<qsizetype, 3>> expected = {
+        {3, 2, 1}, {0, 0, 1}, {1, 1, 1}, {1, 1, 0}, {1, 1, 0}}; // entries, days, listed
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].entries, expected[i][0]);
+        QCOMPARE(rows[i].days, expected[i][1]);
+        QCOMPARE(qsizetype(rows[i].listed), expected[i][2]);
+    }
+    // An entry without a model is no name; a model only the diary has is not listed.
+    const NameTable models(store, Kishu, {});
+    QCOMPARE(models.rows().size(), 1);
+    QCOMPARE(models.rows()[0].name, u"海"_s);
+    QCOMPARE(models.rows()[0].entries, 2);
+    QVERIFY(!models.rows()[0].listed);
+    QVERIFY(!table.changed());
+}
+
+void TestNameTidy::alikeNamesAreNoted_data()
+{
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QList<QStringList>>("alike");
+    QTest::newRow("widths, case and blanks")
+        << QStringList{u"ABC"_s, u"ＡＢＣ"_s, u" abc "_s, u"ABD"_s}
+        << QList<QStringList>{
+               {u"ＡＢＣ"_s, u" abc "_s}, {u"ABC"_s, u" abc "_s}, {u"ABC"_s, u"ＡＢＣ"_s}, {}};
+    QTest::newRow("half-width katakana")
+        << QStringList{u"ｻﾝｼｬｲﾝ"_s, u"サンシャイン"_s, u"ｻﾝ"_s}
+        << QList<QStringList>{{u"サンシャイン"_s}, {u"ｻﾝｼｬｲﾝ"_s}, {}};
+    QTest::newRow("inner blanks count") << QStringList{u"A B"_s, u"AB"_s, u"Ａ　Ｂ"_s}
+                                        << QList<QStringList>{{u"Ａ　Ｂ"_s}, {}, {u"A B"_s}};
+}
+
+void TestNameTidy::alikeNamesAreNoted()
+{
+    QFETCH(QStringList, list);
+    QFETCH(QList<QStringList>, alike);
+    const LedgerStore empty;
+    const NameTable table(empty, Tenmei, list);
+    for (qsizetype i = 0; i < list.size(); ++i)
+        QCOMPARE(table.rows()[i].alike, alike[i]);
+}
+
+void TestNameTidy::edits_data()
+{
+    // Each edit on the fixture's shops, with the list, the rows and the renames it gives.
+    QTest::addColumn<NameEdit>("edit");
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("counts");  // entries/days of each row
+    QTest::addColumn<QStringList>("renames"); // from>to, sorted
+    QTest::newRow("rename a listed name in place")
+        << NameEdit([](NameTable& t) { return t.rename(2, u"XYZ駅前"_s); })
+        << QStringList{u"ABC"_s, u"OLD"_s, u"XYZ駅前"_s}
+        << QStringList{u"ABC"_s, u"OLD"_s, u"XYZ駅前"_s, u"ＡＢＣ"_s, u"abc "_s}
+        << QStringList{u"3/2"_s, u"0/0"_s, u"1/1"_s, u"1/1"_s, u"1/1"_s}
+        << QStringList{u"XYZ>XYZ駅前"_s};
+    QTest::newRow("merge alike into a listed one") << NameEdit([](NameTable& t) {
+        return t.merge({4, 0, 3}, u"ABC"_s);
+    }) << QStringList{u"ABC"_s, u"OLD"_s, u"XYZ"_s} << QStringList{u"ABC"_s, u"OLD"_s, u"XYZ"_s}
+                                                   << QStringList{u"5/4"_s, u"0/0"_s, u"1/1"_s}
+                                                   << QStringList{u"abc >ABC"_s, u"ＡＢＣ>ABC"_s};
+    QTest::newRow("merge into a new name stands where the first listed stood")
+        << NameEdit([](NameTable& t) {
+               return t.merge({3, 2}, u"新店"_s);
+           })
+        << QStringList{u"ABC"_s, u"OLD"_s, u"新店"_s}
+        << QStringList{u"ABC"_s, u"OLD"_s, u"新店"_s, u"abc "_s}
+        << QStringList{u"3/2"_s, u"0/0"_s, u"2/2"_s, u"1/1"_s}
+        << QStringList{u"XYZ>新店"_s, u"ＡＢＣ>新店"_s};
+    QTest::newRow("merge unlisted names keeps them off the list")
+        << NameEdit([](NameTable& t) {
+               return t.merge({3, 4}, u"abc "_s);
+           })
+        << fixtureShops << QStringList{u"ABC"_s, u"OLD"_s, u"XYZ"_s, u"abc "_s}
+        << QStringList{u"3/2"_s, u"0/0"_s, u"1/1"_s, u"2/2"_s} << QStringList{u"ＡＢＣ>abc "_s};
+    QTest::newRow("merge one row into another existing row")
+        << NameEdit([](NameTable& t) { return t.merge({2}, u"OLD"_s); })
+        << QStringList{u"ABC"_s, u"OLD"_s}
+        << QStringList{u"ABC"_s, u"OLD"_s, u"ＡＢＣ"_s, u"abc "_s}
+        << QStringList{u"3/2"_s, u"1/1"_s, u"1/1"_s, u"1/1"_s} << QStringList{u"XYZ>OLD"_s};
+    QTest::newRow("rename then merge back to the first name changes nothing")
+        << NameEdit([](NameTable& t) {
+               t.rename(2, u"Z"_s);
+               return t.rename(t.find(u"Z"_s), u"XYZ"_s);
+           })
+        << fixtureShops << QStringList{u"ABC"_s, u"OLD"_s, u"XYZ"_s, u"ＡＢＣ"_s, u"abc "_s}
+        << QStringList{u"3/2"_s, u"0/0"_s, u"1/1"_s, u"1/1"_s, u"1/1"_s} << QStringList{};
+    QTest::newRow("remove an unused name")
+        << NameEdit([](NameTable& t) { return t.remove(1); }) << QStringList{u"ABC"_s, u"XYZ"_s}
+        << QStringList{u"ABC"_s, u"XYZ"_s, u"ＡＢＣ"_s, u"abc "_s}
+        << QStringList{u"3/2"_s, u"1/1"_s, u"1/1"_s, u"1/1"_s} << QStringList{};
+    QTest::newRow("move down then up")
+        << NameEdit([](NameTable& t) {
+               t.move(0, 1);
+               return t.move(2, -1);
+           })
+        << QStringList{u"OLD"_s, u"XYZ"_s, u"ABC"_s}
+        << QStringList{u"OLD"_s, u"XYZ"_s, u"ABC"_s, u"ＡＢＣ"_s, u"abc "_s}
+        << QStringList{u"0/0"_s, u"1/1"_s, u"3/2"_s, u"1/1"_s, u"1/1"_s} << QStringList{};
+}
+
+void TestNameTidy::edits()
+{
+    QFETCH(NameEdit, edit);
+    QFETCH(QStringList, list);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, counts);
+    QFETCH(QStringList, renames);
+    const LedgerStore store = fixture();
+    NameTable table(store, Tenmei, fixtureShops);
+    QCOMPARE(edit(table), NameEditError::None);
+    QCOMPARE(table.list(), list);
+    QCOMPARE(names(table), rows);
+    QStringList shownCounts;
+    for (const NameRow& row : table.rows())
+        shownCounts.append(u"%1/%2"_s.arg(row.entries).arg(row.days));
+    QCOMPARE(shownCounts, counts);
+    QStringList gotRenames;
+    const QHash<QString, QString> got = table.renames();
+    for (auto it = got.cbegin(); it != got.cend(); ++it)
+        gotRenames.append(it.key() + u'>' + it.value());
+    gotRenames.sort();
+    QCOMPARE(gotRenames, renames);
+    QCOMPARE(table.changed(), list != fixtureShops || !renames.isEmpty());
+}
+
+void TestNameTidy::refusedEdits_data()
+{
+    QTest::addColumn<NameEdit>("edit");
+    QTest::addColumn<NameEditError>("error");
+    QTest::newRow("rename to empty")
+        << NameEdit([](NameTable& t) { return t.rename(0, {}); }) << NameEditError::Empty;
+    QTest::newRow("rename to blanks")
+        << NameEdit([](NameTable& t) { return t.rename(0, u" 　"_s); }) << NameEditError::Empty;
+    QTest::newRow("rename to itself")
+        << NameEdit([](NameTable& t) { return t.rename(0, u"ABC"_s); }) << NameEditError::SameName;
+    QTest::newRow("rename to an existing name")
+        << NameEdit([](NameTable& t) { return t.rename(3, u"ABC"_s); }) << NameEditError::Exists;
+    QTest::newRow("rename no row") << NameEdit([](NameTable& t) { return t.rename(9, u"Q"_s); })
+                                   << NameEditError::NothingChosen;
+    QTest::newRow("merge into itself")
+        << NameEdit([](NameTable& t) { return t.merge({0}, u"ABC"_s); }) << NameEditError::SameName;
+    QTest::newRow("merge into empty") << NameEdit([](NameTable& t) {
+        return t.merge({0, 3}, {});
+    }) << NameEditError::Empty;
+    QTest::newRow("merge nothing") << NameEdit([](NameTable& t) { return t.merge({}, u"ABC"_s); })
+                                   << NameEditError::NothingChosen;
+    QTest::newRow("remove a used name")
+        << NameEdit([](NameTable& t) { return t.remove(0); }) << NameEditError::StillUsed;
+    QTest::newRow("remove a name only the diary has")
+        << NameEdit([](NameTable& t) { return t.remove(3); }) << NameEditError::StillUsed;
+    QTest::newRow("move the first up")
+        << NameEdit([](NameTable& t) { return t.move(0, -1); }) << NameEditError::AtEdge;
+    QTest::newRow("move the last listed down past the unlisted")
+        << NameEdit([](NameTable& t) { return t.move(2, 1); }) << NameEditError::AtEdge;
+    QTest::newRow("move an unlisted name")
+        << NameEdit([](NameTable& t) { return t.move(3, -1); }) << NameEditError::NotListed;
+}
+
+void TestNameTidy::refusedEdits()
+{
+    QFETCH(NameEdit, edit);
+    QFETCH(NameEditError, error);
+    const LedgerStore store = fixture();
+    NameTable table(store, Tenmei, fixtureShops);
+    QCOMPARE(edit(table), error);
+    QVERIFY(!table.changed());
+    QCOMPARE(names(table), (QStringList{u"ABC"_s, u"OLD"_s, u"XYZ"_s, u"ＡＢＣ"_s, u"abc "_s}));
+}
+
+void TestNameTidy::renamesReachOnlyTheEntriesThatCarryTheNames()
+{
+    Ledger ledger;
+    ledger.replace(fixture());
+    QAbstractItemModelTester tester(&ledger);
+    const QStringList memos = column(ledger.store(), Memo);
+    const NameRewrite rewrite = plannedRenames(
+        ledger.store(), {{u"ＡＢＣ"_s, u"ABC"_s}, {u"abc "_s, u"ABC"_s}, {u"XYZ"_s, u"XYZ"_s}},
+        {{u"海"_s, u"大海"_s}});
+    QCOMPARE(rewrite.rows, (QList<qsizetype>{0, 2, 3, 5}));
+    QCOMPARE(rewrite.before[1], ledger.store().record(2));
+    applyRenames(ledger, rewrite);
+    QCOMPARE(column(ledger.store(), Tenmei),
+             (QStringList{u"ABC"_s, u"ABC"_s, u"ABC"_s, u"ABC"_s, u"XYZ"_s, u"ABC"_s}));
+    QCOMPARE(column(ledger.store(), Kishu), (QStringList{u"大海"_s, {}, u"大海"_s, {}, {}, {}}));
+    QCOMPARE(column(ledger.store(), Memo), memos); // the same entries, in the same rows
+    for (qsizetype i = 0; i < rewrite.rows.size(); ++i)
+        QCOMPARE(ledger.store().record(rewrite.rows[i]), rewrite.after[i]);
+    // Nothing to rename: no entry.
+    QVERIFY(plannedRenames(ledger.store(), {{u"NONE"_s, u"ABC"_s}}, {}).rows.isEmpty());
+}
+
+} // namespace rokutama
+
+QTEST_GUILESS_MAIN(rokutama::TestNameTidy)
+#include "tst_nametidy.moc"

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "LedgerStore.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace rokutama {
+
+// What 絞り込み keeps of the diary: the entries whose shop, model or memo hold every word of a
+// text, on a day within a range. Widths and case are set aside on both sides (NFKC, then case
+// folding): "ＡＢＣ", "abc" and "ABC" find one another, as do "ﾊﾟﾁﾝｺ" and "パチンコ". The
+// words are the text's parts between blanks (the space, the ideographic space, a tab); each
+// may stand in another of the three fields. A bound of the range left out does not limit it;
+// both bounds are days of the range. An entry whose date cannot be read is kept only while no
+// range is given.
+class EntryFilter {
+public:
+    EntryFilter() = default;
+    EntryFilter(const QString& text, std::optional<QDate> from, std::optional<QDate> to);
+
+    // The text as matched: NFKC, then case folded.
+    static QString fold(QStringView text);
+
+    // Nothing is asked: every entry is kept.
+    bool isEmpty() const { return m_words.isEmpty() && !m_from && !m_to; }
+    // The range ends before it starts: no entry is kept.
+    bool endsBeforeStart() const { return m_from && m_to && *m_to < *m_from; }
+
+    bool matches(const LedgerStore& entries, qsizetype row) const;
+    // The same on an entry's date key (LedgerStore::dateKey) and its three texts as stored.
+    bool matches(quint32 dateKey, QByteArrayView shop, QByteArrayView model,
+                 QByteArrayView memo) const;
+
+    const QStringList& words() const { return m_words; }
+
+private:
+    bool inRange(quint32 dateKey) const;
+    bool holdsWords(QByteArrayView shop, QByteArrayView model, QByteArrayView memo) const;
+
+    QStringList m_words;                 // folded
+    std::optional<quint32> m_from, m_to; // date keys yyyymmdd
+    bool m_asciiWords = true;            // every word is ASCII
+};
+
+// The entries a list shows, counted, and what they add up to: the investments, the exchanges
+// (回収) and the balances as the totals count them. An entry whose amounts are not numbers is
+// counted but adds nothing.
+struct EntrySums {
+    qsizetype count = 0;
+    qint64 toshi = 0;
+    qint64 kokan = 0;
+    qint64 syusi = 0;
+
+    void add(const LedgerStore& entries, qsizetype row);
+    // "3件　投資 15,000　回収 12,000　収支 -3,000": the amounts in the form "#,#", 0 as "0".
+    QString text() const;
+};
+
+} // namespace rokutama

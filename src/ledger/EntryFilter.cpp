@@ -74,6 +74,46 @@ EntryFilter::EntryFilter(const QString& text, std::optional<QDate> from, std::op
         m_to = keyOf(*to);
 }
 
+EntryFilter::Typed EntryFilter::fromTexts(const QString& text, const QString& from,
+                                          const QString& to)
+{
+    Typed typed;
+    const auto date = [](const QString& t, bool& unreadable) -> std::optional<QDate> {
+        const QString trimmed = t.trimmed();
+        if (trimmed.isEmpty())
+            return std::nullopt;
+        const std::optional<QDate> d = DateText::read(trimmed);
+        unreadable = !d;
+        return d;
+    };
+    bool startUnreadable = false, endUnreadable = false;
+    const std::optional<QDate> start = date(from, startUnreadable);
+    const std::optional<QDate> end = date(to, endUnreadable);
+    typed.filter = EntryFilter(text, start, end);
+    if (startUnreadable)
+        typed.problem = Problem::StartUnreadable;
+    else if (endUnreadable)
+        typed.problem = Problem::EndUnreadable;
+    else if (typed.filter.endsBeforeStart())
+        typed.problem = Problem::EndBeforeStart;
+    return typed;
+}
+
+QString EntryFilter::problemText(Problem problem)
+{
+    switch (problem) {
+    case Problem::StartUnreadable:
+        return u"開始日が読めません（例 24/03/01）"_s;
+    case Problem::EndUnreadable:
+        return u"終了日が読めません（例 24/03/31）"_s;
+    case Problem::EndBeforeStart:
+        return u"終了日が開始日より前です"_s;
+    case Problem::None:
+        break;
+    }
+    return {};
+}
+
 QString EntryFilter::fold(QStringView text)
 {
     return text.toString().normalized(QString::NormalizationForm_KC).toCaseFolded();

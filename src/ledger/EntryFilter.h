@@ -22,6 +22,15 @@ public:
     EntryFilter() = default;
     EntryFilter(const QString& text, std::optional<QDate> from, std::optional<QDate> to);
 
+    // What the bar of 絞り込み was given: the text and the two dates as typed (yy/mm/dd, or
+    // with a year of four digits; empty: no bound). A date that cannot be read bounds nothing
+    // and is the problem told; a range that ends before it starts keeps nothing.
+    enum class Problem { None, StartUnreadable, EndUnreadable, EndBeforeStart };
+    struct Typed;
+    static Typed fromTexts(const QString& text, const QString& from, const QString& to);
+    // What the bar says of a problem (empty for none).
+    static QString problemText(Problem problem);
+
     // The text as matched: NFKC, then case folded.
     static QString fold(QStringView text);
 
@@ -44,6 +53,11 @@ private:
     QStringList m_words;                 // folded
     std::optional<quint32> m_from, m_to; // date keys yyyymmdd
     bool m_asciiWords = true;            // every word is ASCII
+};
+
+struct EntryFilter::Typed {
+    EntryFilter filter;
+    Problem problem = Problem::None;
 };
 
 // The entries a list shows, counted, and what they add up to: the investments, the exchanges

@@ -17,6 +17,8 @@ class TestEntryFilter : public QObject {
 private Q_SLOTS:
     void matches_data();
     void matches();
+    void typedTexts_data();
+    void typedTexts();
     void modelFollowsTheDiary();
     void sums();
 };
@@ -110,6 +112,40 @@ void TestEntryFilter::matches()
     };
     const EntryFilter filter(text, date(from), date(to));
     QCOMPARE(filter.matches(store, 0), kept);
+}
+
+void TestEntryFilter::typedTexts_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("problem");
+    QTest::addColumn<bool>("kept"); // an entry of 24/03/10
+    using P = EntryFilter::Problem;
+    QTest::newRow("no dates") << u""_s << u""_s << int(P::None) << true;
+    QTest::newRow("range holding the day")
+        << u"24/3/1"_s << u"2024/03/31"_s << int(P::None) << true;
+    QTest::newRow("blanks around a date") << u" 24/03/01 "_s << u""_s << int(P::None) << true;
+    QTest::newRow("start half typed: no bound")
+        << u"24/0"_s << u"24/03/31"_s << int(P::StartUnreadable) << true;
+    QTest::newRow("end unreadable: no bound")
+        << u"24/03/01"_s << u"24/02/30"_s << int(P::EndUnreadable) << true;
+    QTest::newRow("end before start: nothing")
+        << u"24/03/31"_s << u"24/03/01"_s << int(P::EndBeforeStart) << false;
+}
+
+// What the bar's boxes give: the filter, and the problem the bar tells.
+void TestEntryFilter::typedTexts()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, problem);
+    QFETCH(bool, kept);
+    const LedgerStore store = test::storeOf({test::makeEntry(u"24/03/10"_s, u"1000"_s, u"0"_s)});
+    const EntryFilter::Typed typed = EntryFilter::fromTexts({}, from, to);
+    QCOMPARE(int(typed.problem), problem);
+    QCOMPARE(typed.filter.matches(store, 0), kept);
+    QCOMPARE(EntryFilter::problemText(typed.problem).isEmpty(),
+             problem == int(EntryFilter::Problem::None));
 }
 
 // The list over the diary keeps the rows that match as entries come and go, and a new filter

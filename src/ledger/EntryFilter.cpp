@@ -32,10 +32,12 @@ quint32 keyOf(QDate date)
 // (an ASCII text is its own NFKC, and case is set aside by the comparison).
 struct Haystack {
     QByteArrayView bytes;
+    EntryFilter::Folded* cache;
     bool ascii;
-    std::optional<QString> folded;
+    const QString* folded = nullptr;
+    QString own;
 
-    explicit Haystack(QByteArrayView b) : bytes(b), ascii(isAscii(b)) {}
+    Haystack(QByteArrayView b, EntryFilter::Folded* c) : bytes(b), cache(c), ascii(isAscii(b)) {}
     bool holds(const QString& word, bool wordAscii)
     {
         if (bytes.isEmpty())
@@ -45,8 +47,18 @@ struct Haystack {
             return wordAscii && QLatin1StringView(bytes.data(), bytes.size())
                                     .contains(word, Qt::CaseInsensitive);
         }
-        if (!folded)
-            folded = EntryFilter::fold(QString::fromUtf8(bytes));
+        if (!folded) {
+            if (cache) {
+                const std::string_view key(bytes.data(), std::size_t(bytes.size()));
+                auto found = cache->find(key);
+                if (found == cache->end())
+                    found = cache->emplace(key, EntryFilter::fold(QString::fromUtf8(bytes))).first;
+                folded = &found->second;
+            } else {
+                own = EntryFilter::fold(QString::fromUtf8(bytes));
+                folded = &own;
+            }
+        }
         return folded->contains(word);
     }
 };
@@ -119,7 +131,7 @@ QString EntryFilter::fold(QStringView text)
     return text.toString().normalized(QString::NormalizationForm_KC).toCaseFolded();
 }
 
-bool EntryFilter::matches(const LedgerStore& entries, qsizetype row) const
+bool EntryFilter::matches(const LedgerStore& entries, qsizetype row, Folded* folded) const
 {
     if (isEmpty())
         return true;
@@ -130,18 +142,18 @@ bool EntryFilter::matches(const LedgerStore& entries, qsizetype row) const
         return false;
     if (m_words.isEmpty())
         return true;
-    return holdsWords(entries.utf8Field(row, Tenmei), entries.utf8Field(row, Kishu),
-                      entries.utf8Field(row, Memo));
+    const std::array<QByteArrayView, FieldCount> fields = entries.utf8Fields(row);
+    return holdsWords(fields[Tenmei], fields[Kishu], fields[Memo], folded);
 }
 
 bool EntryFilter::matches(quint32 dateKey, QByteArrayView shop, QByteArrayView model,
-                          QByteArrayView memo) const
+                          QByteArrayView memo, Folded* folded) const
 {
     if (endsBeforeStart())
         return false;
     if ((m_from || m_to) && !inRange(dateKey))
         return false;
-    return m_words.isEmpty() || holdsWords(shop, model, memo);
+    return m_words.isEmpty() || holdsWords(shop, model, memo, folded);
 }
 
 bool EntryFilter::inRange(quint32 key) const
@@ -151,9 +163,10 @@ bool EntryFilter::inRange(quint32 key) const
     return (!m_from || key >= *m_from) && (!m_to || key <= *m_to);
 }
 
-bool EntryFilter::holdsWords(QByteArrayView shop, QByteArrayView model, QByteArrayView memo) const
+bool EntryFilter::holdsWords(QByteArrayView shop, QByteArrayView model, QByteArrayView memo,
+                             Folded* folded) const
 {
-    Haystack texts[3] = {Haystack(shop), Haystack(model), Haystack(memo)};
+    Haystack texts[3] = {{shop, folded}, {model, folded}, {memo, folded}};
     for (const QString& word : m_words) {
         const bool ascii = m_asciiWords || isAscii(QStringView(word));
         if (!std::any_of(std::begin(texts), std::end(texts),

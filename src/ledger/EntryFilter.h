@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace rokutama {
 
@@ -39,16 +41,22 @@ public:
     // The range ends before it starts: no entry is kept.
     bool endsBeforeStart() const { return m_from && m_to && *m_to < *m_from; }
 
-    bool matches(const LedgerStore& entries, qsizetype row) const;
+    // The texts folded so far, by their stored bytes: a diary names few shops and models, and
+    // folding a text costs far more than finding it again. The bytes are the store's, so such
+    // a cache lives no longer than the store stays unchanged.
+    using Folded = std::unordered_map<std::string_view, QString>;
+
+    bool matches(const LedgerStore& entries, qsizetype row, Folded* folded = nullptr) const;
     // The same on an entry's date key (LedgerStore::dateKey) and its three texts as stored.
-    bool matches(quint32 dateKey, QByteArrayView shop, QByteArrayView model,
-                 QByteArrayView memo) const;
+    bool matches(quint32 dateKey, QByteArrayView shop, QByteArrayView model, QByteArrayView memo,
+                 Folded* folded = nullptr) const;
 
     const QStringList& words() const { return m_words; }
 
 private:
     bool inRange(quint32 dateKey) const;
-    bool holdsWords(QByteArrayView shop, QByteArrayView model, QByteArrayView memo) const;
+    bool holdsWords(QByteArrayView shop, QByteArrayView model, QByteArrayView memo,
+                    Folded* folded) const;
 
     QStringList m_words;                 // folded
     std::optional<quint32> m_from, m_to; // date keys yyyymmdd

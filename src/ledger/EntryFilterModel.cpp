@@ -21,7 +21,12 @@ void EntryFilterModel::setFilter(const EntryFilter& filter)
     m_filter = filter;
     if (wasEmpty && m_filter.isEmpty())
         return;
-    invalidateRowsFilter();
+    // All the rows again, not the rows that come and go: Qt takes out the rows a filter drops
+    // range by range, which at 100,000 entries costs more than filtering them all afresh.
+    m_folded.emplace();
+    invalidate();
+    rowCount(); // every row is filtered by now
+    m_folded.reset();
 }
 
 qsizetype EntryFilterModel::entryRow(int shownRow) const
@@ -52,7 +57,7 @@ bool EntryFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& source
 {
     if (sourceParent.isValid() || !m_entries)
         return false;
-    return m_filter.matches(m_entries->shownEntries(), sourceRow);
+    return m_filter.matches(m_entries->shownEntries(), sourceRow, m_folded ? &*m_folded : nullptr);
 }
 
 } // namespace rokutama

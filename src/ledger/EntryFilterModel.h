@@ -36,6 +36,8 @@ protected:
 private:
     EntryTableModel* m_entries = nullptr;
     EntryFilter m_filter;
+    // While a new filter goes over every row, the texts it folded (see EntryFilter::Folded).
+    mutable std::optional<EntryFilter::Folded> m_folded;
 };
 
 } // namespace rokutama

@@ -112,6 +112,10 @@ void TestEntryFilter::matches()
     };
     const EntryFilter filter(text, date(from), date(to));
     QCOMPARE(filter.matches(store, 0), kept);
+    // The same with the texts folded once for a pass over many entries, asked twice.
+    EntryFilter::Folded folded;
+    QCOMPARE(filter.matches(store, 0, &folded), kept);
+    QCOMPARE(filter.matches(store, 0, &folded), kept);
 }
 
 void TestEntryFilter::typedTexts_data()

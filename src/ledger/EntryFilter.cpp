@@ -115,9 +115,9 @@ QString EntryFilter::problemText(Problem problem)
 {
     switch (problem) {
     case Problem::StartUnreadable:
-        return u"開始日が読めません（例 24/03/01）"_s;
+        return u"開始日が読めません"_s;
     case Problem::EndUnreadable:
-        return u"終了日が読めません（例 24/03/31）"_s;
+        return u"終了日が読めません"_s;
     case Problem::EndBeforeStart:
         return u"終了日が開始日より前です"_s;
     case Problem::None:

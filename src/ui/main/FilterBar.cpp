@@ -6,7 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
+#include <QToolButton>
 
 namespace rokutama {
 
@@ -16,6 +16,7 @@ FilterBar::FilterBar(Prompts& prompts, QWidget* parent) : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4); // the bar fits the narrowest window with its longest problem told
     const auto caption = [&](const QString& text, QWidget* buddy) {
         auto* label = new QLabel(text, this);
         label->setBuddy(buddy);
@@ -25,7 +26,7 @@ FilterBar::FilterBar(Prompts& prompts, QWidget* parent) : QWidget(parent)
     m_text->setObjectName(u"TxtFilter"_s);
     m_text->setAccessibleName(u"絞り込む文字"_s);
     m_text->setToolTip(u"店名・機種・メモに含まれる文字（空白で区切ると、すべてを含むもの）"_s);
-    m_text->setMinimumWidth(twips(2000));
+    m_text->setMinimumWidth(twips(900));
     // Dates as the date box takes them: digits and "/", full-width digits made ASCII.
     const auto dateBox = [&](const char* name, const QString& accessible) {
         auto* box = new FilteredLineEdit(prompts, FilteredLineEdit::digitOrSlash, this);
@@ -34,6 +35,7 @@ FilterBar::FilterBar(Prompts& prompts, QWidget* parent) : QWidget(parent)
         box->setTypedLimit(10);
         box->setNarrowing(FilteredLineEdit::Narrowing::Digits);
         box->setPlaceholderText(u"yy/mm/dd"_s);
+        box->setToolTip(u"年月日の欄と同じ形（例 24/03/01）。空けておくと限りません。"_s);
         box->setFixedWidth(std::max(
             twips(1000), box->fontMetrics().horizontalAdvance(u"2000/00/00"_s) + twips(150)));
         return box;
@@ -42,14 +44,14 @@ FilterBar::FilterBar(Prompts& prompts, QWidget* parent) : QWidget(parent)
     m_to = dateBox("TxtFilterTo", u"期間の終了日"_s);
     m_problem = new QLabel(this);
     m_problem->setObjectName(u"LblFilterProblem"_s);
-    m_close = new QPushButton(u"解除"_s, this);
+    m_close = new QToolButton(this);
+    m_close->setText(u"解除"_s);
     m_close->setObjectName(u"CmdFilterClose"_s);
     m_close->setAccessibleName(u"絞り込みの解除"_s);
-    m_close->setAutoDefault(false);
 
-    row->addWidget(caption(u"絞り込み(&T)"_s, m_text));
-    row->addWidget(m_text, 1);
-    row->addWidget(caption(u"期間(&P)"_s, m_from));
+    row->addWidget(caption(u"絞り込み"_s, m_text));
+    row->addWidget(m_text, 3);
+    row->addWidget(caption(u"期間"_s, m_from));
     row->addWidget(m_from);
     row->addWidget(new QLabel(u"～"_s, this));
     row->addWidget(m_to);
@@ -61,7 +63,7 @@ FilterBar::FilterBar(Prompts& prompts, QWidget* parent) : QWidget(parent)
             showProblem();
             Q_EMIT changed();
         });
-    connect(m_close, &QPushButton::clicked, this, &FilterBar::closeRequested);
+    connect(m_close, &QToolButton::clicked, this, &FilterBar::closeRequested);
 }
 
 EntryFilter::Typed FilterBar::typed() const

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 class QLabel;
-class QPushButton;
+class QToolButton;
 
 namespace rokutama {
 
@@ -46,7 +46,7 @@ private:
     FilteredLineEdit* m_from;
     FilteredLineEdit* m_to;
     QLabel* m_problem;
-    QPushButton* m_close;
+    QToolButton* m_close;
 };
 
 } // namespace rokutama

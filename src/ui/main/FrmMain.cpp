@@ -441,7 +441,7 @@ void FrmMain::formResize()
     if (m_filterBar->isVisible()) {
         QRect lists = m_picture1->geometry();
         const int barHeight = m_filterBar->sizeHint().height();
-        const int lineHeight = m_filterSums->sizeHint().height();
+        const int lineHeight = m_filterSums->sizeHint().height() + 2;
         m_filterBar->setGeometry(lists.left(), lists.top(), lists.width(), barHeight);
         m_filterSums->setGeometry(lists.left(), lists.bottom() + 1 - lineHeight, lists.width(),
                                   lineHeight);

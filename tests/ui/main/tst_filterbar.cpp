@@ -145,10 +145,10 @@ void TestFilterBar::badRanges_data()
     QTest::newRow("end before start")
         << u"00/02/10"_s << u"00/01/20"_s << u"終了日が開始日より前です"_s << QStringList();
     QTest::newRow("start unreadable: end only")
-        << u"00/13/01"_s << u"00/01/20"_s << u"開始日が読めません（例 24/03/01）"_s
+        << u"00/13/01"_s << u"00/01/20"_s << u"開始日が読めません"_s
         << QStringList{u"ＡＢＣ会館"_s, u"DEF"_s};
     QTest::newRow("end half typed: start only")
-        << u"00/02/11"_s << u"00/0"_s << u"終了日が読めません（例 24/03/31）"_s
+        << u"00/02/11"_s << u"00/0"_s << u"終了日が読めません"_s
         << QStringList{u"GHI"_s};
 }
 

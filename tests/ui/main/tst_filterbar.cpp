@@ -148,8 +148,7 @@ void TestFilterBar::badRanges_data()
         << u"00/13/01"_s << u"00/01/20"_s << u"開始日が読めません"_s
         << QStringList{u"ＡＢＣ会館"_s, u"DEF"_s};
     QTest::newRow("end half typed: start only")
-        << u"00/02/11"_s << u"00/0"_s << u"終了日が読めません"_s
-        << QStringList{u"GHI"_s};
+        << u"00/02/11"_s << u"00/0"_s << u"終了日が読めません"_s << QStringList{u"GHI"_s};
 }
 
 // The range as typed: the bar says what it cannot use, and the list shows what it can.
@@ -170,24 +169,26 @@ void TestFilterBar::badRanges()
     QVERIFY(frm.filterSums()->text().startsWith(QString::number(shops.size()) + u"件"_s));
 }
 
-// 削除 of a filtered row removes that entry and only it, also when rows the filter hid were
-// selected before; 元に戻す brings it back.
+// 削除 of filtered rows removes those entries and only them: a row selected before the filter
+// and still shown stays selected, rows the filter hid are not removed; 元に戻す brings them back.
 void TestFilterBar::deleteActsOnTheRowsShown()
 {
     MainWindowFixture f;
     FrmMain& frm = f.start();
     registerFour(f);
     const QStringList before = f.diaryTexts();
-    f.clickRow(1);                      // DEF, hidden by the filter below
-    f.clickRow(3, Qt::ControlModifier); // GHI
+    f.clickRow(0);                      // ＡＢＣ会館, shown by the filter below
+    f.clickRow(1, Qt::ControlModifier); // DEF, hidden by it
+    f.clickRow(3, Qt::ControlModifier); // GHI, hidden by it
     f.trigger("mfilter");
     typeFilter(f, u"abc"_s);
+    QCOMPARE(frm.LvData()->selectionModel()->selectedRows().size(), 1);
     f.clickRow(1, Qt::ControlModifier); // the second row shown: abc of 00/02/10
     f.trigger("wdel");
     QCOMPARE(f.prompts.messages.size(), 0);
-    QCOMPARE(frm.ledger().rowCount(), 3);
-    QCOMPARE(diaryShops(frm), (QStringList{u"ＡＢＣ会館"_s, u"DEF"_s, u"GHI"_s}));
-    QCOMPARE(shownShops(frm.LvData()), QStringList{u"ＡＢＣ会館"_s});
+    QCOMPARE(diaryShops(frm), (QStringList{u"DEF"_s, u"GHI"_s}));
+    QCOMPARE(shownShops(frm.LvData()), QStringList());
+    QCOMPARE(frm.filterSums()->text(), u"0件　投資 0　回収 0　収支 0"_s);
     f.trigger("mundo");
     QCOMPARE(f.diaryTexts(), before);
     QCOMPARE(shownShops(frm.LvData()), (QStringList{u"ＡＢＣ会館"_s, u"abc"_s}));

@@ -1,11 +1,13 @@
 // The list of all entries on screen: the program's own list view over the diary, offscreen,
 // at 365, 100,000 and 1,000,000 rows. Each step ends with the list repainted, so that what is
 // timed is what a user waits for: the diary replaced by a file just read, a registration in
-// the middle of the year with its totals, scrolling by a page, and a click on a row.
+// the middle of the year with its totals, scrolling by a page, a click on a row, and a
+// keystroke in 絞り込み's bar.
 
 #include "BenchFiles.h"
 #include "BenchSizes.h"
 #include "DiaryGenerator.h"
+#include "ledger/EntryFilterModel.h"
 #include "ledger/LedgerStore.h"
 #include "ledger/Registration.h"
 #include "ledger/Totals.h"
@@ -39,10 +41,10 @@ protected:
 struct ShownList {
     EntryListView view;
     PaintCounter counter;
-    explicit ShownList(Ledger& ledger)
+    explicit ShownList(QAbstractItemModel& entries)
     {
         view.resize(577, 323); // 8655 x 4850 twips, the list inside the tab strip
-        view.setModel(&ledger);
+        view.setModel(&entries);
         view.show();
         if (!QTest::qWaitForWindowExposed(&view))
             qFatal("the list was never shown");
@@ -151,6 +153,33 @@ void BM_ViewClickRow(benchmark::State& state)
         state.SkipWithError("the list did not paint at every step");
 }
 BENCHMARK(BM_ViewClickRow)->Apply(diarySizes);
+
+// A keystroke in 絞り込み's bar, as the window takes it: the list filtered, the rows shown
+// added up for the line under it, the list repainted. The text typed grows by one character
+// and shrinks back in turn: "ｴｽ" (half-width, in the shops, found in about a twelfth of the
+// entries) and "ｴｽﾊﾟ"; every entry's shop, model and memo are read, most of them whole.
+void BM_ViewFilterKeystroke(benchmark::State& state)
+{
+    Ledger& ledger = BenchFiles::ledger(state.range(0));
+    EntryFilterModel shown;
+    shown.setEntries(&ledger);
+    ShownList list(shown);
+    const EntryFilter typed[] = {EntryFilter(u"ｴｽ"_s, {}, {}), EntryFilter(u"ｴｽﾊﾟ"_s, {}, {})};
+    int which = 0;
+    qsizetype counted = 0;
+    for (auto _ : state) {
+        shown.setFilter(typed[which]);
+        counted += shown.sums().count;
+        list.view.viewport()->repaint();
+        which = 1 - which;
+    }
+    shown.setFilter(EntryFilter());
+    if (counted == 0 || shown.rowCount() != ledger.rowCount())
+        state.SkipWithError("the filter kept nothing, or did not let go");
+    if (!list.paintedEvery(state))
+        state.SkipWithError("the list did not paint at every step");
+}
+BENCHMARK(BM_ViewFilterKeystroke)->Apply(diarySizes);
 
 // A year of ordinary entries with one whose shop name is 25 million characters long (50 MB in
 // the data file), in the middle of the list, which shows it.

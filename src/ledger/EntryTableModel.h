@@ -21,6 +21,9 @@ public:
     static constexpr qsizetype ShownLength = 4096;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
+    // The entries behind the rows.
+    const LedgerStore& shownEntries() const { return entries(); }
+
 protected:
     // The entries shown.
     virtual const LedgerStore& entries() const = 0;

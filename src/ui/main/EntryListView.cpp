@@ -11,6 +11,7 @@
 #include "ui/ProgramStyle.h"
 #include "ui/WindowPlacement.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHeaderView>
@@ -220,18 +221,23 @@ void EntryListView::setModel(QAbstractItemModel* model)
         old->deleteLater();
     if (m_entries)
         disconnect(m_entries, nullptr, this, nullptr);
-    m_entries = model;
+    // The widths follow all the entries behind a filter, so that they stay as they are while
+    // the list is filtered.
+    QAbstractItemModel* entries = model;
+    while (auto* proxy = qobject_cast<QAbstractProxyModel*>(entries))
+        entries = proxy->sourceModel();
+    m_entries = entries;
     auto* shown = new EntryListModel(this);
     shown->setSourceModel(model);
     QTableView::setModel(shown);
     ensurePolished();
     // The widths follow the entries: all of them when they are replaced, else those that come
     // or change (a registration, its running totals).
-    if (model) {
-        connect(model, &QAbstractItemModel::modelReset, this, [this] { fitEntries(); });
-        connect(model, &QAbstractItemModel::rowsInserted, this,
+    if (m_entries) {
+        connect(m_entries, &QAbstractItemModel::modelReset, this, [this] { fitEntries(); });
+        connect(m_entries, &QAbstractItemModel::rowsInserted, this,
                 [this](const QModelIndex&, int first, int last) { fitEntries(first, last); });
-        connect(model, &QAbstractItemModel::dataChanged, this,
+        connect(m_entries, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                     fitEntries(topLeft.row(), bottomRight.row(),
                                topLeft.column() == bottomRight.column() ? topLeft.column() : -1);

@@ -51,7 +51,7 @@ private:
     void fitEntries(qsizetype first = -1, qsizetype last = -1, int column = -1);
     void setColumnWidths();
 
-    QAbstractItemModel* m_entries = nullptr; // the model given to setModel
+    QAbstractItemModel* m_entries = nullptr; // the entries behind the model given to setModel
     std::unique_ptr<EntryColumnFit> m_fit;
     bool m_namesMeasured = false; // the names and memos are measured only once there is room
 };

@@ -5,12 +5,14 @@
 #include "EntryPanel.h"
 #include "FileDrop.h"
 #include "FileProgress.h"
+#include "FilterBar.h"
 #include "Pictures.h"
 #include "RecentFiles.h"
 #include "TabStrip.h"
 #include "TotalsFrame.h"
 #include "TotalsPanel.h"
 #include "ledger/Clock.h"
+#include "ledger/EntryFilterModel.h"
 #include "ledger/Ledger.h"
 #include "ledger/MonthList.h"
 #include "ui/Fonts.h"
@@ -106,7 +108,17 @@ FrmMain::FrmMain(Prompts& prompts, QWidget* parent)
     m_picture2 = new QWidget(client);
     m_lvData = new EntryListView(m_picture1);
     m_lvData->setAccessibleName(u"データ一覧"_s);
-    m_lvData->setModel(m_ledger);
+    // Both lists show their entries through 絞り込み, which keeps all of them while it is closed.
+    m_shown1 = new EntryFilterModel(this);
+    m_shown1->setEntries(m_ledger);
+    m_shown2 = new EntryFilterModel(this);
+    m_shown2->setEntries(m_monthList);
+    m_lvData->setModel(m_shown1);
+    m_filterBar = new FilterBar(m_prompts, client);
+    m_filterBar->hide();
+    m_filterSums = new QLabel(client);
+    m_filterSums->setObjectName(u"LblFilterSums"_s);
+    m_filterSums->hide();
     m_picture2->hide(); // LvData2 is made in it when a month is first chosen
     m_totals = new TotalsPanel(client);
     setTabOrder(m_panel->lastInTabOrder(), m_tabStrip->bar());
@@ -126,18 +138,29 @@ FrmMain::FrmMain(Prompts& prompts, QWidget* parent)
     connect(m_panel, &EntryPanel::cancelRequested, this, &FrmMain::CmdCancel_Click);
     connect(m_panel, &EntryPanel::dateChanged, this, &FrmMain::txtymd_Change);
     connect(m_tabStrip, &TabStrip::tabSelected, this, &FrmMain::TabStrip1_Click);
-    connect(m_lvData, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& index) { lvdata_ItemClick(index.row()); });
-    // The diary's selection flags follow the list's selection.
+    connect(m_lvData, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        lvdata_ItemClick(int(m_shown1->entryRow(index.row())));
+    });
+    // The diary's selection flags follow the list's selection, row shown by row shown.
     connect(m_lvData->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection& deselected) {
                 for (const QItemSelectionRange& range : deselected)
                     for (int row = range.top(); row <= range.bottom(); ++row)
-                        m_ledger->setSelected(row, false);
+                        if (const qsizetype entry = m_shown1->entryRow(row); entry >= 0)
+                            m_ledger->setSelected(entry, false);
                 for (const QItemSelectionRange& range : selected)
                     for (int row = range.top(); row <= range.bottom(); ++row)
-                        m_ledger->setSelected(row, true);
+                        if (const qsizetype entry = m_shown1->entryRow(row); entry >= 0)
+                            m_ledger->setSelected(entry, true);
             });
+    connect(m_filterBar, &FilterBar::changed, this, &FrmMain::applyFilter);
+    connect(m_filterBar, &FilterBar::closeRequested, this, &FrmMain::closeFilter);
+    // The line under the lists follows the rows shown.
+    for (EntryFilterModel* shown : {m_shown1, m_shown2}) {
+        connect(shown, &QAbstractItemModel::rowsInserted, this, &FrmMain::showFilterSums);
+        connect(shown, &QAbstractItemModel::rowsRemoved, this, &FrmMain::showFilterSums);
+        connect(shown, &QAbstractItemModel::modelReset, this, &FrmMain::showFilterSums);
+    }
 
     // The client area at start is also the smallest the window may become.
     const QSize start(twips(StartWidth), twips(StartHeight) + menuBar()->sizeHint().height());
@@ -213,6 +236,8 @@ void FrmMain::buildMenus()
         item(mhensyu, "wdel", u"削除(&D)"_s, &FrmMain::wdel_Click, QKeySequence(Qt::Key_Delete));
     wdel->setShortcutContext(Qt::WidgetShortcut);
     m_lvData->addAction(wdel);
+    item(mhensyu, "mfilter", u"絞り込み(&F)"_s, &FrmMain::mfilter_Click,
+         QKeySequence(Qt::CTRL | Qt::Key_F));
     // In a box, Ctrl+Z undoes typing, and once there is none the last change of the diary;
     // elsewhere it undoes the last change of the diary.
     mhensyu->addSeparator();
@@ -317,7 +342,7 @@ EntryListView* FrmMain::LvData2()
     if (!m_lvData2) {
         m_lvData2 = new EntryListView(m_picture2);
         m_lvData2->setAccessibleName(u"月別データ一覧"_s);
-        m_lvData2->setModel(m_monthList);
+        m_lvData2->setModel(m_shown2);
         m_lvData2->setGeometry(0, 0, m_picture2->width(), m_picture2->height());
         setTabOrder(m_lvData, m_lvData2);
         m_lvData2->show();
@@ -426,6 +451,20 @@ void FrmMain::formResize()
         place(picture, tabLeft + 50, tabTop + TabStrip::TabRowHeight, tabWidth - 100,
               tabHeight - 400);
         picture->raise();
+    }
+    // 絞り込み's bar takes the top of the lists' place, the line of its sums the bottom.
+    if (m_filterBar->isVisible()) {
+        QRect lists = m_picture1->geometry();
+        const int barHeight = m_filterBar->sizeHint().height();
+        const int lineHeight = m_filterSums->sizeHint().height() + 2;
+        m_filterBar->setGeometry(lists.left(), lists.top(), lists.width(), barHeight);
+        m_filterSums->setGeometry(lists.left(), lists.bottom() + 1 - lineHeight, lists.width(),
+                                  lineHeight);
+        lists.adjust(0, barHeight + 2, 0, -lineHeight - 2);
+        for (QWidget* picture : {m_picture1, m_picture2})
+            picture->setGeometry(lists);
+        m_filterBar->raise();
+        m_filterSums->raise();
     }
     m_lvData->setGeometry(0, 0, m_picture1->width(), m_picture1->height());
     if (m_lvData2)

@@ -24,9 +24,11 @@ class QToolBar;
 namespace rokutama {
 
 class AnalysisMenu;
+class EntryFilterModel;
 class EntryListView;
 class EntryPanel;
 class FileOps;
+class FilterBar;
 class Ledger;
 class MonthList;
 class Prompts;
@@ -111,6 +113,11 @@ public:
     QLabel* statusPanel(int n) const { return m_statusPanels[static_cast<std::size_t>(n - 1)]; }
     QAction* toolbarButton(int index) const;
     QString borderHitText() const { return m_ritu; }
+    // 絞り込み: its bar, the line under the lists, and the rows each list shows.
+    FilterBar* filterBar() const { return m_filterBar; }
+    QLabel* filterSums() const { return m_filterSums; }
+    EntryFilterModel& shownEntries() const { return *m_shown1; }
+    EntryFilterModel& shownMonth() const { return *m_shown2; }
 
     // Tests only: the steps of the atomic writes, so that a test can fail them.
     void setFileOps(FileOps* ops) { m_fileOps = ops; }
@@ -142,6 +149,7 @@ private Q_SLOTS:
     void mexport_Click();
     void mimport_Click();
     void mnuNameTidy_Click();
+    void mfilter_Click();
 
 protected:
     void resizeEvent(QResizeEvent* event) override; // Form_Resize
@@ -178,6 +186,11 @@ private:
                        const QHash<QString, QString>& modelRenames, const QStringList& shops,
                        const QStringList& models);
     void setNameLists(const QStringList& shops, const QStringList& models);
+    // 絞り込み: the bar's filter to both lists (the hidden rows leave the selection), the
+    // line under them; closing empties the bar and shows every entry again.
+    void applyFilter();
+    void closeFilter();
+    void showFilterSums();
 
     // What the save question offers: Yes/No where No discards the diary on purpose (exit),
     // Yes/No/Cancel where the command can still be called off (new, open).
@@ -215,6 +228,10 @@ private:
     QWidget* m_picture2 = nullptr;
     EntryListView* m_lvData = nullptr;
     EntryListView* m_lvData2 = nullptr;
+    EntryFilterModel* m_shown1 = nullptr; // what LvData shows of the diary
+    EntryFilterModel* m_shown2 = nullptr; // what LvData2 shows of the month list
+    FilterBar* m_filterBar = nullptr;
+    QLabel* m_filterSums = nullptr;
     QToolBar* m_toolbar = nullptr;
     QList<QAction*> m_toolbarButtons;
     std::array<QLabel*, 4> m_statusPanels{};

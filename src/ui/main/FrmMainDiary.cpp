@@ -4,12 +4,14 @@
 #include "EntryListView.h"
 #include "EntryPanel.h"
 #include "FileProgress.h"
+#include "FilterBar.h"
 #include "FrmMain.h"
 #include "TabStrip.h"
 #include "TotalsPanel.h"
 #include "WeekdayTable.h"
 #include "ledger/Clock.h"
 #include "ledger/DateText.h"
+#include "ledger/EntryFilterModel.h"
 #include "ledger/Ledger.h"
 #include "ledger/MonthList.h"
 #include "ledger/Totals.h"
@@ -18,6 +20,7 @@
 #include "ui/MessageTitles.h"
 #include "ui/Prompts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -227,12 +230,18 @@ int FrmMain::selectEntriesOn(const QDate& date)
     TabStrip1_Click(0);
     const quint32 key = quint32(date.year() * 10000 + date.month() * 100 + date.day());
     const LedgerStore& entries = m_ledger->store();
+    QList<qsizetype> rows;
+    for (qsizetype row = 0; row < entries.size(); ++row)
+        if (entries.dateKey(row) == key)
+            rows.append(row);
+    // The day's entries are what was asked for: a filter that hides one of them goes.
+    if (std::any_of(rows.begin(), rows.end(),
+                    [this](qsizetype row) { return m_shown1->shownRow(row) < 0; }))
+        closeFilter();
     QItemSelection selection;
-    for (qsizetype row = 0; row < entries.size(); ++row) {
-        if (entries.dateKey(row) == key) {
-            const QModelIndex index = m_lvData->model()->index(int(row), 0);
-            selection.select(index, index);
-        }
+    for (const qsizetype row : std::as_const(rows)) {
+        const QModelIndex index = m_lvData->model()->index(m_shown1->shownRow(row), 0);
+        selection.select(index, index);
     }
     m_lvData->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
                                                       QItemSelectionModel::Rows);
@@ -242,10 +251,53 @@ int FrmMain::selectEntriesOn(const QDate& date)
                                                     QItemSelectionModel::NoUpdate);
     }
     m_lvData->setFocus();
-    int count = 0;
-    for (const QItemSelectionRange& range : selection)
-        count += range.height();
-    return count;
+    return int(rows.size());
+}
+
+void FrmMain::mfilter_Click()
+{
+    if (!m_filterBar->isVisible()) {
+        m_filterBar->show();
+        m_filterSums->show();
+        formResize();
+        showFilterSums();
+    }
+    m_filterBar->focusText();
+}
+
+void FrmMain::applyFilter()
+{
+    const EntryFilter filter = m_filterBar->typed().filter;
+    m_shown1->setFilter(filter);
+    m_shown2->setFilter(filter);
+    // A row hidden is no longer selected: the commands act on the rows shown.
+    for (qsizetype row = m_ledger->store().lastSelectedBefore(m_ledger->rowCount()); row >= 0;
+         row = m_ledger->store().lastSelectedBefore(row))
+        if (m_shown1->shownRow(row) < 0)
+            m_ledger->setSelected(row, false);
+    showFilterSums();
+}
+
+void FrmMain::closeFilter()
+{
+    const bool hadFocus = m_filterBar->isAncestorOf(QApplication::focusWidget());
+    m_filterBar->clear();
+    applyFilter();
+    m_filterBar->hide();
+    m_filterSums->hide();
+    formResize();
+    if (hadFocus)
+        (m_picture2->isVisible() ? LvData2() : m_lvData)->setFocus();
+}
+
+void FrmMain::showFilterSums()
+{
+    if (!m_filterSums->isVisible() && !m_filterBar->isVisible())
+        return;
+    const EntryFilterModel& shown = m_picture2->isVisible() ? *m_shown2 : *m_shown1;
+    const QString text = shown.sums().text();
+    m_filterSums->setText(text);
+    m_filterSums->setAccessibleName(u"絞り込みの結果 "_s + text);
 }
 
 void FrmMain::mnthListsub()
@@ -260,6 +312,7 @@ void FrmMain::TabStrip1_Click(int index)
     if (m_tabStrip->key(index) == u"tabALL"_s) {
         m_picture1->setVisible(true);
         m_picture2->setVisible(false);
+        showFilterSums();
         return;
     }
     LvData2();
@@ -267,6 +320,7 @@ void FrmMain::TabStrip1_Click(int index)
     m_picture2->setVisible(true);
     m_state.tabMonth = static_cast<qint16>(index); // the 1-based position less one
     mnthListsub();
+    showFilterSums();
 }
 
 void FrmMain::clrInputsub()

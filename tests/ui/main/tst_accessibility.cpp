@@ -12,6 +12,7 @@
 #include "ui/info/FrmHelp.h"
 #include "ui/info/FrmManual.h"
 #include "ui/info/FrmVer.h"
+#include "ui/main/FilterBar.h"
 #include "ui/main/TabStrip.h"
 #include "ui/main/TotalsFrame.h"
 #include "ui/main/TotalsPanel.h"
@@ -179,6 +180,7 @@ void TestAccessibility::mainWindowControlsAreNamed()
     f.writeFile(u"parafile"_s, parafileBytes(f.path(u"2000.dat"_s), {"ABC"}, {"XYZ"}));
     FrmMain& frm = f.start();
     frm.LvData2(); // the month list, made when a month is first chosen
+    f.trigger("mfilter");
     const QStringList unnamed = unnamedControls(&frm);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));
 }
@@ -283,6 +285,11 @@ void TestAccessibility::shownValuesAreSpoken()
         f.writeFile(u"2000.dat"_s, exampleBytes());
         f.writeFile(u"parafile"_s, parafileBytes(f.path(u"2000.dat"_s), {"ABC"}, {"XYZ"}));
         FrmMain& frm = f.start();
+        // 絞り込み's bar with a problem to tell, and the line of its sums.
+        f.trigger("mfilter");
+        MainWindowFixture::typeInto(frm.filterBar()->to(), u"00/0"_s);
+        QVERIFY(!frm.filterBar()->problem()->text().isEmpty());
+        QVERIFY(accessibleName(frm.filterSums()).contains(u"1件"_s));
         const QStringList unspoken = unspokenLabels(&frm);
         QVERIFY2(unspoken.isEmpty(), qPrintable(unspoken.join(u", "_s)));
         return;

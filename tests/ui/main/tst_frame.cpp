@@ -200,8 +200,8 @@ void TestFrame::menus()
           u"インポート(CSV)(&I)..."_s, QString(), u"印刷(&P)..."_s, u"PDFに書き出し(&D)..."_s,
           QString(), u"終了(&X)"_s}},
         {u"編集(&E)"_s,
-         {u"削除(&D)"_s, QString(), u"元に戻す(&U)"_s, u"やり直し(&R)"_s, QString(),
-          u"店名・機種名の整理(&T)..."_s}},
+         {u"削除(&D)"_s, u"絞り込み(&F)"_s, QString(), u"元に戻す(&U)"_s, u"やり直し(&R)"_s,
+          QString(), u"店名・機種名の整理(&T)..."_s}},
         // The windows that show the year come after the calculators, behind a separator.
         {u"表示(&V)"_s,
          {u"ﾎﾞｰﾀﾞｰﾗｲﾝ算出(&B)"_s, u"大当たり期待値の算出(&K)"_s, u"集計(&S)"_s, QString(),
@@ -215,6 +215,7 @@ void TestFrame::menus()
                                                     {u"保存(&S)"_s, QKeySequence(u"Ctrl+S"_s)},
                                                     {u"終了(&X)"_s, QKeySequence(u"Ctrl+Q"_s)},
                                                     {u"削除(&D)"_s, QKeySequence(u"Delete"_s)},
+                                                    {u"絞り込み(&F)"_s, QKeySequence(u"Ctrl+F"_s)},
                                                     {u"使用方法(&M)"_s, QKeySequence(u"F1"_s)},
                                                     {u"元に戻す(&U)"_s, QKeySequence(u"Ctrl+Z"_s)},
                                                     {u"やり直し(&R)"_s, QKeySequence(u"Ctrl+Y"_s)}};

@@ -7,6 +7,7 @@
 #include "ui/TestPrompts.h"
 #include "ui/info/FrmHelp.h"
 #include "ui/info/FrmVer.h"
+#include "ui/main/FilterBar.h"
 #include "ui/main/TabStrip.h"
 #include "ui/tools/FrmBorder.h"
 #include "ui/tools/FrmKitai.h"
@@ -164,7 +165,15 @@ void TestTextsFit::mainWindow()
     f.start();
     registerExampleEntry(f);
     runEvents();
-    const QStringList cut = cutTexts(f.frm.get());
+    QStringList cut = cutTexts(f.frm.get());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"\n"_s)));
+    // 絞り込み's bar with dates of four-digit years and its longest problem told.
+    f.trigger("mfilter");
+    MainWindowFixture::typeInto(f.frm->filterBar()->from(), u"2000/02/27"_s);
+    MainWindowFixture::typeInto(f.frm->filterBar()->to(), u"2000/02/26"_s);
+    QVERIFY(!f.frm->filterBar()->problem()->text().isEmpty());
+    runEvents();
+    cut = cutTexts(f.frm.get());
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"\n"_s)));
     // The menus open as windows of their own: they keep the program's font all the same, so
     // that their items are measured and drawn in one font.

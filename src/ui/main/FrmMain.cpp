@@ -169,6 +169,8 @@ void FrmMain::buildMenus()
          QKeySequence(Qt::CTRL | Qt::Key_O));
     item(menu1, "mwrite", u"保存(&S)"_s, &FrmMain::mwrite_Click,
          QKeySequence(Qt::CTRL | Qt::Key_S));
+    item(menu1, "msaveas", u"名前を付けて保存(&A)..."_s, &FrmMain::msaveas_Click,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     // Beside the file itself: its kept versions, and the diary for spreadsheets.
     menu1->addSeparator();
     item(menu1, "mrestore", u"バックアップから復元(&B)..."_s, &FrmMain::mrestore_Click);

@@ -194,7 +194,7 @@ void TestFrame::menus()
     const QList<QPair<QString, QStringList>> expected = {
         // Beside the program's own items, the kept versions and the spreadsheet's files.
         {u"ﾌｧｲﾙ(&F)"_s,
-         {u"新規(&N)"_s, u"読込(&O)..."_s, u"保存(&S)"_s, QString(),
+         {u"新規(&N)"_s, u"読込(&O)..."_s, u"保存(&S)"_s, u"名前を付けて保存(&A)..."_s, QString(),
           u"バックアップから復元(&B)..."_s, u"エクスポート(CSV)(&E)..."_s,
           u"インポート(CSV)(&I)..."_s, QString(), u"終了(&X)"_s}},
         {u"編集(&E)"_s, {u"削除(&D)"_s, QString(), u"元に戻す(&U)"_s, u"やり直し(&R)"_s}},
@@ -209,6 +209,8 @@ void TestFrame::menus()
     const QHash<QString, QKeySequence> shortcuts = {{u"新規(&N)"_s, QKeySequence(u"Ctrl+N"_s)},
                                                     {u"読込(&O)..."_s, QKeySequence(u"Ctrl+O"_s)},
                                                     {u"保存(&S)"_s, QKeySequence(u"Ctrl+S"_s)},
+                                                    {u"名前を付けて保存(&A)..."_s,
+                                                     QKeySequence(u"Ctrl+Shift+S"_s)},
                                                     {u"終了(&X)"_s, QKeySequence(u"Ctrl+Q"_s)},
                                                     {u"削除(&D)"_s, QKeySequence(u"Delete"_s)},
                                                     {u"使用方法(&M)"_s, QKeySequence(u"F1"_s)},

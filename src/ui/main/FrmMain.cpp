@@ -107,6 +107,7 @@ FrmMain::FrmMain(Prompts& prompts, QWidget* parent)
     m_lvData = new EntryListView(m_picture1);
     m_lvData->setAccessibleName(u"データ一覧"_s);
     m_lvData->setModel(m_ledger);
+    shareColumnWidths(m_lvData);
     m_picture2->hide(); // LvData2 is made in it when a month is first chosen
     m_totals = new TotalsPanel(client);
     setTabOrder(m_panel->lastInTabOrder(), m_tabStrip->bar());
@@ -305,6 +306,7 @@ EntryListView* FrmMain::LvData2()
         m_lvData2 = new EntryListView(m_picture2);
         m_lvData2->setAccessibleName(u"月別データ一覧"_s);
         m_lvData2->setModel(m_monthList);
+        shareColumnWidths(m_lvData2);
         m_lvData2->setGeometry(0, 0, m_picture2->width(), m_picture2->height());
         setTabOrder(m_lvData, m_lvData2);
         m_lvData2->show();
@@ -433,6 +435,7 @@ void FrmMain::closeEvent(QCloseEvent* event)
 {
     if (m_ending || confirmEnd()) {
         m_ending = true;
+        keepWindowPlace();
         // A clean end: saved, or discarded on purpose. Nothing is left to recover.
         m_history->discardJournal();
         // Every window of the program goes with the main window, and the program ends.

@@ -155,6 +155,9 @@ private:
                                   int barHeight);
     void place(QWidget* w, int left, int top, int width, int height);
     void formResize();
+    void restoreWindowPlace();
+    void keepWindowPlace();
+    void shareColumnWidths(EntryListView* list);
     void showDataFile();
     Prompts::FileRequest dataFileRequest(bool save) const;
     int diaryYear() const;

@@ -90,7 +90,7 @@ void FrmMain::formLoad(const QString& startFile)
     unsetCursor();
     m_panel->txtymd->setFocus();
     m_panel->txtymd->selectAll();
-    centreOnScreen(this);
+    restoreWindowPlace();
 }
 
 void FrmMain::rdCmbSub()

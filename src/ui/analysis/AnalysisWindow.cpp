@@ -1,7 +1,10 @@
 #include "AnalysisWindow.h"
 
 #include "ui/Fonts.h"
+#include "ui/WindowMemory.h"
 #include "ui/WindowPlacement.h"
+
+#include <QHideEvent>
 
 namespace rokutama {
 
@@ -20,13 +23,33 @@ AnalysisWindow::AnalysisWindow(const Ledger& ledger, QWidget* owner)
     setFont(Fonts::msPGothic(9.75));
 }
 
+namespace {
+
+// Each kind of window keeps its place under its class's name.
+QString memoryName(const QObject* window)
+{
+    const QString name = QString::fromLatin1(window->metaObject()->className());
+    return name.mid(name.lastIndexOf(u':') + 1);
+}
+
+} // namespace
+
 void AnalysisWindow::showEvent(QShowEvent* event)
 {
     if (!m_placed) {
         m_placed = true;
-        centreOnScreen(this);
+        if (!WindowMemory::restorePlace(this, memoryName(this)))
+            centreOnScreen(this);
     }
     QDialog::showEvent(event);
+}
+
+// Closed (Esc, the close box, the program's end), not minimised: its place is kept.
+void AnalysisWindow::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous() && m_placed)
+        WindowMemory::keepPlace(this, memoryName(this));
+    QDialog::hideEvent(event);
 }
 
 } // namespace rokutama

@@ -182,6 +182,47 @@ EntryListView::EntryListView(QWidget* parent) : QTableView(parent)
     // Rows of one fixed height: a million of them cost no per-row layout.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 2);
+    // Only a width the user drags with the mouse counts as chosen, not one Qt sets itself.
+    horizontalHeader()->viewport()->installEventFilter(this);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) { sectionDragged(column, width); });
+}
+
+// A width the user drags is kept; the date and the amounts are never made narrower than their
+// widest text.
+void EntryListView::sectionDragged(int column, int width)
+{
+    if (m_settingWidths || !m_headerPressed || column < 0 || column >= FieldCount)
+        return;
+    const int text = textWidth(column);
+    if (width < text) {
+        width = text + TextGap;
+        m_settingWidths = true;
+        setColumnWidth(column, width);
+        m_settingWidths = false;
+    }
+    m_chosen[std::size_t(column)] = width;
+    Q_EMIT columnChosen(column, width);
+}
+
+QList<int> EntryListView::chosenWidths() const
+{
+    return QList<int>(m_chosen.begin(), m_chosen.end());
+}
+
+void EntryListView::setChosenWidths(const QList<int>& widths)
+{
+    for (int column = 0; column < FieldCount; ++column)
+        m_chosen[std::size_t(column)] = std::max(0, widths.value(column));
+    setColumnWidths();
+}
+
+int EntryListView::textWidth(int column) const
+{
+    if (!m_fit || !EntryColumnFit::measures(column, EntryColumnFit::Part::Amounts))
+        return 0;
+    const qreal widest = m_fit->widest(column);
+    return widest > 0 ? int(std::ceil(widest)) + 2 * CellMargin : 0;
 }
 
 int EntryListView::columnTwips(int column)
@@ -282,7 +323,8 @@ void EntryListView::fitEntries(qsizetype first, qsizetype last, int column)
 
 // The start widths, and the date and the amounts that do not fit them as wide as their widest
 // text with a gap; then what the list has beyond the columns goes to the names and the memo
-// that are cut, in equal shares, each as far as it lacks.
+// that are cut, in equal shares, each as far as it lacks. A width the user set takes the place
+// of the start width, and a name or the memo set so takes no share.
 void EntryListView::setColumnWidths()
 {
     std::array<int, FieldCount> widths{};
@@ -290,7 +332,8 @@ void EntryListView::setColumnWidths()
     int total = 0;
     for (int column = 0; column < FieldCount; ++column) {
         const std::size_t c = std::size_t(column);
-        widths[c] = std::max(twips(columnTwips(column)), neededWidth(column));
+        widths[c] = m_chosen[c] > 0 ? m_chosen[c]
+                                    : std::max(twips(columnTwips(column)), neededWidth(column));
         if (m_fit && EntryColumnFit::measures(column, EntryColumnFit::Part::Amounts)) {
             const qreal widest = m_fit->widest(column);
             const int text = widest > 0 ? int(std::ceil(widest)) + 2 * CellMargin : 0;
@@ -307,7 +350,8 @@ void EntryListView::setColumnWidths()
     }
     for (int column = 0; column < FieldCount; ++column) {
         const std::size_t c = std::size_t(column);
-        if (room > 0 && m_fit && EntryColumnFit::measures(column, EntryColumnFit::Part::Names)) {
+        if (room > 0 && m_fit && m_chosen[c] == 0 &&
+            EntryColumnFit::measures(column, EntryColumnFit::Part::Names)) {
             const qreal widest = m_fit->widest(column);
             const int text = widest > 0 ? int(std::ceil(widest)) + 2 * CellMargin : 0;
             lacks[c] = std::max(0, text - widths[c]);
@@ -325,15 +369,29 @@ void EntryListView::setColumnWidths()
             room -= given;
         }
     }
+    m_settingWidths = true;
     for (int column = 0; column < FieldCount; ++column)
         if (columnWidth(column) != widths[std::size_t(column)])
             setColumnWidth(column, widths[std::size_t(column)]);
+    m_settingWidths = false;
 }
 
 void EntryListView::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
     setColumnWidths();
+}
+
+bool EntryListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonDblClick)
+            m_headerPressed = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_headerPressed = false;
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 void EntryListView::changeEvent(QEvent* event)

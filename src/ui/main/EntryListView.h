@@ -5,6 +5,7 @@
 
 #include <QTableView>
 
+#include <array>
 #include <memory>
 
 namespace rokutama {
@@ -39,9 +40,20 @@ public:
     // The pixels left between a column's widest text and the next column's.
     static constexpr int TextGap = 4;
 
+    // The widths the user set by dragging a column's edge, in pixels, 0 for a column left as
+    // the list sets it. A width set stays as it is whatever the list's size; only the date and
+    // the amounts grow beyond it where their texts would be cut.
+    QList<int> chosenWidths() const;
+    void setChosenWidths(const QList<int>& widths);
+
+Q_SIGNALS:
+    // The user set a column's width (the width it now has).
+    void columnChosen(int column, int width);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The width a column needs for its header and its widest usual value, in pixels.
@@ -50,10 +62,16 @@ private:
     // column or all, then sets the column widths.
     void fitEntries(qsizetype first = -1, qsizetype last = -1, int column = -1);
     void setColumnWidths();
+    void sectionDragged(int column, int width);
+    // The width that shows the widest text of a column of dates or amounts whole; 0 for others.
+    int textWidth(int column) const;
 
     QAbstractItemModel* m_entries = nullptr; // the entries behind the model given to setModel
     std::unique_ptr<EntryColumnFit> m_fit;
     bool m_namesMeasured = false; // the names and memos are measured only once there is room
+    std::array<int, FieldCount> m_chosen{}; // the widths the user set, 0 where none
+    bool m_settingWidths = false;           // the list itself is setting the widths
+    bool m_headerPressed = false;           // a mouse button is down on the header
 };
 
 } // namespace rokutama

@@ -114,6 +114,7 @@ FrmMain::FrmMain(Prompts& prompts, QWidget* parent)
     m_shown2 = new EntryFilterModel(this);
     m_shown2->setEntries(m_monthList);
     m_lvData->setModel(m_shown1);
+    shareColumnWidths(m_lvData);
     m_filterBar = new FilterBar(m_prompts, client);
     m_filterBar->hide();
     m_filterSums = new QLabel(client);
@@ -192,6 +193,8 @@ void FrmMain::buildMenus()
          QKeySequence(Qt::CTRL | Qt::Key_O));
     item(menu1, "mwrite", u"保存(&S)"_s, &FrmMain::mwrite_Click,
          QKeySequence(Qt::CTRL | Qt::Key_S));
+    item(menu1, "msaveas", u"名前を付けて保存(&A)..."_s, &FrmMain::msaveas_Click,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     // Beside the file itself: its kept versions, and the diary for spreadsheets.
     menu1->addSeparator();
     item(menu1, "mrestore", u"バックアップから復元(&B)..."_s, &FrmMain::mrestore_Click);
@@ -343,6 +346,7 @@ EntryListView* FrmMain::LvData2()
         m_lvData2 = new EntryListView(m_picture2);
         m_lvData2->setAccessibleName(u"月別データ一覧"_s);
         m_lvData2->setModel(m_shown2);
+        shareColumnWidths(m_lvData2);
         m_lvData2->setGeometry(0, 0, m_picture2->width(), m_picture2->height());
         setTabOrder(m_lvData, m_lvData2);
         m_lvData2->show();
@@ -485,6 +489,7 @@ void FrmMain::closeEvent(QCloseEvent* event)
 {
     if (m_ending || confirmEnd()) {
         m_ending = true;
+        keepWindowPlace();
         // A clean end: saved, or discarded on purpose. Nothing is left to recover.
         m_history->discardJournal();
         // Every window of the program goes with the main window, and the program ends.

@@ -139,6 +139,7 @@ private Q_SLOTS:
     void new_Click();
     void mread_Click() { Readsub(); }
     void mwrite_Click();
+    void msaveas_Click();
     void syuryo_Click() { Endsub(); }
     void mnuborder_Click();
     void mnuKitai_Click();
@@ -164,6 +165,9 @@ private:
                                   int barHeight);
     void place(QWidget* w, int left, int top, int width, int height);
     void formResize();
+    void restoreWindowPlace();
+    void keepWindowPlace();
+    void shareColumnWidths(EntryListView* list);
     void showDataFile();
     Prompts::FileRequest dataFileRequest(bool save) const;
     int diaryYear() const;
@@ -173,7 +177,7 @@ private:
     void readNamed(const QString& path);
     void offerRecovery();
     static QString backupFallbackFolder();
-    void keepGeneration();
+    void keepGeneration(const QString& path);
     void restoreJournal(const Journal::Loaded& found, const QString& path);
     void afterHistoryStep();
     // Puts `entries` in the place of the diary shown, as every way of replacing it does.
@@ -208,8 +212,14 @@ private:
         FrmMain& w;
     };
     void openWaitingFile();
-    bool reportWriteFailure(const WriteResult& result); // true: Retry
-    bool confirmSavingOverChanges();                    // false: nothing is to be saved
+    bool reportWriteFailure(const WriteResult& result, const QString& path); // true: Retry
+    enum class OverChanges { Replace, SaveElsewhere, DoNotSave };
+    OverChanges confirmSavingOverChanges();
+    bool writeDiaryTo(const QString& path); // true when the file was written
+    // 名前を付けて保存: the file the user names (empty: the dialog was cancelled), then the
+    // diary written there and belonging to it from then on.
+    QString askSaveAsPath();
+    bool saveDiaryAs(const QString& path);
     // The panel's texts with the look-alikes that the files hold, or nothing when a text
     // cannot be held (the user has been told and the box has the focus).
     std::optional<PanelTexts> storableTexts(const PanelTexts& typed);

@@ -90,7 +90,7 @@ void FrmMain::formLoad(const QString& startFile)
     unsetCursor();
     m_panel->txtymd->setFocus();
     m_panel->txtymd->selectAll();
-    centreOnScreen(this);
+    restoreWindowPlace();
 }
 
 void FrmMain::rdCmbSub()
@@ -223,35 +223,51 @@ bool FrmMain::writesub()
         }
         m_state.dataFile = path;
     }
-    if (!confirmSavingOverChanges())
-        return false;
-    const bool keepBackup =
-        !m_state.partlyReadFile.isEmpty() && m_state.partlyReadFile == m_state.dataFile;
+    switch (confirmSavingOverChanges()) {
+    case OverChanges::Replace:
+        return writeDiaryTo(m_state.dataFile);
+    case OverChanges::SaveElsewhere: {
+        const QString path = askSaveAsPath();
+        return !path.isEmpty() && saveDiaryAs(path);
+    }
+    case OverChanges::DoNotSave:
+        break;
+    }
+    return false;
+}
+
+// Writes the diary to `path` as every save does: the file it replaces kept as a generation,
+// the safe write, then "保存しました。". Once it is written the diary belongs to `path`; a
+// write that fails leaves the diary where it was.
+bool FrmMain::writeDiaryTo(const QString& path)
+{
+    const bool keepBackup = !m_state.partlyReadFile.isEmpty() && m_state.partlyReadFile == path;
     // The diary as it stands now is what the file will hold.
     const quint64 savedChange = m_state.changeCount;
-    keepGeneration();
+    keepGeneration(path);
     for (;;) {
         WriteResult result;
         {
-            FileProgress progress(this, m_state.dataFile, &m_prompts);
-            result = DataFile::write(m_state.dataFile, m_ledger->store(), keepBackup, m_fileOps,
+            FileProgress progress(this, path, &m_prompts);
+            result = DataFile::write(path, m_ledger->store(), keepBackup, m_fileOps,
                                      progress.callback());
         }
         if (result.ok())
             break;
-        if (!reportWriteFailure(result))
+        if (!reportWriteFailure(result, path))
             return false;
     }
     if (keepBackup)
         m_state.partlyReadFile.clear();
-    m_fileStamp = FileStamp::of(m_state.dataFile);
-    m_lastFolder = QFileInfo(m_state.dataFile).absolutePath();
-    m_recentFiles->add(m_state.dataFile);
+    m_state.dataFile = path;
+    m_fileStamp = FileStamp::of(path);
+    m_lastFolder = QFileInfo(path).absolutePath();
+    m_recentFiles->add(path);
     m_prompts.ok(this, u"保存しました。"_s, MessageTitles::saved(), Prompts::Icon::Information);
     if (m_state.changeCount == savedChange) {
         m_state.saveFlg = SaveFlag::Saved;
         // The file holds the diary: nothing to recover; what was done can still be undone.
-        m_history->setBase(m_state.dataFile, true);
+        m_history->setBase(path, true);
     }
     return true;
 }
@@ -259,14 +275,14 @@ bool FrmMain::writesub()
 // Before the data file is saved over: when another program has changed it since it was read or
 // last written (a synchronised folder, a second copy of the program, an editor), the user
 // chooses to replace it (上書き), to save the diary under another name (別の名前で保存, the file
-// stays as it is), or not to save (キャンセル, also Esc). False when nothing is to be saved.
-bool FrmMain::confirmSavingOverChanges()
+// stays as it is), or not to save (キャンセル, also Esc).
+FrmMain::OverChanges FrmMain::confirmSavingOverChanges()
 {
     if (m_fileStamp.path != m_state.dataFile)
-        return true;
+        return OverChanges::Replace;
     const FileChange change = changeSince(m_fileStamp);
     if (change.kind != FileChange::Kind::Changed)
-        return true;
+        return OverChanges::Replace;
     const QString text =
         u"このファイルは、読み込んだあと（または前に保存したあと）に、ほかのプログラムによって"
         u"書き換えられています。\n"_s +
@@ -279,21 +295,12 @@ bool FrmMain::confirmSavingOverChanges()
                           {QMessageBox::Cancel, u"キャンセル"_s}},
                          QMessageBox::Cancel);
     if (answer == QMessageBox::Yes)
-        return true;
-    if (answer != QMessageBox::Save)
-        return false;
-    const QString path = m_prompts.saveFileName(this, dataFileRequest(true));
-    if (path.isEmpty()) {
-        m_prompts.ok(this, u"保存するﾌｧｲﾙを指定してください。"_s, ErrorTitle,
-                     Prompts::Icon::Exclamation);
-        return false;
-    }
-    m_state.dataFile = path;
-    return true;
+        return OverChanges::Replace;
+    return answer == QMessageBox::Save ? OverChanges::SaveElsewhere : OverChanges::DoNotSave;
 }
 
 // Tells the user why the data file was not saved; true when they ask to try again.
-bool FrmMain::reportWriteFailure(const WriteResult& result)
+bool FrmMain::reportWriteFailure(const WriteResult& result, const QString& path)
 {
     switch (result.status) {
     case WriteResult::Status::DiskFull:
@@ -309,7 +316,7 @@ bool FrmMain::reportWriteFailure(const WriteResult& result)
     case WriteResult::Status::Written:
         break;
     }
-    QString text = u"ファイルを保存できませんでした。\n"_s + m_state.dataFile;
+    QString text = u"ファイルを保存できませんでした。\n"_s + path;
     if (!result.error.isEmpty())
         text += u"\n\n"_s + result.error;
     m_prompts.ok(this, text, ErrorTitle, Prompts::Icon::Exclamation);

@@ -37,11 +37,11 @@ QString FrmMain::backupFallbackFolder()
 
 // Before a save replaces the data file, the file it replaces is kept as a generation; a
 // failure never stops the save, but is said once a run.
-void FrmMain::keepGeneration()
+void FrmMain::keepGeneration(const QString& path)
 {
-    if (!QFileInfo::exists(m_state.dataFile))
+    if (!QFileInfo::exists(path))
         return;
-    const Backups::KeepResult kept = Backups::keep(m_state.dataFile, backupFallbackFolder());
+    const Backups::KeepResult kept = Backups::keep(path, backupFallbackFolder());
     if (kept.ok() || m_backupWarned)
         return;
     m_backupWarned = true;

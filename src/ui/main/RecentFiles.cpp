@@ -1,11 +1,12 @@
 #include "RecentFiles.h"
 
+#include "ui/WindowMemory.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace rokutama {
 
@@ -14,7 +15,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Key = u"recentFiles"_s;
-QString overridden;
 
 QString normalised(const QString& path)
 {
@@ -33,17 +33,15 @@ RecentFiles::RecentFiles(const QString& settingsPath, QObject* parent)
     }
 }
 
+// The one settings file of the program, which the windows' places share.
 void RecentFiles::overrideSettingsPath(const QString& path)
 {
-    overridden = path;
+    WindowMemory::overrideSettingsPath(path);
 }
 
 QString RecentFiles::defaultSettingsPath()
 {
-    if (!overridden.isEmpty())
-        return overridden;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
-        .filePath(u"rokutama.conf"_s);
+    return WindowMemory::settingsPath();
 }
 
 void RecentFiles::add(const QString& path)

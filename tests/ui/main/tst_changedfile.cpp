@@ -72,6 +72,9 @@ void TestChangedFile::askedBeforeReplacingAnotherWritersChange()
         QVERIFY(!ours.contains("DEF"));
         QCOMPARE(frm.state().dataFile, f.path(savedTo));
         QCOMPARE(frm.state().saveFlg, SaveFlag::Saved);
+        // Saved under another name, the diary belongs to that file, as 名前を付けて保存 leaves it.
+        if (savedTo != u"2000.dat"_s)
+            QCOMPARE(frm.statusPanel(4)->text(), f.path(savedTo));
     }
     // 別の名前で保存 and キャンセル leave the other writer's file as it was.
     if (savedTo != u"2000.dat"_s)

@@ -195,7 +195,7 @@ void TestFrame::menus()
         // Beside the program's own items, the kept versions, the spreadsheet's files and the
         // year's report.
         {u"ﾌｧｲﾙ(&F)"_s,
-         {u"新規(&N)"_s, u"読込(&O)..."_s, u"保存(&S)"_s, QString(),
+         {u"新規(&N)"_s, u"読込(&O)..."_s, u"保存(&S)"_s, u"名前を付けて保存(&A)..."_s, QString(),
           u"バックアップから復元(&B)..."_s, u"エクスポート(CSV)(&E)..."_s,
           u"インポート(CSV)(&I)..."_s, QString(), u"印刷(&P)..."_s, u"PDFに書き出し(&D)..."_s,
           QString(), u"終了(&X)"_s}},
@@ -210,15 +210,17 @@ void TestFrame::menus()
         {u"ﾍﾙﾌﾟ(&H)"_s, {u"使用方法(&M)"_s, u"詳しい使い方(&G)"_s, u"ﾊﾞｰｼﾞｮﾝ情報(&A)"_s}},
     };
     // Beside the access keys, the shortcuts every Linux program has.
-    const QHash<QString, QKeySequence> shortcuts = {{u"新規(&N)"_s, QKeySequence(u"Ctrl+N"_s)},
-                                                    {u"読込(&O)..."_s, QKeySequence(u"Ctrl+O"_s)},
-                                                    {u"保存(&S)"_s, QKeySequence(u"Ctrl+S"_s)},
-                                                    {u"終了(&X)"_s, QKeySequence(u"Ctrl+Q"_s)},
-                                                    {u"削除(&D)"_s, QKeySequence(u"Delete"_s)},
-                                                    {u"絞り込み(&F)"_s, QKeySequence(u"Ctrl+F"_s)},
-                                                    {u"使用方法(&M)"_s, QKeySequence(u"F1"_s)},
-                                                    {u"元に戻す(&U)"_s, QKeySequence(u"Ctrl+Z"_s)},
-                                                    {u"やり直し(&R)"_s, QKeySequence(u"Ctrl+Y"_s)}};
+    const QHash<QString, QKeySequence> shortcuts = {
+        {u"新規(&N)"_s, QKeySequence(u"Ctrl+N"_s)},
+        {u"読込(&O)..."_s, QKeySequence(u"Ctrl+O"_s)},
+        {u"保存(&S)"_s, QKeySequence(u"Ctrl+S"_s)},
+        {u"名前を付けて保存(&A)..."_s, QKeySequence(u"Ctrl+Shift+S"_s)},
+        {u"終了(&X)"_s, QKeySequence(u"Ctrl+Q"_s)},
+        {u"削除(&D)"_s, QKeySequence(u"Delete"_s)},
+        {u"絞り込み(&F)"_s, QKeySequence(u"Ctrl+F"_s)},
+        {u"使用方法(&M)"_s, QKeySequence(u"F1"_s)},
+        {u"元に戻す(&U)"_s, QKeySequence(u"Ctrl+Z"_s)},
+        {u"やり直し(&R)"_s, QKeySequence(u"Ctrl+Y"_s)}};
     const QList<QAction*> menus = frm.menuBar()->actions();
     QCOMPARE(menus.size(), expected.size());
     for (qsizetype i = 0; i < menus.size(); ++i) {

@@ -23,6 +23,7 @@ class QToolBar;
 namespace rokutama {
 
 class AnalysisMenu;
+class BudgetStatus;
 class EntryListView;
 class EntryPanel;
 class FileOps;
@@ -108,6 +109,10 @@ public:
     EntryListView* LvData2();
     QToolBar* Toolbar1() const { return m_toolbar; }
     QLabel* statusPanel(int n) const { return m_statusPanels[static_cast<std::size_t>(n - 1)]; }
+    // The budget's panel and notice in the status bar.
+    BudgetStatus& budget() const { return *m_budget; }
+    QLabel* budgetPanel() const { return m_budgetPanel; }
+    QLabel* budgetNotice() const { return m_budgetNotice; }
     QAction* toolbarButton(int index) const;
     QString borderHitText() const { return m_ritu; }
 
@@ -140,6 +145,7 @@ private Q_SLOTS:
     void mrestore_Click();
     void mexport_Click();
     void mimport_Click();
+    void mbudget_Click();
 
 protected:
     void resizeEvent(QResizeEvent* event) override; // Form_Resize
@@ -150,8 +156,7 @@ private:
     void buildMenus();
     void buildToolbar();
     void buildStatusBar();
-    static void placeStatusPanels(const std::array<QLabel*, 4>& panels, int barWidth,
-                                  int barHeight);
+    void placeStatusPanels(int barWidth, int barHeight);
     void place(QWidget* w, int left, int top, int width, int height);
     void formResize();
     void showDataFile();
@@ -212,6 +217,9 @@ private:
     QList<QAction*> m_toolbarButtons;
     std::array<QLabel*, 4> m_statusPanels{};
     QTimer* m_clockTimer = nullptr;
+    QLabel* m_budgetPanel = nullptr;
+    QLabel* m_budgetNotice = nullptr;
+    BudgetStatus* m_budget = nullptr;
 
     QString m_ritu;                     // the probability last entered in the border line window
     QPointer<QDialog> m_help;           // the one usage help window

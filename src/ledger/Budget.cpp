@@ -69,6 +69,14 @@ QString budgetText(const QString& monthName, const MonthSpending& spent, const B
     return monthName + u'の' + parts.join(u"　"_s);
 }
 
+QString budgetShortText(const QString& monthName, const MonthSpending& spent, const Budget& budget)
+{
+    Budget shown = budget;
+    if (shown.investment)
+        shown.lossLimit.reset();
+    return budgetText(monthName, spent, shown);
+}
+
 QString budgetNotice(const MonthSpending& spent, const Budget& budget, BudgetStanding newlyPast)
 {
     const QString month = u"%1年%2月"_s.arg(spent.year).arg(spent.month);

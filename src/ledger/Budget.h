@@ -63,6 +63,9 @@ BudgetStanding budgetStanding(const MonthSpending& spent, const Budget& budget);
 // "今月の投資 32,000円／予算 50,000円", then "負け 12,000円／上限 30,000円" when a loss
 // limit is set. Empty when no budget is set.
 QString budgetText(const QString& monthName, const MonthSpending& spent, const Budget& budget);
+// The same in the short form the status bar has room for: the investment against the budget,
+// or, with a loss limit alone, the loss against the limit.
+QString budgetShortText(const QString& monthName, const MonthSpending& spent, const Budget& budget);
 // What the player is told when a registration takes a month past the budget or the limit;
 // empty when neither is newly past.
 QString budgetNotice(const MonthSpending& spent, const Budget& budget, BudgetStanding newlyPast);

@@ -141,6 +141,10 @@ void TestBudget::textsNameTheMonthAndWhatIsSet()
     QCOMPARE(budgetText(u"今月"_s, MonthSpending{2000, 2, 0, 500}, Budget{std::nullopt, 30000}),
              u"今月の負け 0円／上限 30,000円"_s);
     QCOMPARE(budgetText(u"今月"_s, spent, Budget{}), QString());
+    QCOMPARE(budgetShortText(u"今月"_s, spent, Budget{50000, 30000}),
+             u"今月の投資 32,000円／予算 50,000円"_s);
+    QCOMPARE(budgetShortText(u"今月"_s, spent, Budget{std::nullopt, 30000}),
+             u"今月の負け 12,000円／上限 30,000円"_s);
 
     QCOMPARE(budgetNotice(spent, Budget{30000, 10000}, {true, false}),
              u"2000年2月の投資が予算 30,000円を超えました（32,000円）。"_s);

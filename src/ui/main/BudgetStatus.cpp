@@ -81,7 +81,9 @@ void BudgetStatus::refresh()
         return;
     }
     const MonthSpending spent = spendingOf(today.year(), today.month());
-    showPanel(budgetText(u"今月"_s, spent, m_budget), budgetStanding(spent, m_budget).any());
+    // The loss of the month is in 月計 beside it; the whole line in the tool tip.
+    showPanel(budgetShortText(u"今月"_s, spent, m_budget), budgetStanding(spent, m_budget).any());
+    m_panel->setToolTip(budgetText(u"今月"_s, spent, m_budget));
 }
 
 void BudgetStatus::clockTicked()

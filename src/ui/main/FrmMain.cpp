@@ -377,14 +377,20 @@ void FrmMain::buildStatusBar()
 void FrmMain::placeStatusPanels(int barWidth, int barHeight)
 {
     const int widths[3] = {1440, 1000, 400};
-    // The budget's panel, when it shows, ends where the size grip begins.
+    // The budget's panel, when it shows, ends where the size grip begins, and leaves panel 4
+    // its least width.
     int budgetWidth = 0;
     if (!m_budgetPanel->isHidden()) {
         const QWidget* grip = statusBar()->findChild<QSizeGrip*>();
-        budgetWidth = m_budgetPanel->sizeHint().width() + 8;
-        m_budgetPanel->setGeometry(barWidth - budgetWidth - (grip ? grip->width() : 0), PanelTop,
-                                   budgetWidth, barHeight - PanelTop);
-        budgetWidth += grip ? grip->width() : 0;
+        const int gripWidth = grip ? grip->width() : 0;
+        int left = 0;
+        for (const int w : widths)
+            left += twips(w);
+        const int room = barWidth - left - twips(PanelMinimumWidth) - gripWidth;
+        const int width = std::max(0, std::min(m_budgetPanel->sizeHint().width() + 8, room));
+        m_budgetPanel->setGeometry(barWidth - width - gripWidth, PanelTop, width,
+                                   barHeight - PanelTop);
+        budgetWidth = width + gripWidth;
     }
     int left = 0;
     for (std::size_t i = 0; i < 4; ++i) {

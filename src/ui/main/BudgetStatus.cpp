@@ -102,6 +102,7 @@ void BudgetStatus::registered(const QDate& date)
         return;
     m_notice->setText(notice);
     m_notice->setAccessibleName(notice);
+    m_notice->setToolTip(notice);
     m_notice->show();
     m_notice->raise();
     m_noticeTimer->start();

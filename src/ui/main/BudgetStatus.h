@@ -15,8 +15,8 @@ class Ledger;
 // The budget in the status bar: this month's investment against the budget (or its loss
 // against the loss limit, when only that is set) in a panel of its own, kept up to date after every change of the diary and when the month turns;
 // nothing while no budget is set, or while the diary is of another year than today's. A
-// registration that takes its month past the budget or the loss limit says so once in a notice
-// over the data file's panel, which goes at the next change of the diary or after a while;
+// registration that leaves its month past the budget or the loss limit says so once in a notice
+// over the other panels, which goes at the next change of the diary or after a while;
 // nothing stops the entry.
 class BudgetStatus : public QObject {
     Q_OBJECT

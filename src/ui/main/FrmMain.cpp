@@ -343,13 +343,14 @@ void FrmMain::buildStatusBar()
         panel->setAlignment(i == 3 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
         m_statusPanels[i] = panel;
     }
-    // The budget at the right end, while one is set; its notice over the data file's panel.
+    // The budget at the right end, while one is set; its notice over the other panels.
     m_budgetPanel = makePanel(u"StatusBudget"_s, u"予算"_s);
     m_budgetPanel->setAlignment(Qt::AlignCenter);
     m_budgetNotice = new QLabel(bar);
     m_budgetNotice->setObjectName(u"LblBudgetNotice"_s);
     m_budgetNotice->setFrameShape(QFrame::Panel);
     m_budgetNotice->setFrameShadow(QFrame::Sunken);
+    m_budgetNotice->setAutoFillBackground(true);
     m_budget = new BudgetStatus(*m_ledger, m_budgetPanel, m_budgetNotice,
                                 RecentFiles::defaultSettingsPath(), this);
     connect(this, &FrmMain::diaryChanged, m_budget, &BudgetStatus::refresh);
@@ -382,7 +383,7 @@ void FrmMain::placeStatusPanels(int barWidth, int barHeight)
     int budgetWidth = 0;
     if (!m_budgetPanel->isHidden()) {
         const QWidget* grip = statusBar()->findChild<QSizeGrip*>();
-        const int gripWidth = grip ? grip->width() : 0;
+        const int gripWidth = grip ? grip->sizeHint().width() : 0;
         int left = 0;
         for (const int w : widths)
             left += twips(w);
@@ -399,7 +400,10 @@ void FrmMain::placeStatusPanels(int barWidth, int barHeight)
         m_statusPanels[i]->setGeometry(left, PanelTop, width, barHeight - PanelTop);
         left += width;
     }
-    m_budgetNotice->setGeometry(m_statusPanels[3]->geometry());
+    // The notice stands over the panels before the budget's, for as long as it shows.
+    const int noticeRight = m_budgetPanel->isHidden() ? barWidth - budgetWidth
+                                                      : m_budgetPanel->geometry().left();
+    m_budgetNotice->setGeometry(0, PanelTop, std::max(0, noticeRight), barHeight - PanelTop);
 }
 
 void FrmMain::updateClock()

@@ -195,6 +195,9 @@ void TestBudgetWindow::registrationPastTheBudgetIsToldOnce()
     QCOMPARE(shownNotice(frm), u"2000年2月の投資が予算 10,000円を超えました（16,000円）。"_s);
     QCOMPARE(shownStatus(frm), u"今月の投資 16,000円／予算 10,000円"_s);
     QVERIFY(inRed(frm.budgetPanel()));
+    // Whole, beside the budget's panel.
+    QVERIFY(frm.budgetNotice()->width() >= frm.budgetNotice()->sizeHint().width());
+    QVERIFY(frm.budgetNotice()->geometry().right() < frm.budgetPanel()->geometry().left());
     // Without a box that stops the entry: the panel is ready for the next one.
     QVERIFY(f.prompts.messages.isEmpty());
     QVERIFY(QApplication::activeModalWidget() == nullptr);

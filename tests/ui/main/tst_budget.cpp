@@ -1,5 +1,6 @@
 // 予算の設定 and what the main window and カレンダー show of the budget.
 #include "MainWindowFixture.h"
+#include "ui/DialogChecks.h"
 #include "ui/FilteredLineEdit.h"
 #include "ui/MessageTitles.h"
 #include "ui/analysis/AnalysisMenu.h"
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void dialogRefusesWhatIsNoAmount();
     void dialogTakesFullWidthDigitsAndEmptyBoxes();
     void setFromTheMenuAndKeptAcrossRuns();
+    void settingsThatAreNoAmountReadAsNone();
     void statusShowsThisMonthOfTodaysYearOnly();
     void registrationPastTheBudgetIsToldOnce();
     void theMonthOfTheEntryRegisteredCounts();
@@ -113,8 +115,10 @@ void TestBudgetWindow::dialogTakesFullWidthDigitsAndEmptyBoxes()
 {
     TestPrompts prompts;
     FrmBudget dialog(prompts, Budget{1000, 500});
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    testing::showExposed(&dialog);
+    testing::checkFixedCentredWindow(&dialog, u"予算の設定"_s, 4800, 2535);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(dialog.TxtBudget()->text(), u"1000"_s);
     QCOMPARE(dialog.TxtLossLimit()->text(), u"500"_s);
     dialog.TxtBudget()->selectAll();
@@ -165,6 +169,22 @@ void TestBudgetWindow::setFromTheMenuAndKeptAcrossRuns()
                  .value(u"recentFiles"_s)
                  .toStringList()
                  .isEmpty());
+}
+
+// A settings file edited by hand, or left by another version.
+void TestBudgetWindow::settingsThatAreNoAmountReadAsNone()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"rokutama.conf"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[budget]\ninvestment=abc\nlossLimit=0\n[other]\ninvestment=5\n");
+    file.close();
+    QCOMPARE(BudgetSettings::read(path), Budget{});
+    BudgetSettings::write(path, Budget{std::nullopt, 7000});
+    QCOMPARE(BudgetSettings::read(path), (Budget{std::nullopt, 7000}));
+    // The other groups of the file stay as they were.
+    QCOMPARE(QSettings(path, QSettings::IniFormat).value(u"other/investment"_s).toInt(), 5);
 }
 
 void TestBudgetWindow::statusShowsThisMonthOfTodaysYearOnly()

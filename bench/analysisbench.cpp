@@ -70,7 +70,7 @@ std::unique_ptr<AnalysisWindow> make(Window which, const Ledger& ledger, Prompts
                                      const QString& file)
 {
     const AnalysisMenu::Context context{ledger, prompts, [file] { return file; },
-                                        [](const QDate&) { return 0; }};
+                                        [](const QDate&) { return 0; }, [] { return Budget{}; }};
     QString why;
     return std::unique_ptr<AnalysisWindow>(
         makeAnalysisWindow(AnalysisMenu::Item(which), nullptr, context, why));

@@ -6,6 +6,8 @@
 #include "BenchFiles.h"
 #include "BenchSizes.h"
 #include "DiaryGenerator.h"
+#include "ledger/Budget.h"
+#include "ledger/FiguresCache.h"
 #include "ledger/Registration.h"
 #include "ledger/Totals.h"
 
@@ -31,7 +33,9 @@ PanelTexts midYearEntry()
 }
 
 // withTotals: the whole 登録 (registration, then fstClc); without: the registration alone.
-void registration(benchmark::State& state, bool withTotals)
+// withBudget: with a budget set, also the month's standing that the status bar shows and the
+// notice's decision (the year's figures worked out again after the change).
+void registration(benchmark::State& state, bool withTotals, bool withBudget = false)
 {
     Ledger& ledger = BenchFiles::ledger(state.range(0));
     QIdentityProxyModel view;
@@ -40,11 +44,17 @@ void registration(benchmark::State& state, bool withTotals)
     QStringList models = DiaryGenerator::models();
     const PanelTexts panel = midYearEntry();
     const QDate today(DiaryGenerator::Year, 12, 31);
+    BudgetWatch watch;
     for (auto _ : state) {
         DiaryState diary;
         const auto start = Clock::now();
         const RegistrationResult result = registerEntry(ledger, shops, models, diary, panel);
         const bool totalled = !withTotals || computeTotals(ledger, diary, today).completed;
+        if (withBudget) {
+            const Budget budget{100000, 50000};
+            const MonthSpending spent = monthSpending(*FiguresCache::yearOf(ledger), 7);
+            benchmark::DoNotOptimize(watch.registered(spent, budget));
+        }
         state.SetIterationTime(secondsSince(start));
         if (!result.registered || !totalled) {
             state.SkipWithError("the registration failed");
@@ -66,6 +76,12 @@ void BM_RegisterCommand(benchmark::State& state)
     registration(state, true);
 }
 BENCHMARK(BM_RegisterCommand)->Apply(diarySizes)->UseManualTime();
+
+void BM_RegisterCommandWithBudget(benchmark::State& state)
+{
+    registration(state, true, true);
+}
+BENCHMARK(BM_RegisterCommandWithBudget)->Apply(diarySizes)->UseManualTime();
 
 // The delete command with one entry selected: Deletesub, then fstClc.
 void BM_DeleteCommand(benchmark::State& state)

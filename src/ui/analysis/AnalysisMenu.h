@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalysisWindow.h"
+#include "ledger/Budget.h"
 
 #include <QDate>
 #include <QObject>
@@ -30,6 +31,7 @@ public:
         Prompts& prompts;
         std::function<QString()> dataFile;          // the open data file's path, or empty
         std::function<int(const QDate&)> selectDay; // picks out a day's entries in the list
+        std::function<Budget()> budget;             // the monthly budget set, if any
     };
 
     // The menu's window (the main window) owns the windows: they go when it goes.

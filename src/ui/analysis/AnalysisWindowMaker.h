@@ -26,5 +26,5 @@ public:
 
 // Changed whenever AnalysisMenu::Context, the windows' base class or this interface change, so
 // that a module left from another build is refused instead of used.
-#define RokutamaAnalysisWindowMaker_iid "jp.rokutama.Rokutama.AnalysisWindowMaker/4"
+#define RokutamaAnalysisWindowMaker_iid "jp.rokutama.Rokutama.AnalysisWindowMaker/5"
 Q_DECLARE_INTERFACE(rokutama::AnalysisWindowMaker, RokutamaAnalysisWindowMaker_iid)

@@ -24,8 +24,8 @@ using namespace Qt::StringLiterals;
 namespace rokutama {
 
 FrmCalendar::FrmCalendar(const Ledger& ledger, std::function<int(const QDate&)> selectDay,
-                         QWidget* owner)
-    : AnalysisWindow(ledger, owner), m_selectDay(std::move(selectDay))
+                         QWidget* owner, std::function<Budget()> budget)
+    : AnalysisWindow(ledger, owner), m_selectDay(std::move(selectDay)), m_budget(std::move(budget))
 {
     setObjectName(u"FrmCalendar"_s);
     setWindowTitle(u"カレンダー"_s);
@@ -69,7 +69,11 @@ FrmCalendar::FrmCalendar(const Ledger& ledger, std::function<int(const QDate&)> 
     m_leftOut = new QLabel(this);
     m_leftOut->setObjectName(u"LblLeftOut"_s);
     // No name of its own: what it says ("…は数えていません。") is its name.
+    m_budgetLine = new QLabel(this);
+    m_budgetLine->setObjectName(u"LblBudget"_s);
+    m_budgetLine->hide();
     layout->addWidget(m_total);
+    layout->addWidget(m_budgetLine);
     layout->addWidget(m_leftOut);
 
     for (int m = 1; m <= 12; ++m)
@@ -210,6 +214,19 @@ void FrmCalendar::fill()
                          .arg(f.draws)
                          .arg(FigureTexts::percent(f.recoveryRate())));
     m_total->setAccessibleName(m_total->text());
+
+    // The month against the budget, in red once past it.
+    const Budget budget = m_budget ? m_budget() : Budget{};
+    MonthSpending spent = monthSpending(m_figures, m_month);
+    spent.year = m_year;
+    m_budgetLine->setText(budgetText(u"%1月"_s.arg(m_month), spent, budget));
+    m_budgetLine->setAccessibleName(m_budgetLine->text());
+    m_budgetLine->setVisible(budget.isSet());
+    QPalette p = palette();
+    if (budgetStanding(spent, budget).any())
+        p.setColor(QPalette::WindowText,
+                   Ink::readableOn(QColor(0xc0, 0, 0), p.color(QPalette::Window)));
+    m_budgetLine->setPalette(p);
 }
 
 void FrmCalendar::dayDoubleClicked(int row, int column)

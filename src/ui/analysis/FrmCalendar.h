@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalysisWindow.h"
+#include "ledger/Budget.h"
 #include "ledger/Figures.h"
 
 #include <QDate>
@@ -16,13 +17,14 @@ namespace rokutama {
 
 // カレンダー: one month of the year at a time; every day played shows its summed balance, its
 // cell tinted blue for a win and red for a loss, deeper for larger amounts; the month's total
-// and win rate underneath. Double-clicking a day picks out its entries in the list of all
+// and win rate underneath, and, while a budget is set, the month's investment against it.
+// Double-clicking a day picks out its entries in the list of all
 // entries.
 class FrmCalendar : public AnalysisWindow {
     Q_OBJECT
 public:
     FrmCalendar(const Ledger& ledger, std::function<int(const QDate&)> selectDay,
-                QWidget* owner = nullptr);
+                QWidget* owner = nullptr, std::function<Budget()> budget = {});
 
     void refresh() override;
 
@@ -34,6 +36,7 @@ public:
     QTableWidget* grid() const { return m_grid; }
     QLabel* LblMonth() const { return m_total; }
     QLabel* LblLeftOut() const { return m_leftOut; }
+    QLabel* LblBudget() const { return m_budgetLine; }
     QComboBox* CmbMonth() const { return m_months; }
     QPushButton* CmdPrev() const { return m_prev; }
     QPushButton* CmdNext() const { return m_next; }
@@ -52,6 +55,7 @@ private:
     void dayDoubleClicked(int row, int column);
 
     std::function<int(const QDate&)> m_selectDay;
+    std::function<Budget()> m_budget;
     YearFigures m_figures;
     int m_year = 0;
     int m_month = 0;
@@ -61,6 +65,7 @@ private:
     QTableWidget* m_grid;
     QLabel* m_total;
     QLabel* m_leftOut;
+    QLabel* m_budgetLine;
 };
 
 } // namespace rokutama

@@ -20,7 +20,7 @@ AnalysisWindow* makeYearWindow(AnalysisMenu::Item item, QWidget* owner,
     case AnalysisMenu::Chart:
         return new FrmGraph(context.ledger, context.prompts, owner, context.dataFile);
     case AnalysisMenu::Calendar:
-        return new FrmCalendar(context.ledger, context.selectDay, owner);
+        return new FrmCalendar(context.ledger, context.selectDay, owner, context.budget);
     case AnalysisMenu::Statistics:
         return new FrmStats(context.ledger, owner);
     case AnalysisMenu::Years:

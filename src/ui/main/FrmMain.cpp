@@ -1,5 +1,6 @@
 #include "FrmMain.h"
 
+#include "BudgetStatus.h"
 #include "DiaryHistory.h"
 #include "EntryListView.h"
 #include "EntryPanel.h"
@@ -273,10 +274,12 @@ void FrmMain::buildMenus()
     item(mnu3, "mnuborder", u"ﾎﾞｰﾀﾞｰﾗｲﾝ算出(&B)"_s, &FrmMain::mnuborder_Click);
     item(mnu3, "mnuKitai", u"大当たり期待値の算出(&K)"_s, &FrmMain::mnuKitai_Click);
     item(mnu3, "mnuSyukei", u"集計(&S)"_s, &FrmMain::mnuSyukei_Click);
+    item(mnu3, "mbudget", u"予算の設定(&L)..."_s, &FrmMain::mbudget_Click);
     // The windows that show the year, after a separator; they follow every change of the diary.
     m_analysis = new AnalysisMenu(mnu3, this,
                                   {*m_ledger, m_prompts, [this] { return m_state.dataFile; },
-                                   [this](const QDate& date) { return selectEntriesOn(date); }});
+                                   [this](const QDate& date) { return selectEntriesOn(date); },
+                                   [this] { return m_budget->budget(); }});
     connect(this, &FrmMain::diaryChanged, m_analysis, &AnalysisMenu::diaryChanged);
     QMenu* mnu4 = menuBar()->addMenu(u"ﾍﾙﾌﾟ(&H)"_s);
     mnu4->setObjectName(u"mnu4"_s);
@@ -371,23 +374,41 @@ void FrmMain::buildStatusBar()
     bar->setSizeGripEnabled(true);
     bar->setAccessibleName(u"ステータスバー"_s);
     const QString captions[4] = {u"日付"_s, u"時刻"_s, u"曜日"_s, u"データファイル"_s};
-    for (std::size_t i = 0; i < 4; ++i) {
+    const auto makePanel = [bar](const QString& name, const QString& caption) {
         auto* panel = new QLabel(bar);
-        panel->setObjectName(u"StatusPanel"_s + QString::number(i + 1));
-        panel->setProperty(PanelCaption, captions[i]);
+        panel->setObjectName(name);
+        panel->setProperty(PanelCaption, caption);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
+        return panel;
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        QLabel* panel = makePanel(u"StatusPanel"_s + QString::number(i + 1), captions[i]);
         panel->setAlignment(i == 3 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
         m_statusPanels[i] = panel;
     }
+    // The budget at the right end, while one is set; its notice over the other panels.
+    m_budgetPanel = makePanel(u"StatusBudget"_s, u"予算"_s);
+    m_budgetPanel->setAlignment(Qt::AlignCenter);
+    m_budgetNotice = new QLabel(bar);
+    m_budgetNotice->setObjectName(u"LblBudgetNotice"_s);
+    m_budgetNotice->setFrameShape(QFrame::Panel);
+    m_budgetNotice->setFrameShadow(QFrame::Sunken);
+    m_budgetNotice->setAutoFillBackground(true);
+    m_budget = new BudgetStatus(*m_ledger, m_budgetPanel, m_budgetNotice,
+                                RecentFiles::defaultSettingsPath(), this);
+    connect(this, &FrmMain::diaryChanged, m_budget, &BudgetStatus::refresh);
+    connect(m_budget, &BudgetStatus::budgetChanged, m_analysis, &AnalysisMenu::diaryChanged);
+    connect(m_budget, &BudgetStatus::panelChanged, this,
+            [this, bar] { placeStatusPanels(bar->width(), bar->height()); });
     // The panels stand side by side from the bar's left edge, panel 4 taking what is left;
     // the size grip lies over its right end.
     new EventHook(bar, [this, bar](QEvent* event) {
         if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
-            placeStatusPanels(m_statusPanels, bar->width(), bar->height());
+            placeStatusPanels(bar->width(), bar->height());
         return false;
     });
-    placeStatusPanels(m_statusPanels, bar->width(), bar->height());
+    placeStatusPanels(bar->width(), bar->height());
     if (QWidget* grip = bar->findChild<QSizeGrip*>())
         grip->raise();
     // Panels 1 and 2 follow the clock.
@@ -398,16 +419,35 @@ void FrmMain::buildStatusBar()
     updateClock();
 }
 
-void FrmMain::placeStatusPanels(const std::array<QLabel*, 4>& panels, int barWidth, int barHeight)
+void FrmMain::placeStatusPanels(int barWidth, int barHeight)
 {
     const int widths[3] = {1440, 1000, 400};
+    // The budget's panel, when it shows, ends where the size grip begins, and leaves panel 4
+    // its least width.
+    int budgetWidth = 0;
+    if (!m_budgetPanel->isHidden()) {
+        const QWidget* grip = statusBar()->findChild<QSizeGrip*>();
+        const int gripWidth = grip ? grip->sizeHint().width() : 0;
+        int left = 0;
+        for (const int w : widths)
+            left += twips(w);
+        const int room = barWidth - left - twips(PanelMinimumWidth) - gripWidth;
+        const int width = std::max(0, std::min(m_budgetPanel->sizeHint().width() + 8, room));
+        m_budgetPanel->setGeometry(barWidth - width - gripWidth, PanelTop, width,
+                                   barHeight - PanelTop);
+        budgetWidth = width + gripWidth;
+    }
     int left = 0;
     for (std::size_t i = 0; i < 4; ++i) {
-        const int width =
-            i < 3 ? twips(widths[i]) : std::max(twips(PanelMinimumWidth), barWidth - left);
-        panels[i]->setGeometry(left, PanelTop, width, barHeight - PanelTop);
+        const int width = i < 3 ? twips(widths[i])
+                                : std::max(twips(PanelMinimumWidth), barWidth - left - budgetWidth);
+        m_statusPanels[i]->setGeometry(left, PanelTop, width, barHeight - PanelTop);
         left += width;
     }
+    // The notice stands over the panels before the budget's, for as long as it shows.
+    const int noticeRight = m_budgetPanel->isHidden() ? barWidth - budgetWidth
+                                                      : m_budgetPanel->geometry().left();
+    m_budgetNotice->setGeometry(0, PanelTop, std::max(0, noticeRight), barHeight - PanelTop);
 }
 
 void FrmMain::updateClock()
@@ -420,6 +460,7 @@ void FrmMain::updateClock()
         locale = QLocale(QLocale::Japanese, QLocale::Japan);
     statusPanel(1)->setText(locale.toString(now.date(), QLocale::ShortFormat));
     statusPanel(2)->setText(now.time().toString(u"H:mm"_s));
+    m_budget->clockTicked();
 }
 
 void FrmMain::showDataFile()

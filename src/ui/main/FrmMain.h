@@ -25,6 +25,7 @@ namespace rokutama {
 
 class AnalysisMenu;
 class EntryFilterModel;
+class BudgetStatus;
 class EntryListView;
 class EntryPanel;
 class FileOps;
@@ -111,6 +112,10 @@ public:
     EntryListView* LvData2();
     QToolBar* Toolbar1() const { return m_toolbar; }
     QLabel* statusPanel(int n) const { return m_statusPanels[static_cast<std::size_t>(n - 1)]; }
+    // The budget's panel and notice in the status bar.
+    BudgetStatus& budget() const { return *m_budget; }
+    QLabel* budgetPanel() const { return m_budgetPanel; }
+    QLabel* budgetNotice() const { return m_budgetNotice; }
     QAction* toolbarButton(int index) const;
     QString borderHitText() const { return m_ritu; }
     // 絞り込み: its bar, the line under the lists, and the rows each list shows.
@@ -151,6 +156,7 @@ private Q_SLOTS:
     void mimport_Click();
     void mnuNameTidy_Click();
     void mfilter_Click();
+    void mbudget_Click();
 
 protected:
     void resizeEvent(QResizeEvent* event) override; // Form_Resize
@@ -161,8 +167,7 @@ private:
     void buildMenus();
     void buildToolbar();
     void buildStatusBar();
-    static void placeStatusPanels(const std::array<QLabel*, 4>& panels, int barWidth,
-                                  int barHeight);
+    void placeStatusPanels(int barWidth, int barHeight);
     void place(QWidget* w, int left, int top, int width, int height);
     void formResize();
     void restoreWindowPlace();
@@ -246,6 +251,9 @@ private:
     QList<QAction*> m_toolbarButtons;
     std::array<QLabel*, 4> m_statusPanels{};
     QTimer* m_clockTimer = nullptr;
+    QLabel* m_budgetPanel = nullptr;
+    QLabel* m_budgetNotice = nullptr;
+    BudgetStatus* m_budget = nullptr;
 
     QString m_ritu;                     // the probability last entered in the border line window
     QPointer<QDialog> m_help;           // the one usage help window

@@ -1,4 +1,6 @@
 // The main window's toolbar and the windows opened from its menus.
+#include "BudgetStatus.h"
+#include "FrmBudget.h"
 #include "FrmMain.h"
 #include "ledger/Ledger.h"
 #include "ui/Prompts.h"
@@ -53,6 +55,13 @@ void FrmMain::mnuSyukei_Click()
 {
     FrmSyukei1 syukei(m_ledger->store(), m_shops, m_models, this);
     syukei.exec();
+}
+
+void FrmMain::mbudget_Click()
+{
+    FrmBudget budget(m_prompts, m_budget->budget(), this);
+    if (budget.exec() == QDialog::Accepted)
+        m_budget->setBudget(budget.budget());
 }
 
 void FrmMain::help_Click()

@@ -1,5 +1,6 @@
 // The main window's diary procedures: registering, modifying, deleting, the totals, the
 // month list and the weekday displays.
+#include "BudgetStatus.h"
 #include "DiaryHistory.h"
 #include "EntryListView.h"
 #include "EntryPanel.h"
@@ -85,6 +86,7 @@ void FrmMain::cmdadd_Click()
     if (!result.deleted.removedAny)
         change = {};
     change.inserted.append({result.row, m_ledger->store().record(result.row)});
+    const std::optional<QDate> date = DateText::read(change.inserted.constLast().record.field(Ymd));
     const QString what = change.removedRows.isEmpty() ? u"登録"_s : u"修正"_s;
     m_history->done(std::move(change), what);
     if (result.shopLearned)
@@ -96,6 +98,8 @@ void FrmMain::cmdadd_Click()
     fstClc();
     if (m_state.tabMonth != 0)
         mnthListsub();
+    if (date)
+        m_budget->registered(*date);
 }
 
 // The files hold code page 932 only: the look-alikes that input methods type are stored as

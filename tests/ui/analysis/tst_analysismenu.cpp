@@ -42,7 +42,7 @@ void TestAnalysisMenu::itemsComeLastInTheViewMenu()
     for (QAction* a : menu->actions())
         captions << (a->isSeparator() ? u"-"_s : a->text());
     QCOMPARE(captions, (QStringList{u"ﾎﾞｰﾀﾞｰﾗｲﾝ算出(&B)"_s, u"大当たり期待値の算出(&K)"_s,
-                                    u"集計(&S)"_s, u"-"_s, u"収支グラフ(&G)"_s, u"カレンダー(&C)"_s,
+                                    u"集計(&S)"_s, u"予算の設定(&L)..."_s, u"-"_s, u"収支グラフ(&G)"_s, u"カレンダー(&C)"_s,
                                     u"統計(&T)"_s, u"年別集計(&Y)"_s}));
 }
 

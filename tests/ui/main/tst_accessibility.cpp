@@ -13,6 +13,9 @@
 #include "ui/info/FrmManual.h"
 #include "ui/info/FrmVer.h"
 #include "ui/main/FilterBar.h"
+#include "ui/main/BudgetSettings.h"
+#include "ui/main/BudgetStatus.h"
+#include "ui/main/FrmBudget.h"
 #include "ui/main/TabStrip.h"
 #include "ui/main/TotalsFrame.h"
 #include "ui/main/TotalsPanel.h"
@@ -109,7 +112,11 @@ std::unique_ptr<QWidget> analysisWindow(const QString& name, TestPrompts& prompt
     if (name == u"FrmGraph"_s)
         w = std::make_unique<FrmGraph>(ledger, prompts);
     else if (name == u"FrmCalendar"_s)
-        w = std::make_unique<FrmCalendar>(ledger, [](const QDate&) { return 0; });
+        w = std::make_unique<FrmCalendar>(
+            ledger, [](const QDate&) { return 0; }, nullptr,
+            [] {
+                return Budget{6000, 1000};
+            });
     else if (name == u"FrmStats"_s)
         w = std::make_unique<FrmStats>(ledger);
     else
@@ -199,6 +206,9 @@ void TestAccessibility::namesFollowWhatIsShown()
     QCOMPARE(accessibleName(totals.LblTkei[1]), u"2月 7,000円"_s);
     QCOMPARE(accessibleName(totals.LblTkei[0]), u"1月"_s);
     QCOMPARE(accessibleName(totals.LblNenkei), u"2000年計 7,000円"_s);
+    // The budget's panel as the other panels.
+    frm.budget().setBudget(Budget{50000, std::nullopt});
+    QCOMPARE(accessibleName(frm.budgetPanel()), u"予算 今月の投資 5,000円／予算 50,000円"_s);
     // A new diary of another year renames the frames and the year total.
     f.prompts.answers.enqueue(QMessageBox::No);
     f.trigger("new");
@@ -213,6 +223,7 @@ void TestAccessibility::namesFollowWhatIsShown()
     QCOMPARE(accessibleName(frm.statusPanel(2)), u"時刻 9:30"_s);
     QCOMPARE(accessibleName(frm.statusPanel(3)), u"曜日 日"_s);
     QCOMPARE(accessibleName(frm.statusPanel(4)), u"データファイル"_s);
+
     // The tabs by their captions, without the blank that follows them.
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(frm.TabStrip1()->bar());
     QStringList tabs;
@@ -230,9 +241,9 @@ void TestAccessibility::namesFollowWhatIsShown()
 void TestAccessibility::otherWindowsControlsAreNamed_data()
 {
     QTest::addColumn<QString>("window");
-    for (const char* name : {"FrmBorder", "FrmKitai", "FrmSyukei1", "FrmNameTidy", "FrmHelp",
-                             "FrmManual", "FrmVer", "FrmGraph", "FrmCalendar", "FrmStats",
-                             "FrmYears"})
+    for (const char* name :
+         {"FrmBorder", "FrmKitai", "FrmSyukei1", "FrmNameTidy", "FrmHelp", "FrmManual", "FrmVer",
+          "FrmBudget", "FrmGraph", "FrmCalendar", "FrmStats", "FrmYears"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -255,6 +266,8 @@ void TestAccessibility::otherWindowsControlsAreNamed()
         w = std::make_unique<FrmHelp>();
     else if (window == u"FrmManual"_s)
         w = std::make_unique<FrmManual>();
+    else if (window == u"FrmBudget"_s)
+        w = std::make_unique<FrmBudget>(prompts, Budget{50000, std::nullopt});
     else if (window.startsWith(u"FrmGraph"_s) || window.startsWith(u"FrmCalendar"_s) ||
              window.startsWith(u"FrmStats"_s) || window.startsWith(u"FrmYears"_s))
         w = analysisWindow(window, prompts);
@@ -270,9 +283,9 @@ void TestAccessibility::otherWindowsControlsAreNamed()
 void TestAccessibility::shownValuesAreSpoken_data()
 {
     QTest::addColumn<QString>("window");
-    for (const char* name : {"FrmMain", "FrmBorder", "FrmKitai", "FrmSyukei1", "FrmNameTidy",
-                             "FrmHelp", "FrmVer", "FrmGraph", "FrmCalendar", "FrmStats",
-                             "FrmYears"})
+    for (const char* name :
+         {"FrmMain", "FrmBorder", "FrmKitai", "FrmSyukei1", "FrmNameTidy", "FrmHelp", "FrmVer",
+          "FrmBudget", "FrmGraph", "FrmCalendar", "FrmStats", "FrmYears"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -284,12 +297,16 @@ void TestAccessibility::shownValuesAreSpoken()
         MainWindowFixture f;
         f.writeFile(u"2000.dat"_s, exampleBytes());
         f.writeFile(u"parafile"_s, parafileBytes(f.path(u"2000.dat"_s), {"ABC"}, {"XYZ"}));
+        // With a budget, and a registration past it: the status and the notice show.
+        BudgetSettings::write(RecentFiles::defaultSettingsPath(), Budget{6000, std::nullopt});
         FrmMain& frm = f.start();
         // 絞り込み's bar with a problem to tell, and the line of its sums.
         f.trigger("mfilter");
         MainWindowFixture::typeInto(frm.filterBar()->to(), u"00/0"_s);
         QVERIFY(!frm.filterBar()->problem()->text().isEmpty());
         QVERIFY(accessibleName(frm.filterSums()).contains(u"1件"_s));
+        f.registerEntry(u"00/02/27"_s, u"2000"_s, u"0"_s);
+        QVERIFY(frm.budgetPanel()->isVisible() && frm.budgetNotice()->isVisible());
         const QStringList unspoken = unspokenLabels(&frm);
         QVERIFY2(unspoken.isEmpty(), qPrintable(unspoken.join(u", "_s)));
         return;
@@ -311,10 +328,16 @@ void TestAccessibility::shownValuesAreSpoken()
         w = std::make_unique<FrmHelp>();
     else if (window == u"FrmVer"_s)
         w = std::make_unique<FrmVer>();
+    else if (window == u"FrmBudget"_s)
+        w = std::make_unique<FrmBudget>(prompts, Budget{50000, 30000});
     else if (window == u"FrmGraph"_s)
         w = std::make_unique<FrmGraph>(diary.ledger, prompts);
     else if (window == u"FrmCalendar"_s)
-        w = std::make_unique<FrmCalendar>(diary.ledger, [](const QDate&) { return 0; });
+        w = std::make_unique<FrmCalendar>(
+            diary.ledger, [](const QDate&) { return 0; }, nullptr,
+            [] {
+                return Budget{6000, 1000};
+            });
     else if (window == u"FrmStats"_s)
         w = std::make_unique<FrmStats>(diary.ledger);
     else

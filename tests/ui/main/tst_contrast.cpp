@@ -9,6 +9,7 @@
 #include "ui/analysis/FrmGraph.h"
 #include "ui/analysis/FrmStats.h"
 #include "ui/info/FrmVer.h"
+#include "ui/main/BudgetSettings.h"
 #include "ui/tools/FrmBorder.h"
 
 #include <QAbstractAxis>
@@ -16,6 +17,7 @@
 #include <QChart>
 #include <QHeaderView>
 #include <QLegend>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTableView>
@@ -98,9 +100,12 @@ QList<Pair> calendarPairs()
     QList<Pair> pairs;
     Ledger ledger;
     ledger.replace(playedMonth());
-    FrmCalendar w(ledger, {});
+    // A budget the month is past, so that its line is in red.
+    FrmCalendar w(ledger, {}, nullptr, [] { return Budget{1, std::nullopt}; });
     w.refresh();
     w.showMonth(3);
+    pairs << Pair{u"カレンダーの予算"_s, w.LblBudget()->palette().color(QPalette::WindowText),
+                  w.palette().color(QPalette::Window)};
     QTableWidget* grid = w.grid();
     const QColor header = grid->horizontalHeader()->palette().color(QPalette::Button);
     for (int c : {0, 6})
@@ -121,6 +126,21 @@ QList<Pair> calendarPairs()
         }
     }
     return pairs;
+}
+
+// The budget's panel and notice in the status bar, past the budget.
+QList<Pair> budgetPairs()
+{
+    QList<Pair> pairs;
+    MainWindowFixture f;
+    BudgetSettings::write(RecentFiles::defaultSettingsPath(), Budget{1, std::nullopt});
+    FrmMain& frm = f.start();
+    f.registerEntry(u"00/02/27"_s, u"5000"_s, u"0"_s);
+    const QColor bar = frm.statusBar()->palette().color(QPalette::Window);
+    for (const QLabel* label : {frm.budgetPanel(), frm.budgetNotice()})
+        if (label->isVisible())
+            pairs << Pair{label->objectName(), label->palette().color(QPalette::WindowText), bar};
+    return pairs.size() == 2 ? pairs : QList<Pair>{};
 }
 
 // The negative figures of 統計's tables.
@@ -288,6 +308,7 @@ void TestContrast::everyColouredTextReads_data()
     const std::pair<const char*, std::function<QList<Pair>()>> windows[] = {
         {"entry panel", entryPanelPairs},
         {"calendar", calendarPairs},
+        {"budget", budgetPairs},
         {"statistics", statsPairs},
         {"chart", chartPairs},
         {"tools", toolPairs}};

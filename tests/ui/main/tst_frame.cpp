@@ -204,7 +204,8 @@ void TestFrame::menus()
           QString(), u"店名・機種名の整理(&T)..."_s}},
         // The windows that show the year come after the calculators, behind a separator.
         {u"表示(&V)"_s,
-         {u"ﾎﾞｰﾀﾞｰﾗｲﾝ算出(&B)"_s, u"大当たり期待値の算出(&K)"_s, u"集計(&S)"_s, QString(),
+         {u"ﾎﾞｰﾀﾞｰﾗｲﾝ算出(&B)"_s, u"大当たり期待値の算出(&K)"_s, u"集計(&S)"_s,
+          u"予算の設定(&L)..."_s, QString(),
           u"収支グラフ(&G)"_s, u"カレンダー(&C)"_s, u"統計(&T)"_s, u"年別集計(&Y)"_s}},
         // Beside the usage help, the manual of everything beyond it.
         {u"ﾍﾙﾌﾟ(&H)"_s, {u"使用方法(&M)"_s, u"詳しい使い方(&G)"_s, u"ﾊﾞｰｼﾞｮﾝ情報(&A)"_s}},

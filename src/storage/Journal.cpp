@@ -812,6 +812,11 @@ bool Journal::appendBulkInserts(const QDateTime& time, const std::vector<qsizety
     const int threads = int(std::clamp<qsizetype>(QThread::idealThreadCount(), 1, parts));
     std::vector<QByteArray> encoded(static_cast<std::size_t>(threads));
     const std::vector<LedgerSlots::ConstSpan> spans = diary.readSpans();
+    // A new journal file is synced at once with its first record: the header alone, so that
+    // the window does not wait for a part of the import to reach the disk as well (the journal's
+    // thread syncs the parts).
+    if (d->fd < 0 && !d->write({}))
+        return false;
     for (qsizetype first = 0; first < parts; first += threads) {
         const qsizetype inRound = std::min<qsizetype>(threads, parts - first);
         std::atomic<qsizetype> next{0};

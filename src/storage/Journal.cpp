@@ -804,6 +804,8 @@ bool Journal::appendBulkInserts(const QDateTime& time, const std::vector<qsizety
                                 const LedgerStore& diary, qsizetype part)
 {
     const qsizetype total = qsizetype(rows.size());
+    if (total == 0 || part < 1)
+        return !d->failed && isStarted();
     const qsizetype parts = (total + part - 1) / part;
     // A round of parts is encoded at once, one part on each thread, then written in order: the
     // journal's bytes in memory stay a round's, whatever the size of the change. Each part's

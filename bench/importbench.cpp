@@ -11,16 +11,37 @@
 
 #include <QApplication>
 
-#include <sys/resource.h>
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
 
 namespace rokutama::bench {
 namespace {
 
-double peakMiB()
+// The process's resident memory now ("VmRSS") or at its peak ("VmHWM"), in MiB.
+double statusMiB(const char* field)
 {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field)) + 1)
+                       .trimmed()
+                       .split(' ')
+                       .value(0)
+                       .toDouble() /
+                   1024;
+    }
+    return 0;
+}
+
+// Starts the peak over again from the memory held now (Linux: "5" in clear_refs).
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 void BM_ImportCommand(benchmark::State& state)
@@ -33,7 +54,8 @@ void BM_ImportCommand(benchmark::State& state)
         return;
     }
     FrmMain& frm = f.start();
-    const double peakBefore = peakMiB();
+    double peakRise = 0;
+    bool peakKnown = true;
     for (auto _ : state) {
         state.PauseTiming();
         f.prompts.reset();
@@ -42,8 +64,13 @@ void BM_ImportCommand(benchmark::State& state)
         f.prompts.reset();
         f.prompts.fileNames.enqueue(csv);
         f.prompts.answers.enqueue(QMessageBox::Yes);
+        peakKnown = resetPeak() && peakKnown;
+        const double before = statusMiB("VmRSS:");
         state.ResumeTiming();
         f.trigger("mimport");
+        state.PauseTiming();
+        peakRise = std::max(peakRise, statusMiB("VmHWM:") - before);
+        state.ResumeTiming();
         if (frm.ledger().rowCount() != entries) {
             state.SkipWithError("the import did not add every entry");
             break;
@@ -51,8 +78,10 @@ void BM_ImportCommand(benchmark::State& state)
     }
     // What the diary itself takes, beside which the import's peak memory is judged.
     state.counters["diary_MiB"] = double(frm.ledger().store().memoryUsed()) / (1 << 20);
-    // How far the process's peak rose over the imports (the source diary, read before, aside).
-    state.counters["peak_rise_MiB"] = peakMiB() - peakBefore;
+    // How far one import took the process's memory above what it held before it, at most (the
+    // first import of a run is the one that cannot reuse memory freed by an earlier one).
+    if (peakKnown)
+        state.counters["peak_rise_MiB"] = peakRise;
 }
 BENCHMARK(BM_ImportCommand)->Apply(diarySizes)->Iterations(3);
 
@@ -63,6 +92,14 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The import that once froze the window, by hand: ROKUTAMA_BENCH_IMPORT_LARGE=1 with
+    // entries-3000000.dat among the generated files.
+    if (qEnvironmentVariableIsSet("ROKUTAMA_BENCH_IMPORT_LARGE"))
+        benchmark::RegisterBenchmark("BM_ImportCommand", rokutama::bench::BM_ImportCommand)
+            ->ArgName("entries")
+            ->Arg(3'000'000)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -23,7 +23,8 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 echo "== ThreadSanitizer: reading and saving on several threads"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs" --target storage_tst_datafile storage_tst_safefile \
-  storage_tst_csvparallel ledger_tst_diaryfigures ledger_tst_helperthreads replay_datafile
+  storage_tst_csvparallel storage_tst_journal ledger_tst_diaryfigures ledger_tst_helperthreads \
+  replay_datafile
 tsan=build-tsan
 export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
 "$tsan/tests/storage/storage_tst_datafile" -silent readsInStretches \
@@ -31,6 +32,7 @@ export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
   readsLongTextsAsOneThreadDoes
 "$tsan/tests/storage/storage_tst_safefile" -silent
 "$tsan/tests/storage/storage_tst_csvparallel" -silent
+"$tsan/tests/storage/storage_tst_journal" -silent bulkInsertsReadBackInParts
 "$tsan/tests/ledger/ledger_tst_diaryfigures" -silent
 "$tsan/tests/ledger/ledger_tst_helperthreads" -silent
 "$tsan/tests/fuzz/replay_datafile" tests/fuzz/corpus/datafile tests/fuzz/regressions/datafile

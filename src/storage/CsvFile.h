@@ -118,4 +118,9 @@ struct Merged {
 };
 Merged mergeByDate(const LedgerStore& diary, LedgerStore&& added);
 
+// The names of the shops (`which` 0) or of the models (1) of the entries at `rows` (ascending)
+// of `store`, each once, in the order first met, empty ones left out: what learning each
+// entry's name in turn would learn.
+QStringList namesAt(const LedgerStore& store, const std::vector<qsizetype>& rows, int which);
+
 } // namespace rokutama::CsvFile

@@ -24,6 +24,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <bitset>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -1102,6 +1103,33 @@ ReadResult internal::read(const QString& path, const ReadOptions& options)
 ReadResult read(const QString& path)
 {
     return internal::read(path, {});
+}
+
+QStringList namesAt(const LedgerStore& store, const std::vector<qsizetype>& rows, int which)
+{
+    // The store numbers each block of texts' names (LedgerStore::keptName): a name is read
+    // only where its block's number was not met yet, or where the block kept no number.
+    const int field = LedgerStore::KeptNameFields[std::size_t(which)];
+    const std::vector<LedgerSlots::ConstSpan> spans = store.readSpans();
+    std::vector<std::bitset<256>> met(store.textBlocks());
+    QStringList names;
+    std::size_t span = 0;
+    qsizetype start = 0;
+    for (const qsizetype row : rows) {
+        while (row - start >= spans[span].size)
+            start += spans[span++].size;
+        const LedgerSlot& slot = spans[span].slots[row - start];
+        const quint8 number = slot.names[which];
+        if (number != LedgerStore::NoName) {
+            if (met[slot.chunk][number])
+                continue;
+            met[slot.chunk][number] = true;
+        }
+        const QString name = store.field(row, field);
+        if (!name.isEmpty() && !names.contains(name))
+            names.append(name);
+    }
+    return names;
 }
 
 } // namespace rokutama::CsvFile

@@ -2,7 +2,9 @@
 
 #include "ledger/DateText.h"
 
+#include "ledger/HelperThreads.h"
 #include "ledger/Ledger.h"
+#include "ledger/Money.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -11,9 +13,11 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -44,27 +48,43 @@ constexpr char ChangeKind = 'C';
 const QString JournalPrefix = u"rokutama-"_s;
 const QString JournalSuffix = u".journal"_s;
 
-const std::array<quint32, 256>& crcTable()
+// The CRC-32 (the polynomial of zip and PNG) eight bytes at a time ("slicing by 8"): table k
+// gives the CRC of a byte followed by k zero bytes. Byte by byte, the journal of a million
+// imported entries took a third of a second to check.
+using CrcTables = std::array<std::array<quint32, 256>, 8>;
+
+const CrcTables& crcTables()
 {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
+    static const CrcTables tables = [] {
+        CrcTables t{};
         for (quint32 i = 0; i < 256; ++i) {
             quint32 c = i;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (quint32 i = 0; i < 256; ++i)
+            for (std::size_t k = 1; k < 8; ++k)
+                t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
         return t;
     }();
-    return table;
+    return tables;
 }
 
 quint32 crc32(QByteArrayView bytes)
 {
-    const auto& table = crcTable();
+    const CrcTables& t = crcTables();
     quint32 c = 0xFFFFFFFFu;
-    for (const char b : bytes)
-        c = table[(c ^ uchar(b)) & 0xFF] ^ (c >> 8);
+    const uchar* p = reinterpret_cast<const uchar*>(bytes.data());
+    qsizetype n = bytes.size();
+    for (; n >= 8; n -= 8, p += 8) {
+        const quint32 lo =
+            c ^ (quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
+        c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+            t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+    }
+    for (; n > 0; --n, ++p)
+        c = t[0][(c ^ *p) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -291,6 +311,35 @@ QByteArray Journal::encodeChange(const JournalChange& change)
     return out;
 }
 
+namespace {
+
+// The stored bytes of the entries at ascending rows of a store, walked through its blocks of
+// slots (LedgerStore::readSpans), which remember nothing: several threads may walk one store.
+class RowWalk {
+public:
+    RowWalk(const std::vector<LedgerSlots::ConstSpan>& spans) : m_spans(spans) {}
+    // Row `row`, at or after the last row asked for (the blocks are walked: they hold a few
+    // hundred rows each).
+    void seek(qsizetype row)
+    {
+        while (row - m_start >= m_spans[m_span].size) {
+            m_start += m_spans[m_span].size;
+            ++m_span;
+        }
+        m_at = row - m_start;
+    }
+    const LedgerSlot& slot() const { return m_spans[m_span].slots[m_at]; }
+    quint8 flags() const { return m_spans[m_span].flags[m_at]; }
+
+private:
+    const std::vector<LedgerSlots::ConstSpan>& m_spans;
+    std::size_t m_span = 0;
+    qsizetype m_start = 0;
+    qsizetype m_at = 0;
+};
+
+} // namespace
+
 QByteArray Journal::encodeInserts(const QDateTime& time, const std::vector<qsizetype>& rows,
                                   const LedgerStore& entries, qsizetype first, qsizetype end)
 {
@@ -298,40 +347,98 @@ QByteArray Journal::encodeInserts(const QDateTime& time, const std::vector<qsize
     putU64(payload, quint64(time.toMSecsSinceEpoch()));
     putRows(payload, {});
     putU32(payload, quint32(end - first));
+    for (qsizetype k = first; k < end; ++k) {
+        putU64(payload, quint64(rows[std::size_t(k)]));
+        const std::array<QByteArrayView, FieldCount> fields = entries.utf8Fields(k);
+        for (int f = 0; f < FieldCount; ++f) {
+            const QByteArray rewritten = f == Ruikei && entries.isRuikeiRewritten(k)
+                                             ? entries.field(k, Ruikei).toUtf8()
+                                             : QByteArray();
+            const QByteArrayView bytes = rewritten.isNull() ? fields[std::size_t(f)] : rewritten;
+            putU32(payload, quint32(bytes.size()));
+            payload.append(bytes);
+        }
+    }
+    QByteArray out;
+    putRecord(out, payload);
+    return out;
+}
+
+QByteArray Journal::encodeInsertsAtRows(const QDateTime& time, const std::vector<qsizetype>& rows,
+                                        const std::vector<LedgerSlots::ConstSpan>& spans,
+                                        const LedgerStore& diary, qsizetype first, qsizetype end)
+{
+    QByteArray out;
+    encodeInsertsAtRows(out, time, rows, spans, diary, first, end);
+    return out;
+}
+
+void Journal::encodeInsertsAtRows(QByteArray& out, const QDateTime& time,
+                                  const std::vector<qsizetype>& rows,
+                                  const std::vector<LedgerSlots::ConstSpan>& spans,
+                                  const LedgerStore& diary, qsizetype first, qsizetype end)
+{
+    // The record's head (length and CRC) is filled in last, so that the payload is written
+    // once, in place.
+    out.resize(RecordHead);
+    out.fill('\0');
+    out.append(ChangeKind);
+    putU64(out, quint64(time.toMSecsSinceEpoch()));
+    putRows(out, {});
+    putU32(out, quint32(end - first));
     // Room for every entry at once: its texts, a length each, its row and a running total.
-    qsizetype room = payload.size();
-    for (qsizetype k = first; k < end; ++k)
-        room += entries.utf8Entry(k).size() + 4 * FieldCount + 8 + 16;
-    qsizetype at = payload.size();
-    payload.resize(room);
-    char* const data = payload.data();
+    qsizetype room = out.size();
+    RowWalk walk(spans);
+    for (qsizetype k = first; k < end; ++k) {
+        walk.seek(rows[std::size_t(k)]);
+        room += qsizetype(walk.slot().length) + 4 * FieldCount + 8 + qsizetype(Money::GroupedRoom);
+    }
+    qsizetype at = out.size();
+    out.resize(room);
+    char* const data = out.data();
     const auto put32 = [&](quint32 v) {
         const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
         std::memcpy(data + at, b, 4);
         at += 4;
     };
-    const auto putBytes = [&](QByteArrayView bytes) {
-        put32(quint32(bytes.size()));
-        if (!bytes.isEmpty())
-            std::memcpy(data + at, bytes.data(), std::size_t(bytes.size()));
-        at += bytes.size();
-    };
+    RowWalk again(spans);
     for (qsizetype k = first; k < end; ++k) {
         const quint64 row = quint64(rows[std::size_t(k)]);
+        again.seek(qsizetype(row));
         put32(quint32(row));
         put32(quint32(row >> 32));
-        const std::array<QByteArrayView, FieldCount> fields = entries.utf8Fields(k);
+        const QByteArrayView entry = diary.utf8Entry(again.slot());
+        const char* p = entry.data();
+        const char* const stop = p + entry.size();
         for (int f = 0; f < FieldCount; ++f) {
-            if (f == Ruikei && entries.isRuikeiRewritten(k))
-                putBytes(entries.field(k, Ruikei).toUtf8());
-            else
-                putBytes(fields[std::size_t(f)]);
+            // Every entry holds all its separators; the last field runs to the end.
+            const char* sep = f + 1 < FieldCount
+                                  ? static_cast<const char*>(std::memchr(
+                                        p, LedgerStore::FieldSeparator, std::size_t(stop - p)))
+                                  : stop;
+            if (f == Ruikei && LedgerStore::hasRewrittenRuikei(again.flags())) {
+                char* const lengthAt = data + at;
+                at += 4;
+                char* const to = Money::grouped(again.slot().ruikei, data + at);
+                const quint32 n = quint32(to - (data + at));
+                at += n;
+                const char b[4] = {char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+                std::memcpy(lengthAt, b, 4);
+            } else {
+                put32(quint32(sep - p));
+                if (sep > p)
+                    std::memcpy(data + at, p, std::size_t(sep - p));
+                at += sep - p;
+            }
+            p = sep + 1;
         }
     }
-    payload.truncate(at);
-    QByteArray out;
-    putRecord(out, payload);
-    return out;
+    out.truncate(at);
+    const QByteArrayView payload(out.constData() + RecordHead, at - RecordHead);
+    const quint32 head[2] = {quint32(payload.size()), crc32(payload)};
+    for (int i = 0; i < 2; ++i)
+        for (int b = 0; b < 4; ++b)
+            out[4 * i + b] = char(head[i] >> (8 * b));
 }
 
 Journal::Loaded Journal::parse(QByteArrayView bytes)
@@ -691,6 +798,43 @@ bool Journal::appendInserts(const QDateTime& time, const std::vector<qsizetype>&
                             const LedgerStore& entries, qsizetype first, qsizetype end)
 {
     return d->write(encodeInserts(time, rows, entries, first, end));
+}
+
+bool Journal::appendBulkInserts(const QDateTime& time, const std::vector<qsizetype>& rows,
+                                const LedgerStore& diary, qsizetype part)
+{
+    const qsizetype total = qsizetype(rows.size());
+    if (total == 0 || part < 1)
+        return !d->failed && isStarted();
+    const qsizetype parts = (total + part - 1) / part;
+    // A round of parts is encoded at once, one part on each thread, then written in order: the
+    // journal's bytes in memory stay a round's, whatever the size of the change. Each part's
+    // buffer serves every round: made and freed again each time, on the helpers, they kept
+    // the allocator from returning their memory, and the import's peak rose by a third.
+    const int threads = int(std::clamp<qsizetype>(QThread::idealThreadCount(), 1, parts));
+    std::vector<QByteArray> encoded(static_cast<std::size_t>(threads));
+    const std::vector<LedgerSlots::ConstSpan> spans = diary.readSpans();
+    // A new journal file is synced at once with its first record: the header alone, so that
+    // the window does not wait for a part of the import to reach the disk as well (the journal's
+    // thread syncs the parts).
+    if (d->fd < 0 && !d->write({}))
+        return false;
+    for (qsizetype first = 0; first < parts; first += threads) {
+        const qsizetype inRound = std::min<qsizetype>(threads, parts - first);
+        std::atomic<qsizetype> next{0};
+        withHelpers(int(inRound), [&](std::size_t) {
+            for (qsizetype i; (i = next.fetch_add(1)) < inRound;) {
+                const qsizetype from = (first + i) * part;
+                encodeInsertsAtRows(encoded[std::size_t(i)], time, rows, spans, diary, from,
+                                    std::min(total, from + part));
+            }
+        });
+        for (qsizetype i = 0; i < inRound; ++i) {
+            if (!d->write(encoded[std::size_t(i)]))
+                return false;
+        }
+    }
+    return true;
 }
 
 bool Journal::appendChanges(const QList<JournalChange>& changes)

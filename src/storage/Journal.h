@@ -142,6 +142,11 @@ public:
     // it, without making the records first. For a bulk insertion, a part at a time.
     bool appendInserts(const QDateTime& time, const std::vector<qsizetype>& rows,
                        const LedgerStore& entries, qsizetype first, qsizetype end);
+    // A bulk insertion whole: the entries stand in `diary` (the diary after the change) at
+    // `rows`, ascending. Journalled as changes of `part` entries each, one after the other,
+    // encoded on several threads a round of parts at a time and written in order.
+    bool appendBulkInserts(const QDateTime& time, const std::vector<qsizetype>& rows,
+                           const LedgerStore& diary, qsizetype part);
     // Removes the journal file and gives up the lock (a clean end of the run).
     void discard();
 
@@ -195,6 +200,17 @@ public:
     static QByteArray encodeChange(const JournalChange& change);
     static QByteArray encodeInserts(const QDateTime& time, const std::vector<qsizetype>& rows,
                                     const LedgerStore& entries, qsizetype first, qsizetype end);
+    // The same record for entries that stand at rows[first..end-1] of `diary` (the diary after
+    // the change), read through its blocks of slots `spans` (diary.readSpans()): safe on
+    // several threads at once.
+    static QByteArray encodeInsertsAtRows(const QDateTime& time, const std::vector<qsizetype>& rows,
+                                          const std::vector<LedgerSlots::ConstSpan>& spans,
+                                          const LedgerStore& diary, qsizetype first, qsizetype end);
+    // The same into `out`, whose room is kept for the next record.
+    static void encodeInsertsAtRows(QByteArray& out, const QDateTime& time,
+                                    const std::vector<qsizetype>& rows,
+                                    const std::vector<LedgerSlots::ConstSpan>& spans,
+                                    const LedgerStore& diary, qsizetype first, qsizetype end);
     // The bytes a journal begins with, header record included.
     static QByteArray encodeHeader(const QString& baseFile, const QString& saveFile,
                                    const QString& programVersion, qint64 pid, QDateTime started,

@@ -243,6 +243,88 @@ private Q_SLOTS:
         QCOMPARE(recordsAfterTotals(replayed), recordsAfterTotals(diary.ledger));
     }
 
+    // A bulk insertion (an import) is journalled from the diary after it, in parts encoded on
+    // several threads and written in order: read back, each part is the change inserting its
+    // entries, running totals the totals rewrote included, and the replay gives the diary.
+    void bulkInsertsReadBackInParts_data()
+    {
+        QTest::addColumn<qsizetype>("added");
+        QTest::addColumn<qsizetype>("part");
+        QTest::newRow("one part") << qsizetype(5) << qsizetype(16);
+        QTest::newRow("parts of one") << qsizetype(7) << qsizetype(1);
+        QTest::newRow("more parts than threads") << qsizetype(301) << qsizetype(3);
+    }
+    void bulkInsertsReadBackInParts()
+    {
+        QFETCH(qsizetype, added);
+        QFETCH(qsizetype, part);
+        Journal journal;
+        QVERIFY(journal.start(m_tmp->filePath(u"state"_s), u"1.10"_s));
+        journal.setBase(m_base);
+        Ledger diary;
+        readInto(diary, m_base);
+        // The entries put in among the file's, some at the same row one after the other, the
+        // rest after its end; each one's row is where it stands once all are in.
+        const LedgerStore more = sampleLedger(added, 1);
+        for (qsizetype i = 0; i < added; ++i) {
+            PlayRecord r = more.record(i);
+            r.field(Memo) = u"追加%1"_s.arg(i);
+            const qsizetype row = std::min<qsizetype>(diary.rowCount(), 3 * (i / 2) + 1);
+            r.field(Ymd) = diary.store().field(row - 1, Ymd); // the diary stays in date order
+            diary.insertAt(row, r);
+        }
+        recordsAfterTotals(diary);
+        std::vector<qsizetype> rows;
+        for (qsizetype row = 0; row < diary.rowCount(); ++row)
+            if (diary.store().field(row, Memo).startsWith(u"追加"_s))
+                rows.push_back(row);
+        QCOMPARE(qsizetype(rows.size()), added);
+        QVERIFY(diary.store().isRuikeiRewritten(rows.back()));
+        const QDateTime time = QDateTime::fromMSecsSinceEpoch(1767225600123, Qt::UTC);
+        QVERIFY2(journal.appendBulkInserts(time, rows, diary.store(), part),
+                 qPrintable(journal.error()));
+
+        const Journal::Loaded loaded = Journal::load(journal.path());
+        QVERIFY(loaded.ok() && !loaded.damaged && !loaded.tornTail);
+        QCOMPARE(loaded.changes.size(), (added + part - 1) / part);
+        for (qsizetype c = 0; c < loaded.changes.size(); ++c) {
+            JournalChange expected{time, {}, {}};
+            for (qsizetype k = c * part; k < std::min(added, (c + 1) * part); ++k)
+                expected.inserted.append(
+                    {rows[std::size_t(k)], diary.store().record(rows[std::size_t(k)])});
+            QCOMPARE(loaded.changes[c], expected);
+        }
+        Ledger replayed;
+        readInto(replayed, m_base);
+        const Journal::ReplayResult r = Journal::replay(loaded.changes, replayed);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(recordsAfterTotals(replayed), recordsAfterTotals(diary));
+    }
+
+    // A record's check is the CRC-32 of zip and PNG, whatever the length of its payload (the
+    // check works eight bytes at a time, then byte by byte): the values below are zlib's.
+    void recordCheckIsTheCrc32_data()
+    {
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QByteArray>("crc");
+        // The payload's length, in the rows' names, is what the memo makes it.
+        QTest::newRow("8n + 1") << u""_s << QByteArray("7f72b744");
+        QTest::newRow("8n + 2") << u"a"_s << QByteArray("2c4c2915");
+        QTest::newRow("8n + 7") << u"abcdef"_s << QByteArray("2c16c0c8");
+        QTest::newRow("8n") << u"abcdefg"_s << QByteArray("43684af2");
+        QTest::newRow("long, high bytes") << u"負け"_s.repeated(40) << QByteArray("d39e655a");
+    }
+    void recordCheckIsTheCrc32()
+    {
+        QFETCH(QString, memo);
+        QFETCH(QByteArray, crc);
+        PlayRecord record;
+        record.field(Memo) = memo;
+        const QByteArray bytes = Journal::encodeChange(
+            {QDateTime::fromMSecsSinceEpoch(1767225600123, Qt::UTC), {2, 3}, {{4, record}}});
+        QCOMPARE(bytes.mid(4, 4).toHex(), crc);
+    }
+
     // A read, a new year or a save makes the diary a file again: the journal goes, and the
     // next change starts a journal naming the new base.
     void setBaseStartsOver()

@@ -30,8 +30,8 @@ public:
 
     void undo() override
     {
-        if (m_change.bulk) {
-            m_history.applyBulk(m_change.bulkRows, nullptr);
+        if (!m_change.bulkRows.empty()) {
+            m_change.bulk = m_history.applyBulk(m_change.bulkRows, nullptr);
             return;
         }
         // Take the inserted entries out again, then put the removed ones back where they were.
@@ -48,8 +48,9 @@ public:
             m_first = false;
             return;
         }
-        if (m_change.bulk) {
+        if (!m_change.bulkRows.empty()) {
             m_history.applyBulk(m_change.bulkRows, m_change.bulk.get());
+            m_change.bulk.reset(); // the entries are the diary's again
             return;
         }
         m_history.apply(m_change.removedRows, m_change.inserted);
@@ -160,8 +161,8 @@ void DiaryHistory::done(DiaryChange change, const QString& text)
 {
     if (change.isEmpty())
         return;
-    if (change.bulk)
-        journalBulk(change.bulkRows, change.bulk.get());
+    if (!change.bulkRows.empty())
+        journalBulk(change.bulkRows, true);
     else
         journal({QDateTime::currentDateTimeUtc(), change.removedRows, change.inserted});
     m_stack->push(new DiaryChangeCommand(*this, std::move(change), text));
@@ -191,11 +192,13 @@ void DiaryHistory::apply(const QList<qsizetype>& removeRows, const QList<Journal
     Q_EMIT stepped();
 }
 
-void DiaryHistory::applyBulk(const std::vector<qsizetype>& rows, const LedgerStore* insert)
+std::shared_ptr<const LedgerStore> DiaryHistory::applyBulk(const std::vector<qsizetype>& rows,
+                                                           const LedgerStore* insert)
 {
     const LedgerStore& now = m_ledger.store();
     LedgerStore next;
     next.reserve(now.size() + (insert ? insert->size() : -qsizetype(rows.size())));
+    auto taken = insert ? nullptr : std::make_shared<LedgerStore>();
     std::size_t k = 0;
     const auto keep = [&](qsizetype from) {
         next.appendCopy(now, from);
@@ -210,36 +213,38 @@ void DiaryHistory::applyBulk(const std::vector<qsizetype>& rows, const LedgerSto
                 keep(from++);
         }
     } else {
+        taken->reserve(qsizetype(rows.size()));
         for (qsizetype from = 0; from < now.size(); ++from) {
-            if (k < rows.size() && rows[k] == from)
+            if (k < rows.size() && rows[k] == from) {
+                taken->appendCopy(now, from);
                 ++k;
-            else
+            } else {
                 keep(from);
+            }
         }
     }
     m_ledger.replace(std::move(next));
-    journalBulk(rows, insert);
+    journalBulk(rows, insert != nullptr);
     Q_EMIT stepped();
+    return taken;
 }
 
 // A bulk change goes to the journal as changes of a part of its entries each, one after the
-// other, encoded straight from the stored texts: the same diary when replayed.
-void DiaryHistory::journalBulk(const std::vector<qsizetype>& rows, const LedgerStore* insert)
+// other, encoded straight from the diary's stored texts: the same diary when replayed.
+void DiaryHistory::journalBulk(const std::vector<qsizetype>& rows, bool done)
 {
-    constexpr std::size_t Part = 65536;
-    if (!insert) {
+    constexpr qsizetype Part = 16384;
+    if (!done) {
         journal({QDateTime::currentDateTimeUtc(), QList<qsizetype>(rows.begin(), rows.end()), {}});
         return;
     }
     startPendingJournal();
-    for (std::size_t first = 0; first < rows.size() && m_journal.isStarted(); first += Part) {
-        const std::size_t end = std::min(rows.size(), first + Part);
-        if (!m_journal.appendInserts(QDateTime::currentDateTimeUtc(), rows, *insert,
-                                     qsizetype(first), qsizetype(end)) &&
-            !m_failureTold) {
-            m_failureTold = true;
-            Q_EMIT journalFailed(m_journal.error());
-        }
+    if (m_journal.isStarted() &&
+        !m_journal.appendBulkInserts(QDateTime::currentDateTimeUtc(), rows, m_ledger.store(),
+                                     Part) &&
+        !m_failureTold) {
+        m_failureTold = true;
+        Q_EMIT journalFailed(m_journal.error());
     }
 }
 

@@ -23,15 +23,13 @@ struct DiaryChange {
     QList<qsizetype> removedRows;
     QList<PlayRecord> removed;
     QList<JournalInsert> inserted;
-    // Many entries put in at once (an import), nothing else changed: the entries of `bulk`
-    // stand at `bulkRows` (ascending) once the change is done. Held as the diary holds them
-    // (sharing its texts), journalled a part at a time.
+    // Many entries put in at once (an import), nothing else changed: they stand at `bulkRows`
+    // (ascending) once the change is done, and are journalled from there a part at a time.
+    // While the change is done they are only in the diary; an undo takes them out into `bulk`
+    // (sharing the diary's texts), from which a redo puts them back.
     std::shared_ptr<const LedgerStore> bulk;
     std::vector<qsizetype> bulkRows;
-    bool isEmpty() const
-    {
-        return removedRows.isEmpty() && inserted.isEmpty() && (!bulk || bulk->isEmpty());
-    }
+    bool isEmpty() const { return removedRows.isEmpty() && inserted.isEmpty() && bulkRows.empty(); }
 };
 
 // The history of the diary's changes: 元に戻す and やり直し of 登録, modification and 削除
@@ -77,9 +75,12 @@ Q_SIGNALS:
 private:
     friend class DiaryChangeCommand;
     void apply(const QList<qsizetype>& removeRows, const QList<JournalInsert>& insert);
-    // A bulk change done (`insert`) or undone (nullptr): the diary made again in one pass.
-    void applyBulk(const std::vector<qsizetype>& rows, const LedgerStore* insert);
-    void journalBulk(const std::vector<qsizetype>& rows, const LedgerStore* insert);
+    // A bulk change redone (`insert`) or undone (nullptr): the diary made again in one pass.
+    // An undo returns the entries it took out.
+    std::shared_ptr<const LedgerStore> applyBulk(const std::vector<qsizetype>& rows,
+                                                 const LedgerStore* insert);
+    // The bulk change at `rows` done (the entries stand there in the diary) or undone.
+    void journalBulk(const std::vector<qsizetype>& rows, bool done);
     void journal(const JournalChange& change);
 
     Ledger& m_ledger;

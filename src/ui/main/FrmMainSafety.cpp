@@ -200,19 +200,13 @@ void FrmMain::mimport_Click()
         const qsizetype count = import.added.size();
         report(0, count);
         CsvFile::Merged merged = CsvFile::mergeByDate(m_ledger->store(), std::move(import.added));
-        // The change keeps the added entries as the diary holds them, for 元に戻す.
-        auto added = std::make_shared<LedgerStore>();
-        added->reserve(qsizetype(merged.rows.size()));
-        for (const qsizetype row : merged.rows) {
-            added->appendCopy(merged.entries, row);
-            if (learnName(m_shops, merged.entries.field(row, Tenmei)))
-                m_panel->CmbTenmei->addItem(m_shops.constLast());
-            if (learnName(m_models, merged.entries.field(row, Kishu)))
-                m_panel->CmbKishu->addItem(m_models.constLast());
-            if (added->size() % 65536 == 0)
-                report(added->size(), count);
-        }
-        change.bulk = std::move(added);
+        // The added entries stay in the diary alone; 元に戻す takes them out (DiaryChange).
+        for (const QString& shop : CsvFile::namesAt(merged.entries, merged.rows, 0))
+            if (learnName(m_shops, shop))
+                m_panel->CmbTenmei->addItem(shop);
+        for (const QString& model : CsvFile::namesAt(merged.entries, merged.rows, 1))
+            if (learnName(m_models, model))
+                m_panel->CmbKishu->addItem(model);
         change.bulkRows = std::move(merged.rows);
         m_ledger->replace(std::move(merged.entries));
         report(count, count);

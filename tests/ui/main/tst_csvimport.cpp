@@ -168,11 +168,21 @@ private Q_SLOTS:
         // As registering them one by one: after the entries of their day, in the file's order.
         QCOMPARE(shops, (QStringList{u"I3"_s, u"D1"_s, u"I1"_s, u"D2"_s, u"I2"_s, u"I5"_s, u"D3"_s,
                                      u"I4"_s}));
+        // The shops are learned as registering the entries in the diary's order would.
+        QStringList learned;
+        for (int i = 0; i < f.panel().CmbTenmei->count(); ++i)
+            learned << f.panel().CmbTenmei->itemText(i);
+        learned.removeAll(QString());
+        QCOMPARE(learned, (QStringList{u"D1"_s, u"D2"_s, u"D3"_s, u"I3"_s, u"I1"_s, u"I2"_s,
+                                       u"I5"_s, u"I4"_s}));
         const QStringList after = f.diaryTexts();
-        f.trigger("mundo");
-        QCOMPARE(f.diaryTexts(), before);
-        f.trigger("mredo");
-        QCOMPARE(f.diaryTexts(), after);
+        // Twice: an undo takes the entries out of the diary, a redo gives them back to it.
+        for (int round = 0; round < 2; ++round) {
+            f.trigger("mundo");
+            QCOMPARE(f.diaryTexts(), before);
+            f.trigger("mredo");
+            QCOMPARE(f.diaryTexts(), after);
+        }
 
         const QDir recovery(f.path(u"recovery"_s));
         const QStringList journals = recovery.entryList({u"*.journal"_s}, QDir::Files);
@@ -195,6 +205,8 @@ private Q_SLOTS:
         const QDateTime time = QDateTime::fromMSecsSinceEpoch(1234567, Qt::UTC);
         QCOMPARE(Journal::encodeInserts(time, {5, 7, 9}, store, 1, 3),
                  Journal::encodeChange({time, {}, {{7, store.record(1)}, {9, store.record(2)}}}));
+        QCOMPARE(Journal::encodeInsertsAtRows(time, {0, 2, 7}, store.readSpans(), store, 0, 2),
+                 Journal::encodeChange({time, {}, {{0, store.record(0)}, {2, store.record(2)}}}));
     }
 
     // The entries are added under the long-work progress window, labelled with the file.

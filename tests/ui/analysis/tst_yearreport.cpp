@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -339,44 +340,64 @@ void TestYearReport::printerThatFailsSaysSo()
 void TestYearReport::previewPrintsAsThePrintButtonDoes_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("button"); // through the print button and the print dialog
     QTest::addColumn<bool>("fails");
-    QTest::newRow("to a file") << u"printed.pdf"_s << false;
+    QTest::newRow("print button, to a file") << u"printed.pdf"_s << true << false;
+    // The print dialog looks at the file itself before it lets the preview print: a file
+    // that turns out not to be writable when the preview prints is given to the preview here.
     QTest::newRow("to a file in a folder that is not there")
-        << u"no-such-folder/2000.pdf"_s << true;
+        << u"no-such-folder/2000.pdf"_s << false << true;
 }
 
 void TestYearReport::previewPrintsAsThePrintButtonDoes()
 {
     QFETCH(QString, name);
+    QFETCH(bool, button);
     QFETCH(bool, fails);
     MainWindowFixture f;
     startWithYear(f);
     const QString path = f.path(name);
     bool printed = false;
-    // The preview's print button asks the print dialog where to print, then has the preview
-    // print on its printer: the same is done here from within, the dialog's answer given.
+    // The preview and the print dialog are modal: they are answered from within. The print
+    // button asks the print dialog where to print (the printer's file, set here beforehand),
+    // then has the preview print on its printer.
     QTimer poll;
     QElapsedTimer waited;
     waited.start();
     connect(&poll, &QTimer::timeout, this, [&] {
-        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-        if (!preview) {
-            if (waited.elapsed() > 20'000)
-                poll.stop();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (waited.elapsed() > 20'000) {
+            poll.stop();
+            if (modal)
+                modal->close();
             return;
         }
-        poll.stop();
-        auto* widget = preview->findChild<QPrintPreviewWidget*>();
-        if (widget) {
-            printToFile(*preview->printer(), path);
+        if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
+            printed = true;
+            dialog->accept();
+            return;
+        }
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+        if (!preview || preview->property("asked").toBool())
+            return;
+        preview->setProperty("asked", true);
+        printToFile(*preview->printer(), path);
+        if (button) {
+            const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+            for (QAction* a : preview->findChildren<QAction*>())
+                if (a->text() == print)
+                    QTimer::singleShot(0, a, &QAction::trigger);
+        } else if (auto* widget = preview->findChild<QPrintPreviewWidget*>()) {
             widget->print();
             printed = true;
+            preview->accept();
         }
-        preview->accept();
     });
     poll.start(50);
     f.trigger("mnuPrint");
+    poll.stop();
     QVERIFY(printed);
+    QVERIFY(!QApplication::activeModalWidget());
     if (fails) {
         // Said once, however many pages the report has.
         checkPrintToFileFailed(f.prompts, path);

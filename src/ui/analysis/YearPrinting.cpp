@@ -25,12 +25,11 @@ void previewReport(const YearReport& report, QWidget* owner, Prompts& prompts)
     QPrintPreviewDialog preview(&printer, owner);
     preview.setObjectName(u"FrmPrintPreview"_s);
     preview.setWindowTitle(u"印刷プレビュー"_s);
+    // The pages of the preview and those printed are painted alike; printing says itself
+    // when it fails.
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&report](QPrinter* p) { report.print(p); });
+                     [&](QPrinter* p) { printReport(report, p, &preview, prompts); });
     preview.exec();
-    if (printer.printerState() == QPrinter::Error)
-        prompts.ok(owner, u"印刷できませんでした。プリンターの設定を確かめてください。"_s,
-                   MessageTitles::error(), Prompts::Icon::Exclamation);
 }
 
 void writeReportPdf(const YearReport& report, QWidget* owner, const AnalysisMenu::Context& c)
@@ -59,6 +58,31 @@ void writeReportPdf(const YearReport& report, QWidget* owner, const AnalysisMenu
 }
 
 } // namespace
+
+bool printReport(const YearReport& report, QPrinter* printer, QWidget* owner, Prompts& prompts)
+{
+    QString why;
+    if (report.print(printer, why))
+        return true;
+    const QString file =
+        printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName() : QString();
+    // What failed, then what to look at: the reason when there is one, else where such
+    // failures come from.
+    QString text;
+    QString hint;
+    if (!file.isEmpty()) {
+        text = u"PDFファイルに印刷できませんでした。\n"_s + QDir::toNativeSeparators(file);
+        hint = u"フォルダーがあるか、書き込めるかを確かめてください。"_s;
+    } else {
+        text = printer->printerName().isEmpty()
+                   ? u"印刷できませんでした。"_s
+                   : u"プリンター「%1」で印刷できませんでした。"_s.arg(printer->printerName());
+        hint = u"プリンターの設定を確かめてください。"_s;
+    }
+    text += u"\n\n"_s + (why.isEmpty() ? hint : why);
+    prompts.ok(owner, text, MessageTitles::error(), Prompts::Icon::Exclamation);
+    return false;
+}
 
 void printYear(AnalysisMenu::Print way, QWidget* owner, const AnalysisMenu::Context& context)
 {

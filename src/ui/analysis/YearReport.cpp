@@ -19,6 +19,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QSaveFile>
 #include <QTextDocument>
 
@@ -245,6 +246,20 @@ QImage YearReport::chartPicture(const Ledger& ledger, Prompts& prompts)
 void YearReport::print(QPagedPaintDevice* device) const
 {
     m_document->print(device);
+}
+
+bool YearReport::print(QPrinter* printer, QString& why) const
+{
+    // The document paints with a painter of its own, and stops at once when it cannot begin:
+    // a printer that another painter holds is told apart before, one whose painter could not
+    // begin (a file that cannot be opened) or whose job failed is left in error after.
+    if (printer->paintingActive()) {
+        why = u"ほかの印刷が終わっていません。"_s;
+        return false;
+    }
+    print(static_cast<QPagedPaintDevice*>(printer));
+    const QPrinter::PrinterState state = printer->printerState();
+    return state != QPrinter::Error && state != QPrinter::Aborted;
 }
 
 bool YearReport::writePdf(const QString& path, QString& why) const

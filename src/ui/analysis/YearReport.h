@@ -8,6 +8,7 @@
 #include <memory>
 
 class QPagedPaintDevice;
+class QPrinter;
 class QTextDocument;
 
 namespace rokutama {
@@ -29,14 +30,17 @@ public:
     bool isEmpty() const;
     int year() const;
     const QTextDocument& document() const { return *m_document; }
-    // Lays the report out on the device's pages, A4 or whatever the device has.
-    void print(QPagedPaintDevice* device) const;
+    // Lays the report out on the printer's pages, A4 or whatever the printer has. False when
+    // the printer could not be painted on (its file cannot be written, another painter holds
+    // it) or was left in error, with what was seen in `why` when there is more to say.
+    bool print(QPrinter* printer, QString& why) const;
 
     // The report as a PDF file at `path`, A4: written whole or not at all, a file there
     // before kept when writing fails. False, with the reason in `why`, when it could not be.
     bool writePdf(const QString& path, QString& why) const;
 
 private:
+    void print(QPagedPaintDevice* device) const;
     QString html() const;
     QString monthsTable() const;
     QString namedTable(const QString& nameTitle, const QList<NamedFigures>& named) const;

@@ -1,12 +1,17 @@
 // ﾌｧｲﾙ → 印刷 and ﾌｧｲﾙ → PDFに書き出し: the year's report, read back from the PDF as a reader
 // of it reads it, holds the totals the main window shows; a file that cannot be written, an
-// empty diary and a cancelled dialog each end as they should; the preview opens with pages.
+// empty diary and a cancelled dialog each end as they should; the preview opens with pages;
+// a printer that fails is said once, and one that works gets the pages.
+#include "ui/analysis/YearPrinting.h"
 #include "ui/analysis/YearReport.h"
 #include "ui/main/MainWindowFixture.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -25,6 +30,11 @@ private Q_SLOTS:
     void nothingToPrint_data();
     void nothingToPrint();
     void previewOpensWithPages();
+    void printerThatWorksGetsThePages();
+    void printerThatFailsSaysSo_data();
+    void printerThatFailsSaysSo();
+    void previewPrintsAsThePrintButtonDoes_data();
+    void previewPrintsAsThePrintButtonDoes();
 };
 
 namespace {
@@ -248,6 +258,156 @@ void TestYearReport::previewOpensWithPages()
     QCOMPARE(title, u"印刷プレビュー"_s);
     QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
     QCOMPARE(f.prompts.messageTexts(), QStringList());
+}
+
+namespace {
+
+// A printer that writes a PDF file at `path`, as the print dialog leaves it for printing to
+// a file.
+void printToFile(QPrinter& printer, const QString& path)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+}
+
+const QString LookAtTheFolder = u"フォルダーがあるか、書き込めるかを確かめてください。"_s;
+
+// The one message that a print to `path` failed, with what the player is to look at.
+void checkPrintToFileFailed(const TestPrompts& prompts, const QString& path,
+                            const QString& lookAt = LookAtTheFolder)
+{
+    QCOMPARE(prompts.messages.size(), 1);
+    const TestPrompts::Message& m = prompts.messages[0];
+    QCOMPARE(m.text, u"PDFファイルに印刷できませんでした。\n"_s + QDir::toNativeSeparators(path) +
+                         u"\n\n"_s + lookAt);
+    QCOMPARE(m.title, u"ｴﾗｰ確認"_s);
+    QCOMPARE(m.icon, Prompts::Icon::Exclamation);
+}
+
+} // namespace
+
+void TestYearReport::printerThatWorksGetsThePages()
+{
+    MainWindowFixture f;
+    FrmMain& frm = startWithYear(f);
+    const YearReport report(frm.ledger(), f.prompts);
+    QPrinter printer(QPrinter::HighResolution);
+    const QString path = f.path(u"printed.pdf"_s);
+    printToFile(printer, path);
+    QVERIFY(printReport(report, &printer, &frm, f.prompts));
+    QCOMPARE(f.prompts.messageTexts(), QStringList());
+    const QString text = pdfText(path);
+    QVERIFY2(text.count(u'\f') >= 3, qPrintable(text));
+    QVERIFY(text.contains(u"2000年の記録"_s));
+    QCOMPARE(rowOf(text, u"年計"_s).value(BalanceWord), u"1,191,567"_s);
+}
+
+void TestYearReport::printerThatFailsSaysSo_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("held"); // another painter is at work on the printer
+    QTest::newRow("file in a folder that is not there") << u"no-such-folder/2000.pdf"_s << false;
+    QTest::newRow("file under a regular file") << u"plain/2000.pdf"_s << false;
+    QTest::newRow("printer another painter holds") << u"held.pdf"_s << true;
+}
+
+void TestYearReport::printerThatFailsSaysSo()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, held);
+    MainWindowFixture f;
+    FrmMain& frm = startWithYear(f);
+    f.writeFile(u"plain"_s, "not a folder");
+    const YearReport report(frm.ledger(), f.prompts);
+    QPrinter printer(QPrinter::HighResolution);
+    const QString path = f.path(name);
+    printToFile(printer, path);
+    QPainter holder;
+    if (held)
+        QVERIFY(holder.begin(&printer));
+    QVERIFY(!printReport(report, &printer, &frm, f.prompts));
+    checkPrintToFileFailed(f.prompts, path,
+                           held ? u"ほかの印刷が終わっていません。"_s : LookAtTheFolder);
+    if (held) {
+        holder.end();
+        // What was written is the holder's page alone: the report did not slip in.
+        QVERIFY(!pdfText(path).contains(u"2000年の記録"_s));
+    } else {
+        QVERIFY(!QFileInfo::exists(path));
+    }
+}
+
+void TestYearReport::previewPrintsAsThePrintButtonDoes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("button"); // through the print button and the print dialog
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("print button, to a file") << u"printed.pdf"_s << true << false;
+    // The print dialog looks at the file itself before it lets the preview print: a file
+    // that turns out not to be writable when the preview prints is given to the preview here.
+    QTest::newRow("to a file in a folder that is not there")
+        << u"no-such-folder/2000.pdf"_s << false << true;
+}
+
+void TestYearReport::previewPrintsAsThePrintButtonDoes()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, button);
+    QFETCH(bool, fails);
+    MainWindowFixture f;
+    startWithYear(f);
+    const QString path = f.path(name);
+    bool printed = false;
+    // The preview and the print dialog are modal: they are answered from within. The print
+    // button asks the print dialog where to print (the printer's file, set here beforehand),
+    // then has the preview print on its printer.
+    QTimer poll;
+    QElapsedTimer waited;
+    waited.start();
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (waited.elapsed() > 20'000) {
+            poll.stop();
+            if (modal)
+                modal->close();
+            return;
+        }
+        if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
+            printed = true;
+            dialog->accept();
+            return;
+        }
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+        if (!preview || preview->property("asked").toBool())
+            return;
+        preview->setProperty("asked", true);
+        printToFile(*preview->printer(), path);
+        if (button) {
+            const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+            for (QAction* a : preview->findChildren<QAction*>())
+                if (a->text() == print)
+                    QTimer::singleShot(0, a, &QAction::trigger);
+        } else if (auto* widget = preview->findChild<QPrintPreviewWidget*>()) {
+            widget->print();
+            printed = true;
+            preview->accept();
+        }
+    });
+    poll.start(50);
+    f.trigger("mnuPrint");
+    poll.stop();
+    QVERIFY(printed);
+    QVERIFY(!QApplication::activeModalWidget());
+    if (fails) {
+        // Said once, however many pages the report has.
+        checkPrintToFileFailed(f.prompts, path);
+        QVERIFY(!QFileInfo::exists(path));
+    } else {
+        QCOMPARE(f.prompts.messageTexts(), QStringList());
+        const QString text = pdfText(path);
+        QVERIFY2(text.count(u'\f') >= 3, qPrintable(text));
+        QVERIFY(text.contains(u"2000年の記録"_s));
+    }
 }
 
 QTEST_MAIN(TestYearReport)

@@ -233,4 +233,48 @@ void applyRenames(Ledger& ledger, const NameRewrite& rewrite)
         ledger.insertAt(rewrite.rows[i], rewrite.after[i]);
 }
 
+QList<FieldRewrite> plannedFieldRewrites(const LedgerStore& entries,
+                                         const QHash<QString, QString>& shops,
+                                         const QHash<QString, QString>& models)
+{
+    QList<FieldRewrite> rewrites;
+    for (const auto& [field, renames] :
+         {std::pair{int(Tenmei), &shops}, std::pair{int(Kishu), &models}}) {
+        const ByteRenames bytes = byBytes(*renames);
+        if (bytes.empty())
+            continue;
+        // names: the texts before, in the order of `bytes`, then the distinct texts after.
+        FieldRewrite rewrite;
+        rewrite.field = field;
+        std::vector<qint32> after(bytes.size());
+        QHash<QString, qint32> afterNumber;
+        for (const auto& [from, to] : bytes)
+            rewrite.names.append(QString::fromUtf8(from));
+        for (std::size_t k = 0; k < bytes.size(); ++k) {
+            auto it = afterNumber.constFind(bytes[k].second);
+            if (it == afterNumber.cend()) {
+                it = afterNumber.insert(bytes[k].second, qint32(rewrite.names.size()));
+                rewrite.names.append(bytes[k].second);
+            }
+            after[k] = *it;
+        }
+        for (qsizetype row = 0; row < entries.size(); ++row) {
+            const QByteArrayView text = entries.utf8Field(row, field);
+            if (text.isEmpty())
+                continue;
+            for (std::size_t k = 0; k < bytes.size(); ++k) {
+                if (text == bytes[k].first) {
+                    rewrite.rows.append(row);
+                    rewrite.before.append(qint32(k));
+                    rewrite.after.append(after[k]);
+                    break;
+                }
+            }
+        }
+        if (!rewrite.isEmpty())
+            rewrites.append(std::move(rewrite));
+    }
+    return rewrites;
+}
+
 } // namespace rokutama

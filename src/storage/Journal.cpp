@@ -31,8 +31,10 @@ namespace rokutama {
 // The file: the magic bytes "RKTMJRNL", the format number (4 bytes, little-endian), then
 // records. A record is its length (4 bytes), the CRC-32 of its payload (4 bytes) and the
 // payload, whose first byte is its kind: 'H' the header (base file, save file, program version,
-// pid, start time), 'C' one change (time, removed rows as ranges, inserted entries). Numbers are
-// little-endian; a text is its UTF-8 length (4 bytes) and bytes.
+// pid, start time), 'C' one change (time, removed rows as ranges, inserted entries), 'N' one
+// change of names in place (time, then per field changed: the field, its texts, the rows as
+// ranges, and per row the number of its text before and after). Numbers are little-endian; a
+// text is its UTF-8 length (4 bytes) and bytes.
 
 namespace {
 
@@ -41,6 +43,7 @@ constexpr qsizetype PrefixSize = 12;
 constexpr qsizetype RecordHead = 8;
 constexpr char HeaderKind = 'H';
 constexpr char ChangeKind = 'C';
+constexpr char RenameKind = 'N';
 const QString JournalPrefix = u"rokutama-"_s;
 const QString JournalSuffix = u".journal"_s;
 
@@ -216,6 +219,40 @@ bool parseChange(QByteArrayView payload, JournalChange& change)
     return in.atEnd();
 }
 
+bool parseRenames(QByteArrayView payload, JournalChange& change)
+{
+    PayloadReader in{payload, 1};
+    change.time = fromMs(in.u64());
+    const quint32 fields = in.u32();
+    if (fields == 0 || fields > 2)
+        return false;
+    for (quint32 i = 0; i < fields && !in.bad; ++i) {
+        FieldRewrite rewrite;
+        rewrite.field = int(in.u32());
+        if ((rewrite.field != Tenmei && rewrite.field != Kishu) ||
+            (i == 1 && change.rewrites[0].field == rewrite.field))
+            return false;
+        const quint32 names = in.u32();
+        if (!in.has(qsizetype(names) * 4)) // each text takes its length at least
+            return false;
+        for (quint32 k = 0; k < names; ++k)
+            rewrite.names.append(in.text());
+        if (!getRows(in, rewrite.rows) || rewrite.rows.isEmpty() ||
+            !in.has(rewrite.rows.size() * 8))
+            return false;
+        for (qsizetype k = 0; k < rewrite.rows.size(); ++k) {
+            const quint32 before = in.u32();
+            const quint32 after = in.u32();
+            if (before >= names || after >= names)
+                return false;
+            rewrite.before.append(qint32(before));
+            rewrite.after.append(qint32(after));
+        }
+        change.rewrites.append(std::move(rewrite));
+    }
+    return in.atEnd();
+}
+
 bool allZero(QByteArrayView bytes)
 {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; });
@@ -277,6 +314,26 @@ QByteArray Journal::encodeHeader(const QString& baseFile, const QString& saveFil
 
 QByteArray Journal::encodeChange(const JournalChange& change)
 {
+    if (!change.rewrites.isEmpty()) {
+        Q_ASSERT(change.removedRows.isEmpty() && change.inserted.isEmpty());
+        QByteArray payload(1, RenameKind);
+        putU64(payload, quint64(change.time.toMSecsSinceEpoch()));
+        putU32(payload, quint32(change.rewrites.size()));
+        for (const FieldRewrite& rewrite : change.rewrites) {
+            putU32(payload, quint32(rewrite.field));
+            putU32(payload, quint32(rewrite.names.size()));
+            for (const QString& name : rewrite.names)
+                putText(payload, name);
+            putRows(payload, rewrite.rows);
+            for (qsizetype k = 0; k < rewrite.rows.size(); ++k) {
+                putU32(payload, quint32(rewrite.before[k]));
+                putU32(payload, quint32(rewrite.after[k]));
+            }
+        }
+        QByteArray out;
+        putRecord(out, payload);
+        return out;
+    }
     QByteArray payload(1, ChangeKind);
     putU64(payload, quint64(change.time.toMSecsSinceEpoch()));
     putRows(payload, change.removedRows);
@@ -399,6 +456,11 @@ Journal::Loaded Journal::parse(QByteArrayView bytes)
             } else if (header && kind == ChangeKind) {
                 JournalChange change;
                 good = parseChange(payload, change);
+                if (good)
+                    r.changes.append(std::move(change));
+            } else if (header && kind == RenameKind) {
+                JournalChange change;
+                good = parseRenames(payload, change);
                 if (good)
                     r.changes.append(std::move(change));
             } else {
@@ -835,6 +897,23 @@ Journal::ReplayResult Journal::replay(const QList<JournalChange>& changes, Ledge
                     .arg(change.removedRows.back() + 1);
             return r;
         }
+        // Each entry renamed must carry the name it had then (the fields differ, so each is
+        // looked at before any changes).
+        bool fits = true;
+        for (const FieldRewrite& rewrite : change.rewrites) {
+            fits = fits && (rewrite.rows.isEmpty() || rewrite.rows.back() < size);
+            for (qsizetype k = 0; fits && k < rewrite.rows.size(); ++k)
+                fits = ledger.store().field(rewrite.rows[k], rewrite.field) ==
+                       rewrite.names[rewrite.before[k]];
+        }
+        if (!fits) {
+            r.error =
+                u"%1番目の変更は、ファイルが記録のときと違うため、元に戻せませんでした。"_s.arg(
+                    r.applied + 1);
+            return r;
+        }
+        for (const FieldRewrite& rewrite : change.rewrites)
+            ledger.applyRewrite(rewrite, false);
         for (const qsizetype row : change.removedRows)
             ledger.setSelected(row, true);
         if (!change.removedRows.isEmpty())

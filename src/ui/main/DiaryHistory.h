@@ -28,9 +28,13 @@ struct DiaryChange {
     // (sharing its texts), journalled a part at a time.
     std::shared_ptr<const LedgerStore> bulk;
     std::vector<qsizetype> bulkRows;
+    // Names changed in place (a rename of shops or models), nothing else: the entries keep
+    // their rows.
+    QList<FieldRewrite> rewrites;
     bool isEmpty() const
     {
-        return removedRows.isEmpty() && inserted.isEmpty() && (!bulk || bulk->isEmpty());
+        return removedRows.isEmpty() && inserted.isEmpty() && (!bulk || bulk->isEmpty()) &&
+               rewrites.isEmpty();
     }
 };
 
@@ -81,6 +85,9 @@ private:
     void applyBulk(const std::vector<qsizetype>& rows, const LedgerStore* insert);
     void journalBulk(const std::vector<qsizetype>& rows, const LedgerStore* insert);
     void journal(const JournalChange& change);
+    // Names changed in place done or undone, and journalled.
+    void applyRewrites(const QList<FieldRewrite>& rewrites, bool undo);
+    void journalRewrites(const QList<FieldRewrite>& rewrites, bool undo);
 
     Ledger& m_ledger;
     QUndoStack* m_stack;

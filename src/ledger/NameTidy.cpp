@@ -258,16 +258,38 @@ QList<FieldRewrite> plannedFieldRewrites(const LedgerStore& entries,
             }
             after[k] = *it;
         }
-        for (qsizetype row = 0; row < entries.size(); ++row) {
-            const QByteArrayView text = entries.utf8Field(row, field);
-            if (text.isEmpty())
-                continue;
-            for (std::size_t k = 0; k < bytes.size(); ++k) {
-                if (text == bytes[k].first) {
+        const auto renameOf = [&](QByteArrayView text) {
+            if (!text.isEmpty())
+                for (std::size_t k = 0; k < bytes.size(); ++k)
+                    if (text == bytes[k].first)
+                        return qint32(k);
+            return qint32(-1);
+        };
+        // The names kept beside each block of texts are looked at, not the entries' texts:
+        // per block, which of its names is renamed to what, found at its first entry.
+        const int which = field == Tenmei ? 0 : 1;
+        std::vector<std::vector<qint32>> byBlock(entries.textBlocks());
+        qsizetype row = 0;
+        for (const LedgerSlots::ConstSpan& span : entries.readSpans()) {
+            for (qsizetype i = 0; i < span.size; ++i, ++row) {
+                const LedgerSlot& slot = span.slots[i];
+                qint32 k;
+                if (slot.names[which] == LedgerStore::NoName) {
+                    k = renameOf(entries.utf8Field(row, field));
+                } else {
+                    std::vector<qint32>& renamedNames = byBlock[slot.chunk];
+                    if (renamedNames.empty()) {
+                        renamedNames.resize(entries.keptNames(slot.chunk, which));
+                        for (std::size_t n = 0; n < renamedNames.size(); ++n)
+                            renamedNames[n] =
+                                renameOf(entries.keptName(slot.chunk, which, quint8(n)));
+                    }
+                    k = renamedNames[slot.names[which]];
+                }
+                if (k >= 0) {
                     rewrite.rows.append(row);
-                    rewrite.before.append(qint32(k));
-                    rewrite.after.append(after[k]);
-                    break;
+                    rewrite.before.append(k);
+                    rewrite.after.append(after[std::size_t(k)]);
                 }
             }
         }

@@ -32,8 +32,9 @@ namespace rokutama {
 // records. A record is its length (4 bytes), the CRC-32 of its payload (4 bytes) and the
 // payload, whose first byte is its kind: 'H' the header (base file, save file, program version,
 // pid, start time), 'C' one change (time, removed rows as ranges, inserted entries), 'N' one
-// change of names in place (time, then per field changed: the field, its texts, the rows as
-// ranges, and per row the number of its text before and after). Numbers are little-endian; a
+// change of names in place (time, then per field changed: the field, its texts, the number of
+// rows, and per row its distance from the row after the one before and the numbers of its
+// texts before and after, each in 7-bit groups). Numbers are little-endian; a
 // text is its UTF-8 length (4 bytes) and bytes.
 
 namespace {
@@ -123,6 +124,21 @@ struct PayloadReader {
         pos += 4;
         return v;
     }
+    // putVar's numbers, up to 2^63; a longer one makes the payload bad.
+    quint64 var()
+    {
+        quint64 v = 0;
+        for (int shift = 0; shift < 63; shift += 7) {
+            if (!has(1))
+                return 0;
+            const uchar b = uchar(bytes[pos++]);
+            v |= quint64(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                return v;
+        }
+        bad = true;
+        return 0;
+    }
     quint64 u64()
     {
         const quint64 lo = u32();
@@ -156,6 +172,18 @@ void putRows(QByteArray& out, const QList<qsizetype>& rows)
         putU64(out, quint64(first));
         putU64(out, quint64(count));
     }
+}
+
+// A number in 7-bit groups, the lowest first, each byte but the last with its top bit set.
+void putVar(QByteArray& out, quint64 v)
+{
+    char b[10];
+    int n = 0;
+    do {
+        b[n++] = char((v & 0x7F) | (v > 0x7F ? 0x80 : 0));
+        v >>= 7;
+    } while (v != 0);
+    out.append(b, n);
 }
 
 constexpr quint64 MaxRow = quint64(1) << 40;
@@ -237,16 +265,20 @@ bool parseRenames(QByteArrayView payload, JournalChange& change)
             return false;
         for (quint32 k = 0; k < names; ++k)
             rewrite.names.append(in.text());
-        if (!getRows(in, rewrite.rows) || rewrite.rows.isEmpty() ||
-            !in.has(rewrite.rows.size() * 8))
+        const quint32 rows = in.u32();
+        if (rows == 0 || rows > MaxRemovedRows || !in.has(qsizetype(rows) * 3))
             return false;
-        for (qsizetype k = 0; k < rewrite.rows.size(); ++k) {
-            const quint32 before = in.u32();
-            const quint32 after = in.u32();
-            if (before >= names || after >= names)
+        quint64 next = 0;
+        for (quint32 k = 0; k < rows; ++k) {
+            const quint64 row = next + in.var();
+            const quint64 before = in.var();
+            const quint64 after = in.var();
+            if (in.bad || row >= MaxRow || before >= names || after >= names)
                 return false;
+            rewrite.rows.append(qsizetype(row));
             rewrite.before.append(qint32(before));
             rewrite.after.append(qint32(after));
+            next = row + 1;
         }
         change.rewrites.append(std::move(rewrite));
     }
@@ -324,10 +356,13 @@ QByteArray Journal::encodeChange(const JournalChange& change)
             putU32(payload, quint32(rewrite.names.size()));
             for (const QString& name : rewrite.names)
                 putText(payload, name);
-            putRows(payload, rewrite.rows);
+            putU32(payload, quint32(rewrite.rows.size()));
+            qsizetype next = 0;
             for (qsizetype k = 0; k < rewrite.rows.size(); ++k) {
-                putU32(payload, quint32(rewrite.before[k]));
-                putU32(payload, quint32(rewrite.after[k]));
+                putVar(payload, quint64(rewrite.rows[k] - next));
+                putVar(payload, quint64(rewrite.before[k]));
+                putVar(payload, quint64(rewrite.after[k]));
+                next = rewrite.rows[k] + 1;
             }
         }
         QByteArray out;

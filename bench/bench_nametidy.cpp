@@ -1,7 +1,7 @@
 // 店名・機種名の整理: applying a merge of three shops into one, as the window applies it: the
-// entries that carry the names found and rewritten with the model's signals reaching a view,
-// and the change encoded as the recovery journal writes it. Only the applying is timed; putting
-// the diary back is not.
+// entries that carry the names found and their shops rewritten in place with the model's
+// signals reaching a view, and the change encoded as the recovery journal writes it. Only the
+// applying is timed; putting the diary back is not.
 
 #include "BenchFiles.h"
 #include "BenchSizes.h"
@@ -29,17 +29,18 @@ void BM_NameMerge(benchmark::State& state)
     qsizetype changed = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        const NameRewrite rewrite = plannedRenames(ledger.store(), renames, {});
-        applyRenames(ledger, rewrite);
-        JournalChange change{QDateTime::currentDateTimeUtc(), rewrite.rows, {}};
-        change.inserted.reserve(rewrite.rows.size());
-        for (qsizetype i = 0; i < rewrite.rows.size(); ++i)
-            change.inserted.append({rewrite.rows[i], rewrite.after[i]});
+        JournalChange change{QDateTime::currentDateTimeUtc(), {}, {}};
+        change.rewrites = plannedFieldRewrites(ledger.store(), renames, {});
+        for (const FieldRewrite& rewrite : change.rewrites)
+            ledger.applyRewrite(rewrite, false);
         benchmark::DoNotOptimize(Journal::encodeChange(change));
         state.SetIterationTime(secondsSince(start));
-        changed = rewrite.rows.size();
+        changed = 0;
+        for (const FieldRewrite& rewrite : change.rewrites)
+            changed += rewrite.rows.size();
         // Back as it was.
-        applyRenames(ledger, {rewrite.rows, rewrite.after, rewrite.before});
+        for (const FieldRewrite& rewrite : change.rewrites)
+            ledger.applyRewrite(rewrite, true);
     }
     state.counters["entries_changed"] = double(changed);
 }

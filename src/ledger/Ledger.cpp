@@ -45,6 +45,27 @@ void Ledger::removeAt(qsizetype row)
     endRemoveRows();
 }
 
+void Ledger::rewriteField(int field, const QList<qsizetype>& rows, const QStringList& names,
+                          const QList<qint32>& which)
+{
+    if (rows.isEmpty())
+        return;
+    m_store.rewriteField(field, rows, names, which);
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype j = i + 1;
+        while (j < rows.size() && rows[j] == rows[j - 1] + 1)
+            ++j;
+        Q_EMIT dataChanged(index(int(rows[i]), field), index(int(rows[j - 1]), field),
+                           {Qt::DisplayRole});
+        i = j;
+    }
+}
+
+void Ledger::applyRewrite(const FieldRewrite& rewrite, bool undo)
+{
+    rewriteField(rewrite.field, rewrite.rows, rewrite.names, undo ? rewrite.before : rewrite.after);
+}
+
 bool Ledger::removeSelected()
 {
     bool removed = false;

@@ -24,6 +24,12 @@ public:
     // in date order, as the row it had before does.
     void insertAt(qsizetype row, const PlayRecord& record);
     void removeAt(qsizetype row);
+    // Changes one name field of many entries in place (LedgerStore::rewriteField); views learn
+    // of it through one dataChanged per run of consecutive rows.
+    void rewriteField(int field, const QList<qsizetype>& rows, const QStringList& names,
+                      const QList<qint32>& which);
+    // A FieldRewrite done (its texts after) or undone (before).
+    void applyRewrite(const FieldRewrite& rewrite, bool undo);
 
     // Removes every selected entry, walking from the last to the first. Returns whether any
     // entry was removed.

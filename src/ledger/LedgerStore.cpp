@@ -741,6 +741,47 @@ void LedgerStore::removeRows(qsizetype row, qsizetype count)
     d->compactIfWasteful();
 }
 
+void LedgerStore::rewriteField(int field, const QList<qsizetype>& rows, const QStringList& names,
+                               const QList<qint32>& which)
+{
+    Q_ASSERT(field == Tenmei || field == Kishu);
+    Q_ASSERT(rows.size() == which.size());
+    std::vector<QByteArray> utf8;
+    utf8.reserve(std::size_t(names.size()));
+    for (const QString& name : names) {
+        QByteArray bytes = name.toUtf8();
+        if (hasSeparator(bytes)) // not UTF-8 after all: made valid as append does
+            bytes = QString::fromUtf8(bytes).toUtf8();
+        utf8.push_back(std::move(bytes));
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        Slot& slot = d->rows.at(rows[i]);
+        const Slot old = slot;
+        const char* text = d->bytes(old);
+        const QByteArrayView was = fieldOf(text, text + old.length, field);
+        const QByteArray& name = utf8[std::size_t(which[i])];
+        const std::size_t head = std::size_t(was.data() - text);
+        const std::size_t tail = old.length - head - std::size_t(was.size());
+        const std::size_t length = head + std::size_t(name.size()) + tail;
+        Chunk& chunk = *d->chunks[d->place(length)];
+        // `text` stays valid: place() grows only the last block, which this store made, and
+        // an entry's old texts are then copied along with it.
+        text = d->bytes(old);
+        const char* start = chunk.end();
+        chunk.append(text, head);
+        chunk.append(name.constData(), std::size_t(name.size()));
+        chunk.append(text + head + was.size(), tail);
+        slot.chunk = quint32(d->chunks.size() - 1);
+        slot.offset = quint32(start - chunk.bytes.get());
+        slot.length = quint32(length);
+        Impl::keepNames(chunk, fieldOf(start, start + length, Tenmei),
+                        fieldOf(start, start + length, Kishu), slot);
+        d->forget(old);
+        d->liveBytes += length;
+    }
+    d->compactIfWasteful();
+}
+
 void LedgerStore::clear()
 {
     *d = Impl();

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -12,6 +14,19 @@
 #include <vector>
 
 namespace rokutama {
+
+// One text field (the shop, Tenmei, or the model, Kishu) of many entries changed in place, the
+// entries keeping their rows: each row of `rows` (ascending) carries names[before[i]] before the
+// change and names[after[i]] after it. Each distinct text is held once.
+struct FieldRewrite {
+    int field = Tenmei;
+    QList<qsizetype> rows;
+    QStringList names;
+    QList<qint32> before;
+    QList<qint32> after;
+    bool isEmpty() const { return rows.isEmpty(); }
+    bool operator==(const FieldRewrite&) const = default;
+};
 
 // The entries of a diary in a compact form: the texts of all entries live as UTF-8 in large
 // blocks, and each entry is a small fixed-size slot that points at its texts. A million
@@ -92,6 +107,11 @@ public:
 
     void removeAt(qsizetype row);
     void removeRows(qsizetype row, qsizetype count);
+    // Field `field` (Tenmei or Kishu) of each row of `rows` becomes names[which[i]]: the new
+    // texts of those entries are written after the last, their slots pointed at them; no row
+    // moves and nothing the totals or the figures' amounts read changes.
+    void rewriteField(int field, const QList<qsizetype>& rows, const QStringList& names,
+                      const QList<qint32>& which);
     void clear();
     void reserve(qsizetype entries);
 

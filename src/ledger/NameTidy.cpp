@@ -233,4 +233,70 @@ void applyRenames(Ledger& ledger, const NameRewrite& rewrite)
         ledger.insertAt(rewrite.rows[i], rewrite.after[i]);
 }
 
+QList<FieldRewrite> plannedFieldRewrites(const LedgerStore& entries,
+                                         const QHash<QString, QString>& shops,
+                                         const QHash<QString, QString>& models)
+{
+    QList<FieldRewrite> rewrites;
+    for (const auto& [field, renames] :
+         {std::pair{int(Tenmei), &shops}, std::pair{int(Kishu), &models}}) {
+        const ByteRenames bytes = byBytes(*renames);
+        if (bytes.empty())
+            continue;
+        // names: the texts before, in the order of `bytes`, then the distinct texts after.
+        FieldRewrite rewrite;
+        rewrite.field = field;
+        std::vector<qint32> after(bytes.size());
+        QHash<QString, qint32> afterNumber;
+        for (const auto& [from, to] : bytes)
+            rewrite.names.append(QString::fromUtf8(from));
+        for (std::size_t k = 0; k < bytes.size(); ++k) {
+            auto it = afterNumber.constFind(bytes[k].second);
+            if (it == afterNumber.cend()) {
+                it = afterNumber.insert(bytes[k].second, qint32(rewrite.names.size()));
+                rewrite.names.append(bytes[k].second);
+            }
+            after[k] = *it;
+        }
+        const auto renameOf = [&](QByteArrayView text) {
+            if (!text.isEmpty())
+                for (std::size_t k = 0; k < bytes.size(); ++k)
+                    if (text == bytes[k].first)
+                        return qint32(k);
+            return qint32(-1);
+        };
+        // The names kept beside each block of texts are looked at, not the entries' texts:
+        // per block, which of its names is renamed to what, found at its first entry.
+        const int which = field == Tenmei ? 0 : 1;
+        std::vector<std::vector<qint32>> byBlock(entries.textBlocks());
+        qsizetype row = 0;
+        for (const LedgerSlots::ConstSpan& span : entries.readSpans()) {
+            for (qsizetype i = 0; i < span.size; ++i, ++row) {
+                const LedgerSlot& slot = span.slots[i];
+                qint32 k;
+                if (slot.names[which] == LedgerStore::NoName) {
+                    k = renameOf(entries.utf8Field(row, field));
+                } else {
+                    std::vector<qint32>& renamedNames = byBlock[slot.chunk];
+                    if (renamedNames.empty()) {
+                        renamedNames.resize(entries.keptNames(slot.chunk, which));
+                        for (std::size_t n = 0; n < renamedNames.size(); ++n)
+                            renamedNames[n] =
+                                renameOf(entries.keptName(slot.chunk, which, quint8(n)));
+                    }
+                    k = renamedNames[slot.names[which]];
+                }
+                if (k >= 0) {
+                    rewrite.rows.append(row);
+                    rewrite.before.append(k);
+                    rewrite.after.append(after[std::size_t(k)]);
+                }
+            }
+        }
+        if (!rewrite.isEmpty())
+            rewrites.append(std::move(rewrite));
+    }
+    return rewrites;
+}
+
 } // namespace rokutama

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LedgerStore.h"
 #include "PlayRecord.h"
 
 #include <QHash>
@@ -99,5 +100,12 @@ NameRewrite plannedRenames(const LedgerStore& entries, const QHash<QString, QStr
 // diary does: the rows removed from the last to the first, then the new entries inserted at
 // the same rows from the first.
 void applyRenames(Ledger& ledger, const NameRewrite& rewrite);
+
+// The same renaming as changes of the entries' shop and model fields in place: one FieldRewrite
+// for each of the two fields that has rows to change (the shops first); the ledger is not
+// touched. Ledger::applyRewrite then does it.
+QList<FieldRewrite> plannedFieldRewrites(const LedgerStore& entries,
+                                         const QHash<QString, QString>& shops,
+                                         const QHash<QString, QString>& models);
 
 } // namespace rokutama

@@ -35,8 +35,11 @@ namespace rokutama {
 // The file: the magic bytes "RKTMJRNL", the format number (4 bytes, little-endian), then
 // records. A record is its length (4 bytes), the CRC-32 of its payload (4 bytes) and the
 // payload, whose first byte is its kind: 'H' the header (base file, save file, program version,
-// pid, start time), 'C' one change (time, removed rows as ranges, inserted entries). Numbers are
-// little-endian; a text is its UTF-8 length (4 bytes) and bytes.
+// pid, start time), 'C' one change (time, removed rows as ranges, inserted entries), 'N' one
+// change of names in place (time, then per field changed: the field, its texts, the number of
+// rows, and per row its distance from the row after the one before and the numbers of its
+// texts before and after, each in 7-bit groups). Numbers are little-endian; a
+// text is its UTF-8 length (4 bytes) and bytes.
 
 namespace {
 
@@ -45,6 +48,7 @@ constexpr qsizetype PrefixSize = 12;
 constexpr qsizetype RecordHead = 8;
 constexpr char HeaderKind = 'H';
 constexpr char ChangeKind = 'C';
+constexpr char RenameKind = 'N';
 const QString JournalPrefix = u"rokutama-"_s;
 const QString JournalSuffix = u".journal"_s;
 
@@ -140,6 +144,21 @@ struct PayloadReader {
         pos += 4;
         return v;
     }
+    // putVar's numbers, up to 2^63; a longer one makes the payload bad.
+    quint64 var()
+    {
+        quint64 v = 0;
+        for (int shift = 0; shift < 63; shift += 7) {
+            if (!has(1))
+                return 0;
+            const uchar b = uchar(bytes[pos++]);
+            v |= quint64(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                return v;
+        }
+        bad = true;
+        return 0;
+    }
     quint64 u64()
     {
         const quint64 lo = u32();
@@ -173,6 +192,18 @@ void putRows(QByteArray& out, const QList<qsizetype>& rows)
         putU64(out, quint64(first));
         putU64(out, quint64(count));
     }
+}
+
+// A number in 7-bit groups, the lowest first, each byte but the last with its top bit set.
+void putVar(QByteArray& out, quint64 v)
+{
+    char b[10];
+    int n = 0;
+    do {
+        b[n++] = char((v & 0x7F) | (v > 0x7F ? 0x80 : 0));
+        v >>= 7;
+    } while (v != 0);
+    out.append(b, n);
 }
 
 constexpr quint64 MaxRow = quint64(1) << 40;
@@ -232,6 +263,44 @@ bool parseChange(QByteArrayView payload, JournalChange& change)
         for (QString& f : insert.record.fields)
             f = in.text();
         change.inserted.append(std::move(insert));
+    }
+    return in.atEnd();
+}
+
+bool parseRenames(QByteArrayView payload, JournalChange& change)
+{
+    PayloadReader in{payload, 1};
+    change.time = fromMs(in.u64());
+    const quint32 fields = in.u32();
+    if (fields == 0 || fields > 2)
+        return false;
+    for (quint32 i = 0; i < fields && !in.bad; ++i) {
+        FieldRewrite rewrite;
+        rewrite.field = int(in.u32());
+        if ((rewrite.field != Tenmei && rewrite.field != Kishu) ||
+            (i == 1 && change.rewrites[0].field == rewrite.field))
+            return false;
+        const quint32 names = in.u32();
+        if (!in.has(qsizetype(names) * 4)) // each text takes its length at least
+            return false;
+        for (quint32 k = 0; k < names; ++k)
+            rewrite.names.append(in.text());
+        const quint32 rows = in.u32();
+        if (rows == 0 || rows > MaxRemovedRows || !in.has(qsizetype(rows) * 3))
+            return false;
+        quint64 next = 0;
+        for (quint32 k = 0; k < rows; ++k) {
+            const quint64 row = next + in.var();
+            const quint64 before = in.var();
+            const quint64 after = in.var();
+            if (in.bad || row >= MaxRow || before >= names || after >= names)
+                return false;
+            rewrite.rows.append(qsizetype(row));
+            rewrite.before.append(qint32(before));
+            rewrite.after.append(qint32(after));
+            next = row + 1;
+        }
+        change.rewrites.append(std::move(rewrite));
     }
     return in.atEnd();
 }
@@ -297,6 +366,29 @@ QByteArray Journal::encodeHeader(const QString& baseFile, const QString& saveFil
 
 QByteArray Journal::encodeChange(const JournalChange& change)
 {
+    if (!change.rewrites.isEmpty()) {
+        Q_ASSERT(change.removedRows.isEmpty() && change.inserted.isEmpty());
+        QByteArray payload(1, RenameKind);
+        putU64(payload, quint64(change.time.toMSecsSinceEpoch()));
+        putU32(payload, quint32(change.rewrites.size()));
+        for (const FieldRewrite& rewrite : change.rewrites) {
+            putU32(payload, quint32(rewrite.field));
+            putU32(payload, quint32(rewrite.names.size()));
+            for (const QString& name : rewrite.names)
+                putText(payload, name);
+            putU32(payload, quint32(rewrite.rows.size()));
+            qsizetype next = 0;
+            for (qsizetype k = 0; k < rewrite.rows.size(); ++k) {
+                putVar(payload, quint64(rewrite.rows[k] - next));
+                putVar(payload, quint64(rewrite.before[k]));
+                putVar(payload, quint64(rewrite.after[k]));
+                next = rewrite.rows[k] + 1;
+            }
+        }
+        QByteArray out;
+        putRecord(out, payload);
+        return out;
+    }
     QByteArray payload(1, ChangeKind);
     putU64(payload, quint64(change.time.toMSecsSinceEpoch()));
     putRows(payload, change.removedRows);
@@ -506,6 +598,11 @@ Journal::Loaded Journal::parse(QByteArrayView bytes)
             } else if (header && kind == ChangeKind) {
                 JournalChange change;
                 good = parseChange(payload, change);
+                if (good)
+                    r.changes.append(std::move(change));
+            } else if (header && kind == RenameKind) {
+                JournalChange change;
+                good = parseRenames(payload, change);
                 if (good)
                     r.changes.append(std::move(change));
             } else {
@@ -979,6 +1076,23 @@ Journal::ReplayResult Journal::replay(const QList<JournalChange>& changes, Ledge
                     .arg(change.removedRows.back() + 1);
             return r;
         }
+        // Each entry renamed must carry the name it had then (the fields differ, so each is
+        // looked at before any changes).
+        bool fits = true;
+        for (const FieldRewrite& rewrite : change.rewrites) {
+            fits = fits && (rewrite.rows.isEmpty() || rewrite.rows.back() < size);
+            for (qsizetype k = 0; fits && k < rewrite.rows.size(); ++k)
+                fits = ledger.store().field(rewrite.rows[k], rewrite.field) ==
+                       rewrite.names[rewrite.before[k]];
+        }
+        if (!fits) {
+            r.error =
+                u"%1番目の変更は、ファイルが記録のときと違うため、元に戻せませんでした。"_s.arg(
+                    r.applied + 1);
+            return r;
+        }
+        for (const FieldRewrite& rewrite : change.rewrites)
+            ledger.applyRewrite(rewrite, false);
         for (const qsizetype row : change.removedRows)
             ledger.setSelected(row, true);
         if (!change.removedRows.isEmpty())

@@ -63,10 +63,12 @@ struct JournalChange {
     QDateTime time;                // when it was made (the journal keeps milliseconds, UTC)
     QList<qsizetype> removedRows;  // ascending, rows before the change
     QList<JournalInsert> inserted; // after the removal, in order
+    // Names changed in place, in order (a change of its own: nothing removed or inserted).
+    QList<FieldRewrite> rewrites = {};
     bool operator==(const JournalChange& o) const
     {
         return time.toMSecsSinceEpoch() == o.time.toMSecsSinceEpoch() &&
-               removedRows == o.removedRows && inserted == o.inserted;
+               removedRows == o.removedRows && inserted == o.inserted && rewrites == o.rewrites;
     }
 };
 

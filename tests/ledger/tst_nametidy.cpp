@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void refusedEdits_data();
     void refusedEdits();
     void renamesReachOnlyTheEntriesThatCarryTheNames();
+    void renamingInPlaceIsRemovingAndInserting_data();
+    void renamingInPlaceIsRemovingAndInserting();
 };
 
 void TestNameTidy::countsEntriesDaysAndListed()
@@ -259,6 +262,118 @@ void TestNameTidy::renamesReachOnlyTheEntriesThatCarryTheNames()
         QCOMPARE(ledger.store().record(rewrite.rows[i]), rewrite.after[i]);
     // Nothing to rename: no entry.
     QVERIFY(plannedRenames(ledger.store(), {{u"NONE"_s, u"ABC"_s}}, {}).rows.isEmpty());
+}
+
+namespace {
+
+// A diary of `size` entries whose shop is "P" except at `renamed` rows, where it is "R". The
+// model and the memo hold "R" too, so a rename of the shop must leave those.
+LedgerStore shopsAt(qsizetype size, const QList<qsizetype>& renamed)
+{
+    LedgerStore store;
+    qsizetype next = 0;
+    for (qsizetype row = 0; row < size; ++row) {
+        const bool r = next < renamed.size() && renamed[next] == row;
+        next += r;
+        const qsizetype day = row * 336 / size; // in date order, several entries a day
+        PlayRecord e = entry(u"00/%1/%2"_s.arg(1 + day / 28, 2, 10, QChar(u'0'))
+                                 .arg(1 + day % 28, 2, 10, QChar(u'0')),
+                             r ? u"R"_s : u"P"_s, u"R"_s);
+        e.field(Memo) = u"R"_s;
+        store.append(e);
+    }
+    return store;
+}
+
+QList<PlayRecord> recordsOf(const Ledger& ledger)
+{
+    QList<PlayRecord> all;
+    for (qsizetype row = 0; row < ledger.store().size(); ++row)
+        all.append(ledger.store().record(row));
+    return all;
+}
+
+QList<qsizetype> rowRange(qsizetype first, qsizetype end, qsizetype step = 1)
+{
+    QList<qsizetype> rows;
+    for (qsizetype r = first; r < end; r += step)
+        rows.append(r);
+    return rows;
+}
+
+} // namespace
+
+void TestNameTidy::renamingInPlaceIsRemovingAndInserting_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<QList<qsizetype>>("renamed");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("one row") << qsizetype(10) << QList<qsizetype>{4} << u"ロング店名ＡＢＣ"_s;
+    QTest::newRow("a run over a block edge") << qsizetype(9000) << rowRange(4090, 4102) << u"Q"_s;
+    QTest::newRow("first and last rows") << qsizetype(9000) << QList<qsizetype>{0, 8999} << u""_s;
+    QTest::newRow("all rows") << qsizetype(5000) << rowRange(0, 5000) << u"新店"_s;
+    QTest::newRow("every third, past 4,096")
+        << qsizetype(12000) << rowRange(4000, 12000, 3) << u"P"_s; // merged into the other shop
+}
+
+// The entries renamed in place are those a removal and an insertion of the whole entries
+// give, the kept names of each entry agree with its texts, and undoing gives back the diary.
+void TestNameTidy::renamingInPlaceIsRemovingAndInserting()
+{
+    QFETCH(qsizetype, size);
+    QFETCH(QList<qsizetype>, renamed);
+    QFETCH(QString, to);
+    const QHash<QString, QString> shops = {{u"R"_s, to}};
+    Ledger reference, inPlace;
+    reference.replace(shopsAt(size, renamed));
+    inPlace.replace(shopsAt(size, renamed));
+    const QList<PlayRecord> before = recordsOf(inPlace);
+    applyRenames(reference, plannedRenames(reference.store(), shops, {}));
+
+    // The model tester checks the whole model at every signal: only where the runs are few.
+    qsizetype runs = 0;
+    for (qsizetype i = 0; i < renamed.size(); ++i)
+        runs += i == 0 || renamed[i] != renamed[i - 1] + 1;
+    std::optional<QAbstractItemModelTester> tester;
+    if (runs <= 16)
+        tester.emplace(&inPlace);
+    QList<std::pair<int, int>> changedRuns;
+    connect(&inPlace, &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex& first, const QModelIndex& last) {
+                QCOMPARE(first.column(), int(Tenmei));
+                QCOMPARE(last.column(), int(Tenmei));
+                changedRuns.append({first.row(), last.row()});
+            });
+    const QList<FieldRewrite> rewrites = plannedFieldRewrites(inPlace.store(), shops, {});
+    QCOMPARE(rewrites.size(), 1);
+    QCOMPARE(rewrites[0].rows, renamed);
+    inPlace.applyRewrite(rewrites[0], false);
+
+    QCOMPARE(inPlace.store().size(), size);
+    QCOMPARE(recordsOf(inPlace), recordsOf(reference));
+    // Every run of consecutive rows was told once.
+    qsizetype told = 0;
+    for (const auto& [first, last] : changedRuns) {
+        QCOMPARE(renamed.indexOf(first) + (last - first), renamed.indexOf(last));
+        told += last - first + 1;
+    }
+    QCOMPARE(told, renamed.size());
+    // What the figures read of the names, kept beside the texts, follows the new texts.
+    const LedgerStore& store = inPlace.store();
+    qsizetype row = 0;
+    QList<qsizetype> unlike; // rows whose kept name is not their text
+    for (const LedgerSlots::ConstSpan& span : store.readSpans()) {
+        for (qsizetype i = 0; i < span.size; ++i, ++row) {
+            const LedgerSlot& slot = span.slots[i];
+            if (slot.names[0] != LedgerStore::NoName &&
+                store.keptName(slot.chunk, 0, slot.names[0]) != store.utf8Field(row, Tenmei))
+                unlike.append(row);
+        }
+    }
+    QCOMPARE(unlike, QList<qsizetype>());
+
+    inPlace.applyRewrite(rewrites[0], true);
+    QCOMPARE(recordsOf(inPlace), before);
 }
 
 } // namespace rokutama

@@ -325,6 +325,62 @@ private Q_SLOTS:
         QCOMPARE(bytes.mid(4, 4).toHex(), crc);
     }
 
+    // Names changed in place (店名・機種名の整理) are one record of their own, read back as
+    // written and replayed between other changes; on a diary whose entries carry other names
+    // they are refused whole.
+    void namesChangedInPlaceAreReplayed()
+    {
+        Journal journal;
+        QVERIFY(journal.start(m_tmp->filePath(u"state"_s), u"1.10"_s));
+        journal.setBase(m_base);
+        Diary diary;
+        diary.ledger.replace(DataFile::read(m_base).entries);
+
+        FieldRewrite shops{Tenmei, {}, {u"新宿店"_s, u"ﾊﾟﾁﾝｺ ABC"_s, u"本店"_s}, {}, {}};
+        FieldRewrite models{Kishu, {}, {u"XYZ"_s, u"新しい XYZ"_s}, {}, {}};
+        for (qsizetype row = 0; row < 40; ++row) {
+            if (row % 3 != 2) {
+                shops.rows.append(row);
+                shops.before.append(qint32(row % 3));
+                shops.after.append(2);
+            }
+            if (row % 3 == 1) {
+                models.rows.append(row);
+                models.before.append(0);
+                models.after.append(1);
+            }
+        }
+        JournalChange renamed{QDateTime::currentDateTimeUtc(), {}, {}};
+        renamed.rewrites = {shops, models};
+        diary.ledger.applyRewrite(shops, false);
+        diary.ledger.applyRewrite(models, false);
+        QList<JournalChange> changes{renamed, diary.remove({0, 1})};
+        changes << diary.registerPanel(panelFor(u"00/01/05"_s, 1000, 0));
+        for (const JournalChange& c : changes)
+            QVERIFY2(journal.appendChange(c), qPrintable(journal.error()));
+
+        const Journal::Loaded loaded = Journal::load(journal.path());
+        QVERIFY(loaded.ok() && !loaded.tornTail && !loaded.damaged);
+        QCOMPARE(loaded.changes, changes);
+        Ledger replayed;
+        readInto(replayed, loaded.baseFile);
+        const Journal::ReplayResult r = Journal::replay(loaded.changes, replayed);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(recordsAfterTotals(replayed), recordsAfterTotals(diary.ledger));
+        QCOMPARE(replayed.store().field(1, Tenmei), u"本店"_s);
+
+        // The shops fit, one model does not: nothing is renamed.
+        Ledger other;
+        readInto(other, loaded.baseFile);
+        other.applyRewrite({Kishu, {1}, {u"別の機種"_s}, {0}, {0}}, false);
+        const QList<PlayRecord> before = recordsAfterTotals(other);
+        const Journal::ReplayResult refused = Journal::replay({renamed}, other);
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.applied, 0);
+        QVERIFY(!refused.error.isEmpty());
+        QCOMPARE(recordsAfterTotals(other), before);
+    }
+
     // A read, a new year or a save makes the diary a file again: the journal goes, and the
     // next change starts a journal naming the new base.
     void setBaseStartsOver()

@@ -30,6 +30,10 @@ public:
 
     void undo() override
     {
+        if (!m_change.rewrites.isEmpty()) {
+            m_history.applyRewrites(m_change.rewrites, true);
+            return;
+        }
         if (!m_change.bulkRows.empty()) {
             m_change.bulk = m_history.applyBulk(m_change.bulkRows, nullptr);
             return;
@@ -46,6 +50,10 @@ public:
     {
         if (m_first) {
             m_first = false;
+            return;
+        }
+        if (!m_change.rewrites.isEmpty()) {
+            m_history.applyRewrites(m_change.rewrites, false);
             return;
         }
         if (!m_change.bulkRows.empty()) {
@@ -161,7 +169,9 @@ void DiaryHistory::done(DiaryChange change, const QString& text)
 {
     if (change.isEmpty())
         return;
-    if (!change.bulkRows.empty())
+    if (!change.rewrites.isEmpty())
+        journalRewrites(change.rewrites, false);
+    else if (!change.bulkRows.empty())
         journalBulk(change.bulkRows, true);
     else
         journal({QDateTime::currentDateTimeUtc(), change.removedRows, change.inserted});
@@ -246,6 +256,36 @@ void DiaryHistory::journalBulk(const std::vector<qsizetype>& rows, bool done)
         m_failureTold = true;
         Q_EMIT journalFailed(m_journal.error());
     }
+}
+
+void DiaryHistory::applyRewrites(const QList<FieldRewrite>& rewrites, bool undo)
+{
+    if (undo) {
+        for (qsizetype i = rewrites.size() - 1; i >= 0; --i)
+            m_ledger.applyRewrite(rewrites[i], true);
+    } else {
+        for (const FieldRewrite& rewrite : rewrites)
+            m_ledger.applyRewrite(rewrite, false);
+    }
+    journalRewrites(rewrites, undo);
+    Q_EMIT stepped();
+}
+
+// Renamed names go to the journal as one change of their own kind; an undo as the same
+// change the other way round.
+void DiaryHistory::journalRewrites(const QList<FieldRewrite>& rewrites, bool undo)
+{
+    JournalChange change{QDateTime::currentDateTimeUtc(), {}, {}};
+    if (undo) {
+        for (qsizetype i = rewrites.size() - 1; i >= 0; --i) {
+            FieldRewrite back = rewrites[i];
+            std::swap(back.before, back.after);
+            change.rewrites.append(std::move(back));
+        }
+    } else {
+        change.rewrites = rewrites;
+    }
+    journal(change);
 }
 
 void DiaryHistory::journal(const JournalChange& change)

@@ -29,7 +29,14 @@ struct DiaryChange {
     // (sharing the diary's texts), from which a redo puts them back.
     std::shared_ptr<const LedgerStore> bulk;
     std::vector<qsizetype> bulkRows;
-    bool isEmpty() const { return removedRows.isEmpty() && inserted.isEmpty() && bulkRows.empty(); }
+    // Names changed in place (a rename of shops or models), nothing else: the entries keep
+    // their rows.
+    QList<FieldRewrite> rewrites;
+    bool isEmpty() const
+    {
+        return removedRows.isEmpty() && inserted.isEmpty() && bulkRows.empty() &&
+               rewrites.isEmpty();
+    }
 };
 
 // The history of the diary's changes: 元に戻す and やり直し of 登録, modification and 削除
@@ -82,6 +89,9 @@ private:
     // The bulk change at `rows` done (the entries stand there in the diary) or undone.
     void journalBulk(const std::vector<qsizetype>& rows, bool done);
     void journal(const JournalChange& change);
+    // Names changed in place done or undone, and journalled.
+    void applyRewrites(const QList<FieldRewrite>& rewrites, bool undo);
+    void journalRewrites(const QList<FieldRewrite>& rewrites, bool undo);
 
     Ledger& m_ledger;
     QUndoStack* m_stack;

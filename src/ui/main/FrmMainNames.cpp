@@ -64,14 +64,11 @@ void FrmMain::applyNameTidy(const QHash<QString, QString>& shopRenames,
                             const QHash<QString, QString>& modelRenames, const QStringList& shops,
                             const QStringList& models)
 {
-    const NameRewrite rewrite = plannedRenames(m_ledger->store(), shopRenames, modelRenames);
-    applyRenames(*m_ledger, rewrite);
+    // The entries keep their rows: only their names change, in place.
     DiaryChange change;
-    change.removedRows = rewrite.rows;
-    change.removed = rewrite.before;
-    change.inserted.reserve(rewrite.rows.size());
-    for (qsizetype i = 0; i < rewrite.rows.size(); ++i)
-        change.inserted.append({rewrite.rows[i], rewrite.after[i]});
+    change.rewrites = plannedFieldRewrites(m_ledger->store(), shopRenames, modelRenames);
+    for (const FieldRewrite& rewrite : change.rewrites)
+        m_ledger->applyRewrite(rewrite, false);
 
     // One step of 元に戻す: the entries and the lists together.
     const QString what = u"店名・機種名の整理"_s;

@@ -1,5 +1,7 @@
 #include "Money.h"
 
+#include <QStringDecoder>
+
 #include <QVarLengthArray>
 
 #include <charconv>
@@ -159,7 +161,12 @@ std::optional<double> toNumberUtf8(QByteArrayView utf8)
         return negative && value == 0 ? -0.0 : double(value);
     if (isAscii(utf8))
         return parse(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size());
-    const QString text = QString::fromUtf8(utf8);
+    // Every character as the text holds it: QString::fromUtf8 would pass over a byte order
+    // mark at the start, which makes no number of the text.
+    const QString text =
+        QStringDecoder(QStringDecoder::Utf8,
+                       QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom)
+            .decode(utf8);
     return toNumber(text);
 }
 

@@ -65,6 +65,7 @@ void TestMoney::toNumber_data()
     QTest::newRow("trailing comma") << u"100,"_s << false << 0.0;
     QTest::newRow("comma in fraction") << u"1.234,5"_s << false << 0.0;
     QTest::newRow("trailing sign") << u"5-"_s << false << 0.0;
+    QTest::newRow("byte order mark first") << u"\uFEFF+2"_s << false << 0.0;
 }
 
 void TestMoney::toNumber()

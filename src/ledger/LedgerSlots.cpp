@@ -112,8 +112,9 @@ void LedgerSlots::append(const LedgerSlot& slot, quint8 flags)
     if (m_blocks.empty() || m_blocks.back().size() >= BlockSize) {
         Block block;
         // The first block grows as needed, so that a small store stays small; later ones
-        // are filled whole.
-        if (!m_blocks.empty()) {
+        // are filled whole, and so is the first of a store told it will be large. Growing a
+        // block leaves its smaller steps behind, which the memory allocator keeps.
+        if (!m_blocks.empty() || m_firstWhole) {
             block.slots.reserve(std::size_t(BlockSize));
             block.flags.reserve(std::size_t(BlockSize));
         }
@@ -253,6 +254,7 @@ void LedgerSlots::reserve(qsizetype slots)
     const auto blocks = std::size_t((slots + BlockSize - 1) / BlockSize);
     m_blocks.reserve(blocks);
     m_firsts.reserve(blocks);
+    m_firstWhole = m_firstWhole || blocks > 1;
 }
 
 bool LedgerSlots::isSortedByDateKey() const

@@ -76,6 +76,8 @@ public:
     void insert(qsizetype row, const LedgerSlot& slot, quint8 flags);
     void remove(qsizetype row, qsizetype count);
     void clear();
+    // Room for about `slots` slots: more than a block's worth makes the first block whole at
+    // once, as every later one is, instead of growing it step by step to its size.
     void reserve(qsizetype slots);
 
     // Calls f(slot) for every slot in row order; f may change the slot.
@@ -192,6 +194,7 @@ private:
     std::vector<Block> m_blocks;     // none of them empty
     std::vector<qsizetype> m_firsts; // the first row of each block
     qsizetype m_size = 0;
+    bool m_firstWhole = false; // the first block is made whole (reserve)
 
     // The remembered block: its first row, its slot count and its arrays. A count of 0 means
     // no block is remembered. Cleared by every change that may move a block's arrays.

@@ -21,6 +21,8 @@ namespace {
 
 constexpr char Separator = LedgerStore::FieldSeparator;
 constexpr std::size_t ChunkSize = std::size_t(1) << 20;
+// About the fewest bytes an entry's fourteen fields come to as stored.
+constexpr std::size_t ShortEntry = 40;
 
 using Slot = LedgerSlot;
 constexpr quint32 NoChunk = UINT32_MAX;
@@ -634,6 +636,8 @@ void LedgerStore::appendStore(LedgerStore&& other)
 void LedgerStore::expectTexts(std::size_t bytes)
 {
     d->expectedTexts = std::min(bytes, ChunkSize);
+    // Room for the slots of that many entries' texts, counted small (a short entry).
+    d->rows.reserve(qsizetype(bytes / ShortEntry));
 }
 
 void LedgerStore::appendCopy(const LedgerStore& other, qsizetype row)

@@ -7,6 +7,8 @@
 #include "ledger/LedgerFixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace rokutama;
@@ -20,6 +22,7 @@ private Q_SLOTS:
     void typedTexts_data();
     void typedTexts();
     void modelFollowsTheDiary();
+    void selectionFollowsTheEntries();
     void sums();
 };
 
@@ -189,6 +192,70 @@ void TestEntryFilter::modelFollowsTheDiary()
     model.setFilter(EntryFilter(u"山"_s, {}, {}));
     ledger.replace(test::storeOf({test::makeEntry(u"24/05/05"_s, u"1000"_s, u"0"_s, u"山"_s)}));
     QCOMPARE(model.rowCount(), 1);
+}
+
+// What a view keeps of the rows (its selection) stays on the same entries when a filter comes
+// and goes and while entries come and go, shown or hidden; a row the filter hides leaves it.
+void TestEntryFilter::selectionFollowsTheEntries()
+{
+    Ledger ledger;
+    QList<PlayRecord> entries;
+    for (int day = 1; day <= 8; ++day)
+        entries.append(test::makeEntry(u"24/01/%1"_s.arg(day, 2, 10, QChar(u'0')), u"1000"_s,
+                                       u"0"_s, day % 2 ? u"海"_s : u"山"_s));
+    ledger.replace(test::storeOf(entries));
+    EntryFilterModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setEntries(&ledger);
+    QVERIFY(!model.isFiltering());
+    QItemSelectionModel selection(&model);
+    const auto selectEntries = [&](const QList<int>& rows) {
+        selection.clearSelection();
+        for (const int row : rows)
+            selection.select(model.index(row, 0),
+                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    const auto selectedEntries = [&] {
+        QList<qsizetype> rows;
+        for (const QModelIndex& index : selection.selectedRows())
+            rows.append(model.entryRow(index.row()));
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    selectEntries({1, 2, 4});
+    model.setFilter(EntryFilter(u"海"_s, {}, {})); // keeps entries 0, 2, 4, 6
+    QVERIFY(model.isFiltering());
+    QCOMPARE(selectedEntries(), (QList<qsizetype>{2, 4}));
+    model.setFilter(EntryFilter());
+    QVERIFY(!model.isFiltering());
+    QCOMPARE(model.rowCount(), 8);
+    QCOMPARE(selectedEntries(), (QList<qsizetype>{2, 4}));
+
+    // Removed while filtered: a run of shown and hidden entries, and a hidden one alone.
+    model.setFilter(EntryFilter(u"海"_s, {}, {}));
+    selectEntries({2, 3}); // entries 4 and 6
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    ledger.removeAt(5); // hidden
+    QCOMPARE(removed.count(), 0);
+    ledger.removeAt(1); // hidden
+    ledger.removeAt(0); // shown
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(selectedEntries(), (QList<qsizetype>{2, 3})); // entries 4 and 6 moved up by two
+    QCOMPARE(model.index(1, Memo).data().toString(), u"海"_s);
+    QCOMPARE(model.index(2, 0).data().toString(), u"24/01/07"_s);
+    // A text rewritten in a hidden entry is no change of a row shown.
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    ledger.setRuikei(1, 77);
+    ledger.ruikeiRewritten(1, 1);
+    QCOMPARE(changed.count(), 0);
+    ledger.ruikeiRewritten(0, 3);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 0);
+    QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 2);
+    model.setFilter(EntryFilter());
+    QCOMPARE(selectedEntries(), (QList<qsizetype>{2, 3}));
+    QCOMPARE(model.index(2, 0).data().toString(), u"24/01/05"_s);
 }
 
 void TestEntryFilter::sums()

@@ -39,7 +39,7 @@ const QString ErrorTitle = MessageTitles::error();
 
 } // namespace
 
-void FrmMain::cmdadd_Click()
+void FrmMain::registerPanelEntry()
 {
     if (FileProgress::active())
         return; // a read or a save is under way
@@ -93,11 +93,11 @@ void FrmMain::cmdadd_Click()
         m_panel->CmbTenmei->addItem(m_shops.constLast());
     if (result.modelLearned)
         m_panel->CmbKishu->addItem(m_models.constLast());
-    clrInputsub();
+    clearEntryPanel();
     m_panel->clearCombos();
-    fstClc();
+    recomputeTotals();
     if (m_state.tabMonth != 0)
-        mnthListsub();
+        rebuildMonthList();
     if (date)
         m_budget->registered(*date);
 }
@@ -147,7 +147,7 @@ DiaryChange FrmMain::selectedForRemoval() const
     return change;
 }
 
-void FrmMain::Deletesub()
+void FrmMain::removeSelectedEntries()
 {
     DiaryChange change = selectedForRemoval();
     const DeleteResult result = deleteSelected(*m_ledger, m_state);
@@ -160,25 +160,25 @@ void FrmMain::Deletesub()
     }
 }
 
-void FrmMain::wdel_Click()
+void FrmMain::deleteEntries()
 {
     if (FileProgress::active())
         return; // a read or a save is under way
-    Deletesub();
-    clrInputsub();
-    fstClc();
+    removeSelectedEntries();
+    clearEntryPanel();
+    recomputeTotals();
 }
 
-void FrmMain::CmdCancel_Click()
+void FrmMain::cancelEntry()
 {
     if (FileProgress::active())
         return; // a read or a save is under way
-    clrInputsub();
+    clearEntryPanel();
     m_panel->clearCombos();
     m_state.editFlg = EditFlag::NewEntry;
 }
 
-void FrmMain::lvdata_ItemClick(int row)
+void FrmMain::editEntry(int row)
 {
     if (FileProgress::active())
         return; // a read or a save is under way
@@ -187,10 +187,10 @@ void FrmMain::lvdata_ItemClick(int row)
     m_state.editFlg = EditFlag::Modifying;
     m_loadedRecord = m_ledger->store().record(row);
     m_panel->showRecord(*m_loadedRecord);
-    ymdYobisub();
+    showEnteredWeekday();
 }
 
-void FrmMain::fstClc()
+void FrmMain::recomputeTotals()
 {
     m_totals->apply(computeTotals(*m_ledger, m_state, Clock::today()));
     Q_EMIT diaryChanged();
@@ -209,12 +209,12 @@ void FrmMain::replaceDiary(LedgerStore&& entries)
     ++m_state.changeCount;
     m_state.editFlg = EditFlag::NewEntry;
     m_loadedRecord.reset();
-    clrInputsub();
+    clearEntryPanel();
     m_panel->clearCombos();
-    ymdYobisub();
-    fstClc();
+    showEnteredWeekday();
+    recomputeTotals();
     if (m_state.tabMonth != 0)
-        mnthListsub();
+        rebuildMonthList();
 }
 
 // After 元に戻す or やり直し: the diary differs from the file again.
@@ -223,15 +223,15 @@ void FrmMain::afterHistoryStep()
     m_state.saveFlg = SaveFlag::Changed;
     ++m_state.changeCount;
     m_state.editFlg = EditFlag::NewEntry;
-    fstClc();
+    recomputeTotals();
     if (m_state.tabMonth != 0)
-        mnthListsub();
+        rebuildMonthList();
 }
 
 int FrmMain::selectEntriesOn(const QDate& date)
 {
     m_tabStrip->bar()->setCurrentIndex(0);
-    TabStrip1_Click(0);
+    showTab(0);
     const quint32 key = quint32(date.year() * 10000 + date.month() * 100 + date.day());
     const LedgerStore& entries = m_ledger->store();
     QList<qsizetype> rows;
@@ -258,12 +258,12 @@ int FrmMain::selectEntriesOn(const QDate& date)
     return int(rows.size());
 }
 
-void FrmMain::mfilter_Click()
+void FrmMain::showFilterBar()
 {
     if (!m_filterBar->isVisible()) {
         m_filterBar->show();
         m_filterSums->show();
-        formResize();
+        placeWidgets();
         showFilterSums();
     }
     m_filterBar->focusText();
@@ -289,9 +289,9 @@ void FrmMain::closeFilter()
     applyFilter();
     m_filterBar->hide();
     m_filterSums->hide();
-    formResize();
+    placeWidgets();
     if (hadFocus)
-        (m_picture2->isVisible() ? LvData2() : m_lvData)->setFocus();
+        (m_picture2->isVisible() ? monthEntriesList() : m_lvData)->setFocus();
 }
 
 void FrmMain::showFilterSums()
@@ -304,12 +304,12 @@ void FrmMain::showFilterSums()
     m_filterSums->setAccessibleName(u"絞り込みの結果 "_s + text);
 }
 
-void FrmMain::mnthListsub()
+void FrmMain::rebuildMonthList()
 {
     m_monthList->rebuild(m_ledger->store(), m_state.tabMonth);
 }
 
-void FrmMain::TabStrip1_Click(int index)
+void FrmMain::showTab(int index)
 {
     if (FileProgress::active())
         return; // a read or a save is under way
@@ -319,15 +319,15 @@ void FrmMain::TabStrip1_Click(int index)
         showFilterSums();
         return;
     }
-    LvData2();
+    monthEntriesList();
     m_picture1->setVisible(false);
     m_picture2->setVisible(true);
     m_state.tabMonth = static_cast<qint16>(index); // the 1-based position less one
-    mnthListsub();
+    rebuildMonthList();
     showFilterSums();
 }
 
-void FrmMain::clrInputsub()
+void FrmMain::clearEntryPanel()
 {
     m_panel->clearBoxes();
     m_panel->txtymd->setText(DateText::format(Clock::today()));
@@ -336,13 +336,13 @@ void FrmMain::clrInputsub()
     m_panel->txtymd->selectAll();
 }
 
-void FrmMain::txtymd_Change()
+void FrmMain::dateTextChanged()
 {
     if (m_panel->txtymd->text().size() == 8)
-        ymdYobisub();
+        showEnteredWeekday();
 }
 
-void FrmMain::ymdYobisub()
+void FrmMain::showEnteredWeekday()
 {
     const std::optional<QDate> date = DateText::read(m_panel->txtymd->text());
     if (!date)
@@ -351,7 +351,7 @@ void FrmMain::ymdYobisub()
     m_panel->showWeekday(WeekdayTable::kanji(w), WeekdayTable::colour(w));
 }
 
-void FrmMain::stYobisub()
+void FrmMain::showTodaysWeekday()
 {
     statusPanel(3)->setText(WeekdayTable::kanji(DateText::weekday(Clock::today())));
 }

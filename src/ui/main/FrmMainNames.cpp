@@ -50,7 +50,7 @@ void refill(QComboBox* combo, const QStringList& names)
 
 } // namespace
 
-void FrmMain::mnuNameTidy_Click()
+void FrmMain::tidyNames()
 {
     if (FileProgress::active())
         return; // a read or a save is under way

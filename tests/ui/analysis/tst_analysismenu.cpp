@@ -132,7 +132,7 @@ void TestAnalysisMenu::calendarPicksTheDaysEntries()
     const QPoint at = grid->visualItemRect(grid->item(4, 0)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(frm.LvData()->selectionModel()->selectedRows().size(), 2);
+    QCOMPARE(frm.allEntriesList()->selectionModel()->selectedRows().size(), 2);
     QVERIFY(calendar->isVisible());
 }
 

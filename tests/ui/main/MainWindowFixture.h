@@ -70,7 +70,7 @@ public:
     FrmMain& start(const QString& startFile = {})
     {
         frm = std::make_unique<FrmMain>(prompts);
-        frm->formLoad(startFile);
+        frm->startUp(startFile);
         frm->show();
         if (!QTest::qWaitForWindowExposed(frm.get()))
             qWarning("the main window was not exposed");
@@ -139,7 +139,7 @@ public:
     // several).
     void clickRow(int row, Qt::KeyboardModifiers modifiers = {}) const
     {
-        QTableView* list = frm->LvData();
+        QTableView* list = frm->allEntriesList();
         const QModelIndex index = list->model()->index(row, 0);
         list->scrollTo(index);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,

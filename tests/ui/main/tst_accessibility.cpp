@@ -186,7 +186,7 @@ void TestAccessibility::mainWindowControlsAreNamed()
     f.writeFile(u"2000.dat"_s, exampleBytes());
     f.writeFile(u"parafile"_s, parafileBytes(f.path(u"2000.dat"_s), {"ABC"}, {"XYZ"}));
     FrmMain& frm = f.start();
-    frm.LvData2(); // the month list, made when a month is first chosen
+    frm.monthEntriesList(); // the month list, made when a month is first chosen
     f.trigger("mfilter");
     const QStringList unnamed = unnamedControls(&frm);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));
@@ -225,7 +225,7 @@ void TestAccessibility::namesFollowWhatIsShown()
     QCOMPARE(accessibleName(frm.statusPanel(4)), u"データファイル"_s);
 
     // The tabs by their captions, without the blank that follows them.
-    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(frm.TabStrip1()->bar());
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(frm.tabStrip()->bar());
     QStringList tabs;
     for (int i = 0; i < bar->childCount(); ++i)
         if (bar->child(i)->role() == QAccessible::PageTab)
@@ -234,7 +234,7 @@ void TestAccessibility::namesFollowWhatIsShown()
     QCOMPARE(tabs.at(1), u"1月"_s);
     QCOMPARE(tabs.at(12), u"12月"_s);
     // A toolbar button by its tooltip.
-    QCOMPARE(accessibleName(frm.Toolbar1()->widgetForAction(frm.toolbarButton(3))),
+    QCOMPARE(accessibleName(frm.mainToolBar()->widgetForAction(frm.toolbarButton(3))),
              u"ﾃﾞｰﾀの保存"_s);
 }
 

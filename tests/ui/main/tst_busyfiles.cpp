@@ -74,14 +74,14 @@ private:
         QTest::mouseClick(panel.cmdadd, Qt::LeftButton);
         QTest::keyClick(&frm, Qt::Key_F, Qt::AltModifier);
         for (int index : {1, 2, 3, 5, 7})
-            QTest::mouseClick(frm.Toolbar1()->widgetForAction(frm.toolbarButton(index)),
+            QTest::mouseClick(frm.mainToolBar()->widgetForAction(frm.toolbarButton(index)),
                               Qt::LeftButton);
         // The commands themselves refuse to start, however they are reached.
         panel.cmdadd->click();
         m_f.trigger("mwrite");
-        frm.Readsub();
+        frm.openDiary();
         m_f.trigger("new");
-        frm.Endsub();
+        frm.askToEnd();
         m_f.trigger("wdel");
         QCoreApplication::processEvents();
         dialogStayed = dialog->isVisible();

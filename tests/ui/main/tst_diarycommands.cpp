@@ -32,7 +32,7 @@ private Q_SLOTS:
 private:
     static void clickTab(FrmMain& frm, int index)
     {
-        QTabBar* bar = frm.TabStrip1()->bar();
+        QTabBar* bar = frm.tabStrip()->bar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
     }
 };
@@ -55,7 +55,7 @@ void TestDiaryCommands::registrationShowsRowTotalsAndMonth()
     QCOMPARE(f.field(1, Kokan), u"0"_s);
     QCOMPARE(f.field(1, Syusi), u"-5000"_s);
     QCOMPARE(f.field(1, Ruikei), u"3,000"_s);
-    QCOMPARE(frm.LvData()->model()->index(1, Ruikei).data().toString(), u"3,000"_s);
+    QCOMPARE(frm.allEntriesList()->model()->index(1, Ruikei).data().toString(), u"3,000"_s);
     QCOMPARE(frm.totals().LblTkei[0]->text(), u"8,000円"_s);
     QCOMPARE(frm.totals().LblTkei[1]->text(), u"-5,000円"_s);
     QCOMPARE(frm.totals().LblTkei[2]->text(), QString());
@@ -75,16 +75,16 @@ void TestDiaryCommands::registrationShowsRowTotalsAndMonth()
 
     clickTab(frm, 2);
     QCOMPARE(frm.state().tabMonth, 2);
-    QVERIFY(frm.Picture2()->isVisible());
-    QVERIFY(!frm.Picture1()->isVisible());
-    QVERIFY(frm.LvData2()->isVisible());
-    QCOMPARE(frm.LvData2()->geometry(), QRect(QPoint(0, 0), frm.Picture2()->size()));
-    QCOMPARE(frm.LvData2()->model()->rowCount(), 1);
+    QVERIFY(frm.monthPage()->isVisible());
+    QVERIFY(!frm.allEntriesPage()->isVisible());
+    QVERIFY(frm.monthEntriesList()->isVisible());
+    QCOMPARE(frm.monthEntriesList()->geometry(), QRect(QPoint(0, 0), frm.monthPage()->size()));
+    QCOMPARE(frm.monthEntriesList()->model()->rowCount(), 1);
     QCOMPARE(frm.monthList().store().field(0, Ymd), u"00/02/27"_s);
     QCOMPARE(frm.monthList().store().field(0, Ruikei), u"3,000"_s);
     clickTab(frm, 0);
-    QVERIFY(frm.Picture1()->isVisible());
-    QVERIFY(!frm.Picture2()->isVisible());
+    QVERIFY(frm.allEntriesPage()->isVisible());
+    QVERIFY(!frm.monthPage()->isVisible());
     QCOMPARE(frm.state().tabMonth, 2);
 }
 
@@ -96,7 +96,7 @@ void TestDiaryCommands::registrationWhileAllShowsRebuildsMonthList()
     QCOMPARE(frm.monthList().rowCount(), 0);
     clickTab(frm, 0);
     f.registerEntry(u"00/03/02"_s, u"1500"_s);
-    QVERIFY(frm.Picture1()->isVisible());
+    QVERIFY(frm.allEntriesPage()->isVisible());
     QCOMPARE(frm.monthList().rowCount(), 1);
 
     // Delete does not rebuild the month list; choosing the tab again does.
@@ -212,16 +212,16 @@ void TestDiaryCommands::selectEntriesOfADay()
     f.registerEntry(u"00/02/26"_s, u"1000"_s);
     f.registerEntry(u"00/02/27"_s, u"2000"_s);
     QCOMPARE(changed.size(), 3);
-    frm.TabStrip1()->bar()->setCurrentIndex(2);
-    QVERIFY(!frm.Picture1()->isVisible());
+    frm.tabStrip()->bar()->setCurrentIndex(2);
+    QVERIFY(!frm.allEntriesPage()->isVisible());
     QCOMPARE(frm.selectEntriesOn(QDate(2000, 2, 27)), 2);
-    QVERIFY(frm.Picture1()->isVisible());
-    const QModelIndexList rows = frm.LvData()->selectionModel()->selectedRows();
+    QVERIFY(frm.allEntriesPage()->isVisible());
+    const QModelIndexList rows = frm.allEntriesList()->selectionModel()->selectedRows();
     QCOMPARE(rows.size(), 2);
     for (const QModelIndex& row : rows)
         QCOMPARE(f.field(row.row(), Ymd), u"00/02/27"_s);
     QCOMPARE(frm.selectEntriesOn(QDate(2000, 3, 1)), 0);
-    QVERIFY(frm.LvData()->selectionModel()->selectedRows().isEmpty());
+    QVERIFY(frm.allEntriesList()->selectionModel()->selectedRows().isEmpty());
 }
 
 // An entry holding bytes of the file that are no character shows them as "\uFFFD"; modifying

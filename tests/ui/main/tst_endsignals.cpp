@@ -38,7 +38,7 @@ int runChild(int argc, char* argv[])
     {
         QtPrompts prompts; // real message boxes: a question waits in an event loop of its own
         FrmMain frm(prompts);
-        frm.formLoad();
+        frm.startUp();
         frm.show();
         EntryPanel& panel = *frm.panel();
         panel.txtymd->setText(u"00/02/27"_s);
@@ -50,7 +50,7 @@ int runChild(int argc, char* argv[])
         std::fputs("changed\n", stdout);
         std::fflush(stdout);
         if (how.size() > 1)
-            QTimer::singleShot(0, &frm, [&frm] { frm.Endsub(); });
+            QTimer::singleShot(0, &frm, [&frm] { frm.askToEnd(); });
         QApplication::exec();
         endedBy = endSignals.received();
     }

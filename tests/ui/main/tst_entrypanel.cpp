@@ -619,7 +619,7 @@ void TestEntryPanel::clickedRowFillsPanelAndCancelClears()
     QCOMPARE(frm.ledger().rowCount(), 1);
     QCOMPARE(f.panel().CmbTenmei->currentText(), QString());
 
-    QTableView* list = frm.LvData();
+    QTableView* list = frm.allEntriesList();
     const QRect cell = list->visualRect(list->model()->index(0, 1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(frm.state().editFlg, EditFlag::Modifying);

@@ -117,15 +117,15 @@ void TestFrame::layout()
 
     // Tab strip 8515 x 4850 at 0, 1815; frames at left 8715, tops 1035 and 5900; lists at 50,
     // 2145, 8415 x 4450 (all in twips, 15 to a pixel), growing and moving with the window.
-    QCOMPARE(f.clientGeometry(frm.TabStrip1()), QRect(0, 121, 567 + dx, 323 + dy));
+    QCOMPARE(f.clientGeometry(frm.tabStrip()), QRect(0, 121, 567 + dx, 323 + dy));
     QCOMPARE(f.clientGeometry(frm.totals().Frame1), QRect(581 + dx, 69 + dy, 137, 313));
     QCOMPARE(f.clientGeometry(frm.totals().Frame2), QRect(581 + dx, 393 + dy, 137, 49));
-    QCOMPARE(f.clientGeometry(frm.Picture1()), QRect(3, 143, 561 + dx, 296 + dy));
-    QCOMPARE(f.clientGeometry(frm.Picture2()), QRect(3, 143, 561 + dx, 296 + dy));
-    QCOMPARE(frm.LvData()->geometry(), QRect(0, 0, 561 + dx, 296 + dy));
-    QCOMPARE(frm.LvData2()->geometry(), QRect(0, 0, 561 + dx, 296 + dy));
+    QCOMPARE(f.clientGeometry(frm.allEntriesPage()), QRect(3, 143, 561 + dx, 296 + dy));
+    QCOMPARE(f.clientGeometry(frm.monthPage()), QRect(3, 143, 561 + dx, 296 + dy));
+    QCOMPARE(frm.allEntriesList()->geometry(), QRect(0, 0, 561 + dx, 296 + dy));
+    QCOMPARE(frm.monthEntriesList()->geometry(), QRect(0, 0, 561 + dx, 296 + dy));
     // The toolbar and the status bar follow the width; the panel never moves.
-    QCOMPARE(f.clientGeometry(frm.Toolbar1()), QRect(0, 0, 721 + dx, 28));
+    QCOMPARE(f.clientGeometry(frm.mainToolBar()), QRect(0, 0, 721 + dx, 28));
     QCOMPARE(f.clientGeometry(frm.statusBar()), QRect(0, 445 + dy, 721 + dx, 25));
     QCOMPARE(f.clientGeometry(f.panel().cmdadd), QRect(504, 57, 62, 25));
 }
@@ -242,16 +242,16 @@ void TestFrame::toolbarButtons()
     const QStringList tooltips = {u"新規ﾃﾞｰﾀ作成 "_s, u"既存ﾌｧｲﾙを開く"_s, u"ﾃﾞｰﾀの保存"_s,
                                   QString(),          u"指定行の削除"_s,   QString(),
                                   u"終了"_s};
-    QCOMPARE(frm.Toolbar1()->actions().size(), 7);
+    QCOMPARE(frm.mainToolBar()->actions().size(), 7);
     for (int index = 1; index <= 7; ++index) {
         QAction* button = frm.toolbarButton(index);
-        QCOMPARE(frm.Toolbar1()->actions()[index - 1], button);
+        QCOMPARE(frm.mainToolBar()->actions()[index - 1], button);
         QCOMPARE(button->isSeparator(), tooltips[index - 1].isEmpty());
         if (button->isSeparator())
             continue;
         QCOMPARE(button->toolTip(), tooltips[index - 1]);
         QCOMPARE(button->icon().pixmap(16, 16).size(), QSize(16, 16));
-        auto* tool = qobject_cast<QToolButton*>(frm.Toolbar1()->widgetForAction(button));
+        auto* tool = qobject_cast<QToolButton*>(frm.mainToolBar()->widgetForAction(button));
         QVERIFY(tool);
         QCOMPARE(tool->toolButtonStyle(), Qt::ToolButtonIconOnly);
         QCOMPARE(tool->size(), QSize(24, 22)); // 360 x 330 twips
@@ -259,7 +259,7 @@ void TestFrame::toolbarButtons()
     // A click on a gap between the buttons beeps and does nothing else.
     for (int index : {4, 6}) {
         f.prompts.reset();
-        QWidget* gap = frm.Toolbar1()->widgetForAction(frm.toolbarButton(index));
+        QWidget* gap = frm.mainToolBar()->widgetForAction(frm.toolbarButton(index));
         QVERIFY(gap && gap->isVisible());
         QTest::mouseClick(gap, Qt::LeftButton);
         QCOMPARE(f.prompts.beeps, 1);
@@ -268,7 +268,7 @@ void TestFrame::toolbarButtons()
     // An index without an action only beeps.
     for (int index : {4, 6, 0, 8}) {
         f.prompts.reset();
-        frm.Toolbar1_ButtonClick(index);
+        frm.toolbarButtonClicked(index);
         QCOMPARE(f.prompts.beeps, 1);
         QVERIFY(f.prompts.messages.isEmpty());
         QVERIFY(f.prompts.fileDialogs.isEmpty());
@@ -279,20 +279,20 @@ void TestFrame::tabsAndLists()
 {
     MainWindowFixture f;
     FrmMain& frm = f.start();
-    QTabBar* bar = frm.TabStrip1()->bar();
+    QTabBar* bar = frm.tabStrip()->bar();
     QCOMPARE(bar->count(), 13);
     QCOMPARE(bar->currentIndex(), 0);
     QCOMPARE(bar->tabText(0), u"ALL"_s);
-    QCOMPARE(frm.TabStrip1()->key(0), u"tabALL"_s);
+    QCOMPARE(frm.tabStrip()->key(0), u"tabALL"_s);
     QCOMPARE(bar->tabText(1), u"1月 "_s);
     QCOMPARE(bar->tabText(12), u"12月 "_s);
-    QCOMPARE(frm.TabStrip1()->key(12), u"Tab12"_s);
+    QCOMPARE(frm.tabStrip()->key(12), u"Tab12"_s);
     // Every tab is in sight at the start size.
-    QVERIFY(bar->tabRect(12).right() < frm.TabStrip1()->width());
-    QVERIFY(frm.Picture1()->isVisible());
-    QVERIFY(!frm.Picture2()->isVisible());
+    QVERIFY(bar->tabRect(12).right() < frm.tabStrip()->width());
+    QVERIFY(frm.allEntriesPage()->isVisible());
+    QVERIFY(!frm.monthPage()->isVisible());
 
-    for (EntryListView* list : {frm.LvData(), frm.LvData2()}) {
+    for (EntryListView* list : {frm.allEntriesList(), frm.monthEntriesList()}) {
         QVERIFY(list->verticalHeader()->isHidden());
         QVERIFY(!list->horizontalHeader()->isHidden());
         QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -310,7 +310,7 @@ void TestFrame::listColumnsShowTheirTextsWhole()
     MainWindowFixture f;
     FrmMain& frm = f.start();
     const int specPx[FieldCount] = {44, 66, 40, 40, 40, 53, 33, 96, 26, 26, 26, 26, 26, 96};
-    for (EntryListView* list : {frm.LvData(), frm.LvData2()}) {
+    for (EntryListView* list : {frm.allEntriesList(), frm.monthEntriesList()}) {
         QHeaderView* header = list->horizontalHeader();
         const QFontMetrics cells(list->font());
         const QFontMetrics captions(header->font());

@@ -116,7 +116,7 @@ void TestHistory::undoKeysInTheBoxWithTheFocus()
         QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
     } else {
         f.clickRow(1);
-        QTest::mouseClick(frm.Toolbar1()->widgetForAction(frm.toolbarButton(5)), Qt::LeftButton);
+        QTest::mouseClick(frm.mainToolBar()->widgetForAction(frm.toolbarButton(5)), Qt::LeftButton);
     }
     const QStringList after = f.diaryTexts();
     QVERIFY(after != before);
@@ -236,7 +236,7 @@ void TestHistory::journalStartsOnceTheWindowIsPainted()
     MainWindowFixture f;
     const QDir recovery(f.path(u"recovery"_s));
     f.frm = std::make_unique<FrmMain>(f.prompts);
-    f.frm->formLoad();
+    f.frm->startUp();
     QVERIFY(!recovery.exists() || recovery.isEmpty());
     f.frm->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.frm.get()));
@@ -254,7 +254,7 @@ void TestHistory::changeBeforeTheFirstPaintIsJournalled()
     f.writeFile(u"year.dat"_s, exampleBytes());
     const QString year = f.path(u"year.dat"_s);
     f.frm = std::make_unique<FrmMain>(f.prompts);
-    f.frm->formLoad(year);
+    f.frm->startUp(year);
     QCOMPARE(f.frm->ledger().rowCount(), 1);
     f.typeInto(f.panel().txtymd, u"00/02/28"_s);
     f.typeInto(f.panel().txtgk, u"700"_s);

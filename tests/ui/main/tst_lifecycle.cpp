@@ -369,7 +369,7 @@ void TestLifeCycle::replacedDiaryStartsAfresh()
     f.prompts.reset();
 
     if (way == u"drop") {
-        QWidget* target = frm.LvData()->viewport();
+        QWidget* target = frm.allEntriesList()->viewport();
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(other)});
         const QPoint at = target->rect().center();

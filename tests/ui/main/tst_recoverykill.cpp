@@ -50,7 +50,7 @@ struct Run {
         RecentFiles::overrideSettingsPath(folder + u"/rokutama.conf"_s);
         DiaryHistory::overrideJournalFolder(folder + u"/recovery"_s);
         frm = std::make_unique<FrmMain>(prompts);
-        frm->formLoad();
+        frm->startUp();
         frm->show();
     }
     ~Run()
@@ -74,11 +74,11 @@ struct Run {
         const qsizetype rows = frm->ledger().rowCount();
         EntryPanel& panel = *frm->panel();
         if (i % 7 == 6 && rows > 0) {
-            frm->LvData()->selectRow(int(i % rows));
+            frm->allEntriesList()->selectRow(int(i % rows));
             trigger("wdel");
         } else if (i % 5 == 4 && rows > 0) {
             const int row = int((i * 3) % rows);
-            QTableView* list = frm->LvData();
+            QTableView* list = frm->allEntriesList();
             const QModelIndex index = list->model()->index(row, 0);
             list->scrollTo(index);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},

@@ -75,16 +75,16 @@ void TestShortcuts::deleteKeyDeletesOnlyInTheList()
     QVERIFY(QTest::qWaitForWindowActive(&frm));
     f.registerEntry(u"00/02/26"_s, u"5000"_s);
     f.registerEntry(u"00/02/27"_s, u"3000"_s);
-    frm.LvData()->selectRow(0);
+    frm.allEntriesList()->selectRow(0);
     f.panel().txtymd->setFocus();
     f.panel().txtymd->setCursorPosition(0);
     QTest::keyClick(f.panel().txtymd, Qt::Key_Delete);
     QCOMPARE(frm.ledger().rowCount(), 2);
     QCOMPARE(f.panel().txtymd->text(), u"0/02/27"_s);
 
-    frm.LvData()->setFocus();
-    frm.LvData()->selectRow(0);
-    QTest::keyClick(frm.LvData(), Qt::Key_Delete);
+    frm.allEntriesList()->setFocus();
+    frm.allEntriesList()->selectRow(0);
+    QTest::keyClick(frm.allEntriesList(), Qt::Key_Delete);
     QCOMPARE(frm.ledger().rowCount(), 1);
     QCOMPARE(f.field(0, Ymd), u"00/02/27"_s);
 }
@@ -111,7 +111,8 @@ void TestShortcuts::droppedFileOpens()
     f.prompts.reset();
     f.prompts.answers.enqueue(QMessageBox::No);
 
-    QWidget* target = onABox ? static_cast<QWidget*>(f.panel().txtymd) : frm.LvData()->viewport();
+    QWidget* target =
+        onABox ? static_cast<QWidget*>(f.panel().txtymd) : frm.allEntriesList()->viewport();
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(f.path(u"other.dat"_s))});
     mime.setText(QUrl::fromLocalFile(f.path(u"other.dat"_s)).toString());

@@ -44,31 +44,31 @@ void FrmMain::registerPanelEntry()
     if (FileProgress::active())
         return; // a read or a save is under way
     const PanelTexts typed = m_panel->texts();
-    QWidget* focus = nullptr;
+    int focus = -1; // the field of the box to correct
     QString error;
     switch (checkEntry(typed)) {
     case EntryCheck::DateEmpty:
         error = u"年月日を入力してください。"_s;
-        focus = m_panel->txtymd;
+        focus = Ymd;
         break;
     case EntryCheck::DateInvalid:
         error = u"入力値に誤りがあります。"_s;
-        focus = m_panel->txtymd;
+        focus = Ymd;
         break;
     case EntryCheck::ToshiEmpty:
         error = u"投資額を入力してください。"_s;
-        focus = m_panel->txtgk;
+        focus = Toshi;
         break;
     case EntryCheck::Ok:
         break;
     }
-    if (focus) {
+    if (focus >= 0) {
         m_prompts.ok(this, error, ErrorTitle, Prompts::Icon::Exclamation);
-        focus->setFocus();
+        m_panel->focusField(focus);
         return;
     }
     if (typed.kokan.isEmpty())
-        m_panel->TxtKokan->setText(u"0"_s);
+        m_panel->setExchangeText(u"0"_s);
 
     const std::optional<PanelTexts> texts = storableTexts(m_panel->texts());
     if (!texts)
@@ -80,7 +80,7 @@ void FrmMain::registerPanelEntry()
     const RegistrationResult result = registerEntry(*m_ledger, m_shops, m_models, m_state, *texts);
     if (!result.registered) {
         m_prompts.ok(this, u"入力値に誤りがあります。"_s, ErrorTitle, Prompts::Icon::Exclamation);
-        m_panel->txtymd->setFocus();
+        m_panel->focusField(Ymd);
         return;
     }
     if (!result.deleted.removedAny)
@@ -90,9 +90,9 @@ void FrmMain::registerPanelEntry()
     const QString what = change.removedRows.isEmpty() ? u"登録"_s : u"修正"_s;
     m_history->done(std::move(change), what);
     if (result.shopLearned)
-        m_panel->CmbTenmei->addItem(m_shops.constLast());
+        m_panel->addShop(m_shops.constLast());
     if (result.modelLearned)
-        m_panel->CmbKishu->addItem(m_models.constLast());
+        m_panel->addModel(m_models.constLast());
     clearEntryPanel();
     m_panel->clearCombos();
     recomputeTotals();
@@ -131,7 +131,7 @@ std::optional<PanelTexts> FrmMain::storableTexts(const PanelTexts& typed)
                                       u"消すか、正しい文字に直してください。"_s
                                     : u"入力値に誤りがあります。"_s;
             m_prompts.ok(this, why, ErrorTitle, Prompts::Icon::Exclamation);
-            m_panel->boxOf(field)->setFocus();
+            m_panel->focusField(field);
             return std::nullopt;
         }
     }
@@ -330,21 +330,19 @@ void FrmMain::showTab(int index)
 void FrmMain::clearEntryPanel()
 {
     m_panel->clearBoxes();
-    m_panel->txtymd->setText(DateText::format(Clock::today()));
-    m_panel->txtymd->setFocus();
     // Today's date is a proposal: typing another date replaces it at once.
-    m_panel->txtymd->selectAll();
+    m_panel->proposeDate(DateText::format(Clock::today()));
 }
 
 void FrmMain::dateTextChanged()
 {
-    if (m_panel->txtymd->text().size() == 8)
+    if (m_panel->dateText().size() == 8)
         showEnteredWeekday();
 }
 
 void FrmMain::showEnteredWeekday()
 {
-    const std::optional<QDate> date = DateText::read(m_panel->txtymd->text());
+    const std::optional<QDate> date = DateText::read(m_panel->dateText());
     if (!date)
         return;
     const int w = DateText::weekday(*date);

@@ -84,12 +84,10 @@ void FrmMain::startUp(const QString& startFile)
         readNamed(startFile);
     offerRecovery();
     recomputeTotals();
-    m_panel->txtymd->setText(DateText::format(Clock::today()));
+    m_panel->proposeDate(DateText::format(Clock::today()));
     showTodaysWeekday();
     showEnteredWeekday();
     unsetCursor();
-    m_panel->txtymd->setFocus();
-    m_panel->txtymd->selectAll();
     restoreWindowPlace();
 }
 
@@ -101,10 +99,7 @@ void FrmMain::readNameLists()
     m_state.lastFile = contents.lastFile;
     m_shops = contents.shops;
     m_models = contents.models;
-    m_panel->CmbTenmei->clear();
-    m_panel->CmbTenmei->addItems(m_shops);
-    m_panel->CmbKishu->clear();
-    m_panel->CmbKishu->addItems(m_models);
+    m_panel->setNameLists(m_shops, m_models);
     m_panel->clearCombos();
 }
 

@@ -203,10 +203,10 @@ void FrmMain::importCsv()
         // The added entries stay in the diary alone; 元に戻す takes them out (DiaryChange).
         for (const QString& shop : CsvFile::namesAt(merged.entries, merged.rows, 0))
             if (learnName(m_shops, shop))
-                m_panel->CmbTenmei->addItem(shop);
+                m_panel->addShop(shop);
         for (const QString& model : CsvFile::namesAt(merged.entries, merged.rows, 1))
             if (learnName(m_models, model))
-                m_panel->CmbKishu->addItem(model);
+                m_panel->addModel(model);
         change.bulkRows = std::move(merged.rows);
         m_ledger->replace(std::move(merged.entries));
         report(count, count);

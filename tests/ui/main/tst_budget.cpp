@@ -221,7 +221,7 @@ void TestBudgetWindow::registrationPastTheBudgetIsToldOnce()
     // Without a box that stops the entry: the panel is ready for the next one.
     QVERIFY(f.prompts.messages.isEmpty());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    QCOMPARE(QApplication::focusWidget(), f.panel().txtymd);
+    QCOMPARE(QApplication::focusWidget(), f.panel().dateBox());
 
     // Further entries of the month are not told again; the loss limit is told for itself.
     f.registerEntry(u"00/02/27"_s, u"1000"_s, u"0"_s);

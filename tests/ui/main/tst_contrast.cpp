@@ -83,9 +83,9 @@ QList<Pair> entryPanelPairs()
         QString what;
     } days[] = {{u"00/02/27"_s, u"日曜"_s}, {u"00/02/26"_s, u"土曜"_s}, {u"00/02/28"_s, u"月曜"_s}};
     for (const auto& day : days) {
-        MainWindowFixture::typeInto(f.panel().txtymd, day.date);
-        const QLineEdit* box = f.panel().txtymd;
-        const QLabel* weekday = f.panel().LblYobi;
+        MainWindowFixture::typeInto(f.panel().dateBox(), day.date);
+        const QLineEdit* box = f.panel().dateBox();
+        const QLabel* weekday = f.panel().weekdayLabel();
         pairs << Pair{u"年月日の"_s + day.what, box->palette().color(QPalette::Text),
                       box->palette().color(QPalette::Base)};
         // The indicator is transparent: the panel's background is behind it.

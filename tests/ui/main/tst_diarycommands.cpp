@@ -65,13 +65,13 @@ void TestDiaryCommands::registrationShowsRowTotalsAndMonth()
     QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);
     // Names are learned once each.
     QCOMPARE(frm.shops(), QStringList{u"ABC"_s});
-    QCOMPARE(f.panel().CmbTenmei->count(), 1);
-    QCOMPARE(f.panel().CmbKishu->itemText(0), u"XYZ"_s);
+    QCOMPARE(f.panel().shopBox()->count(), 1);
+    QCOMPARE(f.panel().modelBox()->itemText(0), u"XYZ"_s);
     // The panel is ready for the next entry.
-    QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s);
-    QCOMPARE(f.panel().txtgk->text(), QString());
-    QCOMPARE(f.panel().CmbTenmei->currentText(), QString());
-    QCOMPARE(frm.focusWidget(), f.panel().txtymd);
+    QCOMPARE(f.panel().dateBox()->text(), u"00/02/27"_s);
+    QCOMPARE(f.panel().investmentBox()->text(), QString());
+    QCOMPARE(f.panel().shopBox()->currentText(), QString());
+    QCOMPARE(frm.focusWidget(), f.panel().dateBox());
 
     clickTab(frm, 2);
     QCOMPARE(frm.state().tabMonth, 2);
@@ -117,7 +117,7 @@ void TestDiaryCommands::deleteWithNothingSelected()
 {
     MainWindowFixture f;
     FrmMain& frm = f.start();
-    f.typeInto(f.panel().txtgk, u"700"_s);
+    f.typeInto(f.panel().investmentBox(), u"700"_s);
     f.trigger("wdel");
     QCOMPARE(f.prompts.beeps, 1);
     QCOMPARE(f.prompts.messages.size(), 1);
@@ -125,7 +125,7 @@ void TestDiaryCommands::deleteWithNothingSelected()
     QCOMPARE(f.prompts.messages[0].title, u"ｴﾗｰ確認"_s);
     QCOMPARE(f.prompts.messages[0].icon, Prompts::Icon::Exclamation);
     QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);
-    QCOMPARE(f.panel().txtgk->text(), QString()); // the panel is cleared all the same
+    QCOMPARE(f.panel().investmentBox()->text(), QString()); // the panel is cleared all the same
 }
 
 void TestDiaryCommands::deleteRemovesSelectedRows()
@@ -148,7 +148,7 @@ void TestDiaryCommands::deleteRemovesSelectedRows()
     QCOMPARE(frm.totals().LblTkei[2]->text(), QString());
     QCOMPARE(frm.totals().LblNenkei->text(), u"8,000円"_s);
     QCOMPARE(frm.state().editFlg, EditFlag::NewEntry);
-    QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s);
+    QCOMPARE(f.panel().dateBox()->text(), u"00/02/27"_s);
 }
 
 void TestDiaryCommands::modifyReplacesSelectedEntries_data()
@@ -169,10 +169,10 @@ void TestDiaryCommands::modifyReplacesSelectedEntries()
     f.clickRow(1);
     if (secondRowToo)
         f.clickRow(2, Qt::ControlModifier);
-    QCOMPARE(f.panel().CmbTenmei->currentText(), secondRowToo ? u"C"_s : u"B"_s);
-    f.typeInto(f.panel().txtymd, u"00/02/10"_s);
-    f.typeInto(f.panel().txtgk, u"3000"_s);
-    QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    QCOMPARE(f.panel().shopBox()->currentText(), secondRowToo ? u"C"_s : u"B"_s);
+    f.typeInto(f.panel().dateBox(), u"00/02/10"_s);
+    f.typeInto(f.panel().investmentBox(), u"3000"_s);
+    QTest::mouseClick(f.panel().registerButton(), Qt::LeftButton);
     QVERIFY(f.prompts.messages.isEmpty());
     QCOMPARE(frm.state().editFlg, EditFlag::NewEntry);
     QCOMPARE(frm.ledger().rowCount(), secondRowToo ? 2 : 3);
@@ -194,7 +194,7 @@ void TestDiaryCommands::modifyAfterDeselectingKeepsBoth()
     f.clickRow(0, Qt::ControlModifier); // deselects it again
     QCOMPARE(frm.state().editFlg, EditFlag::Modifying);
     QVERIFY(!frm.ledger().isSelected(0));
-    QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    QTest::mouseClick(f.panel().registerButton(), Qt::LeftButton);
     QVERIFY(f.prompts.messages.isEmpty());
     QCOMPARE(frm.ledger().rowCount(), 2);
     QCOMPARE(f.field(0, Tenmei), u"A"_s);
@@ -237,9 +237,9 @@ void TestDiaryCommands::unreadableBytesSurviveAModification()
     FrmMain& frm = f.start();
     f.prompts.reset();
     f.clickRow(1);
-    QCOMPARE(f.panel().CmbTenmei->currentText(), u"A\uFFFD\uFFFD"_s);
-    f.typeInto(f.panel().txtgk, u"3"_s);
-    QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    QCOMPARE(f.panel().shopBox()->currentText(), u"A\uFFFD\uFFFD"_s);
+    f.typeInto(f.panel().investmentBox(), u"3"_s);
+    QTest::mouseClick(f.panel().registerButton(), Qt::LeftButton);
     QVERIFY2(f.prompts.messages.isEmpty(), qPrintable(f.prompts.messageTexts().join(u'|')));
     QCOMPARE(frm.ledger().rowCount(), 2);
     QCOMPARE(f.field(1, Toshi), u"3"_s);
@@ -248,9 +248,9 @@ void TestDiaryCommands::unreadableBytesSurviveAModification()
     QVERIFY(!f.field(1, Tenmei).contains(QChar(0xFFFD)));
 
     f.clickRow(1);
-    f.panel().CmbTenmei->lineEdit()->end(false);
-    f.panel().CmbTenmei->lineEdit()->insert(u"B"_s);
-    QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    f.panel().shopBox()->lineEdit()->end(false);
+    f.panel().shopBox()->lineEdit()->insert(u"B"_s);
+    QTest::mouseClick(f.panel().registerButton(), Qt::LeftButton);
     QCOMPARE(f.prompts.messages.size(), 1);
     QVERIFY(f.prompts.messages[0].text.startsWith(u"読めない文字"_s));
     QCOMPARE(frm.ledger().rowCount(), 2);

@@ -203,10 +203,10 @@ void TestFilterBar::clickTakesTheEntryShown()
     f.trigger("mfilter");
     typeFilter(f, u"海"_s);
     f.clickRow(1); // GHI of 00/02/11, the fourth entry
-    QCOMPARE(f.panel().txtymd->text(), u"00/02/11"_s);
-    QCOMPARE(f.panel().CmbTenmei->currentText(), u"GHI"_s);
-    MainWindowFixture::typeInto(f.panel().txtgk, u"2500"_s);
-    QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    QCOMPARE(f.panel().dateBox()->text(), u"00/02/11"_s);
+    QCOMPARE(f.panel().shopBox()->currentText(), u"GHI"_s);
+    MainWindowFixture::typeInto(f.panel().investmentBox(), u"2500"_s);
+    QTest::mouseClick(f.panel().registerButton(), Qt::LeftButton);
     QCOMPARE(frm.ledger().rowCount(), 4);
     QCOMPARE(f.field(3, Tenmei), u"GHI"_s);
     QCOMPARE(f.field(3, Toshi), u"2500"_s);

@@ -127,7 +127,7 @@ void TestFrame::layout()
     // The toolbar and the status bar follow the width; the panel never moves.
     QCOMPARE(f.clientGeometry(frm.mainToolBar()), QRect(0, 0, 721 + dx, 28));
     QCOMPARE(f.clientGeometry(frm.statusBar()), QRect(0, 445 + dy, 721 + dx, 25));
-    QCOMPARE(f.clientGeometry(f.panel().cmdadd), QRect(504, 57, 62, 25));
+    QCOMPARE(f.clientGeometry(f.panel().registerButton()), QRect(504, 57, 62, 25));
 }
 
 void TestFrame::cannotBecomeSmallerThanStartSize()
@@ -166,9 +166,11 @@ void TestFrame::entryPanelPlaces()
     f.start();
     EntryPanel& p = f.panel();
     const QHash<QString, QWidget*> controls = {
-        {u"txtymd"_s, p.txtymd},       {u"txtgk"_s, p.txtgk},       {u"TxtKokan"_s, p.TxtKokan},
-        {u"CmbTenmei"_s, p.CmbTenmei}, {u"CmbKishu"_s, p.CmbKishu}, {u"TxtNo"_s, p.TxtNo},
-        {u"TxtNo5"_s, p.TxtNoN[4]},    {u"TxtMemo"_s, p.TxtMemo},   {u"CmdCancel"_s, p.CmdCancel}};
+        {u"txtymd"_s, p.dateBox()},         {u"txtgk"_s, p.investmentBox()},
+        {u"TxtKokan"_s, p.exchangeBox()},   {u"CmbTenmei"_s, p.shopBox()},
+        {u"CmbKishu"_s, p.modelBox()},      {u"TxtNo"_s, p.machineBox()},
+        {u"TxtNo5"_s, p.goodMachineBox(4)}, {u"TxtMemo"_s, p.memoBox()},
+        {u"CmdCancel"_s, p.cancelButton()}};
     const QRect expected(twipsPlace.x() / 15, twipsPlace.y() / 15, twipsPlace.width() / 15,
                          twipsPlace.height() / 15);
     const QRect place = f.clientGeometry(controls.value(control));
@@ -182,9 +184,9 @@ void TestFrame::entryPanelPlaces()
     QCOMPARE(place.height(), expected.height());
     QVERIFY(place.width() >= expected.width());
     f.panel().showWeekday(u"日"_s, Qt::red);
-    const QRect weekday = f.clientGeometry(p.LblYobi);
+    const QRect weekday = f.clientGeometry(p.weekdayLabel());
     QVERIFY(weekday.left() > place.right());
-    QVERIFY(weekday.right() < f.clientGeometry(p.txtgk).left());
+    QVERIFY(weekday.right() < f.clientGeometry(p.investmentBox()).left());
 }
 
 void TestFrame::menus()

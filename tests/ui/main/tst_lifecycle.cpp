@@ -43,8 +43,8 @@ void TestLifeCycle::firstStartWithoutParafile()
     MainWindowFixture f;
     FrmMain& frm = f.start();
     QCOMPARE(frm.ledger().rowCount(), 0);
-    QCOMPARE(f.panel().CmbTenmei->count(), 0);
-    QCOMPARE(f.panel().CmbKishu->count(), 0);
+    QCOMPARE(f.panel().shopBox()->count(), 0);
+    QCOMPARE(f.panel().modelBox()->count(), 0);
     QCOMPARE(frm.statusPanel(4)->text(), QString());
     QCOMPARE(frm.totals().LblNenkei->text(), u"円"_s);
     QCOMPARE(frm.state().saveFlg, SaveFlag::Untouched);
@@ -67,9 +67,9 @@ void TestLifeCycle::startReadsParafileAndLastDataFile()
     FrmMain& frm = f.start();
     QVERIFY(f.prompts.messages.isEmpty());
     QCOMPARE(frm.shops(), (QStringList{u"A"_s, u"B"_s}));
-    QCOMPARE(f.panel().CmbTenmei->itemText(1), u"B"_s);
-    QCOMPARE(f.panel().CmbKishu->itemText(0), u"X"_s);
-    QCOMPARE(f.panel().CmbTenmei->currentText(), QString());
+    QCOMPARE(f.panel().shopBox()->itemText(1), u"B"_s);
+    QCOMPARE(f.panel().modelBox()->itemText(0), u"X"_s);
+    QCOMPARE(f.panel().shopBox()->currentText(), QString());
     QCOMPARE(frm.ledger().rowCount(), 1);
     QCOMPARE(f.field(0, Kishu), u"XYZ"_s);
     QCOMPARE(frm.statusPanel(4)->text(), f.path(u"year.dat"_s));
@@ -365,7 +365,7 @@ void TestLifeCycle::replacedDiaryStartsAfresh()
     f.trigger("mread"); // the recent files: year.dat, other.dat
     QCOMPARE(frm.totals().LblNenkei->text(), u"7,000円"_s);
     f.clickRow(0);
-    QCOMPARE(f.panel().txtgk->text(), u"5000"_s);
+    QCOMPARE(f.panel().investmentBox()->text(), u"5000"_s);
     f.prompts.reset();
 
     if (way == u"drop") {
@@ -387,17 +387,17 @@ void TestLifeCycle::replacedDiaryStartsAfresh()
     QCOMPARE(frm.ledger().rowCount(), rows);
     QCOMPARE(frm.totals().LblNenkei->text(), nenkei);
     QCOMPARE(frm.state().editFlg, EditFlag::NewEntry);
-    for (QWidget* box :
-         {static_cast<QWidget*>(f.panel().txtgk), static_cast<QWidget*>(f.panel().TxtKokan),
-          static_cast<QWidget*>(f.panel().TxtNo)})
+    for (QWidget* box : {static_cast<QWidget*>(f.panel().investmentBox()),
+                         static_cast<QWidget*>(f.panel().exchangeBox()),
+                         static_cast<QWidget*>(f.panel().machineBox())})
         QCOMPARE(static_cast<QLineEdit*>(box)->text(), QString());
-    QCOMPARE(f.panel().CmbTenmei->currentText(), QString());
-    QCOMPARE(f.panel().CmbKishu->currentText(), QString());
-    QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s); // today, as after 新規
-    QCOMPARE(QApplication::focusWidget(), f.panel().txtymd);
+    QCOMPARE(f.panel().shopBox()->currentText(), QString());
+    QCOMPARE(f.panel().modelBox()->currentText(), QString());
+    QCOMPARE(f.panel().dateBox()->text(), u"00/02/27"_s); // today, as after 新規
+    QCOMPARE(QApplication::focusWidget(), f.panel().dateBox());
 
     // Enter in the date box registers nothing from the diary before.
-    QTest::keyClick(f.panel().txtymd, Qt::Key_Return);
+    QTest::keyClick(f.panel().dateBox(), Qt::Key_Return);
     QCOMPARE(f.prompts.messageTexts(), QStringList{u"投資額を入力してください。"_s});
     QCOMPARE(frm.ledger().rowCount(), rows);
 }

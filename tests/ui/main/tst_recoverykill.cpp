@@ -83,18 +83,18 @@ struct Run {
             list->scrollTo(index);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                               list->visualRect(index).center());
-            panel.txtgk->setText(QString::number(500 + i));
-            panel.cmdadd->click();
+            panel.investmentBox()->setText(QString::number(500 + i));
+            panel.registerButton()->click();
         } else if (i % 10 == 9) {
             prompts.fileNames.enqueue(folder + u"/year.dat"_s);
             trigger("mwrite");
             prompts.reset();
         } else {
-            panel.txtymd->setText(u"00/%1/%2"_s.arg(1 + i % 12, 2, 10, QChar(u'0'))
-                                      .arg(1 + i % 28, 2, 10, QChar(u'0')));
-            panel.txtgk->setText(QString::number(1000 + i));
-            panel.TxtKokan->setText(QString::number((i * 37) % 5000));
-            panel.cmdadd->click();
+            panel.dateBox()->setText(u"00/%1/%2"_s.arg(1 + i % 12, 2, 10, QChar(u'0'))
+                                         .arg(1 + i % 28, 2, 10, QChar(u'0')));
+            panel.investmentBox()->setText(QString::number(1000 + i));
+            panel.exchangeBox()->setText(QString::number((i * 37) % 5000));
+            panel.registerButton()->click();
         }
     }
 

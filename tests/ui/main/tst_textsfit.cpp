@@ -182,7 +182,7 @@ void TestTextsFit::mainWindow()
     for (const QAction* item : menus)
         QVERIFY2(item->menu()->font() == f.frm->font(), qPrintable(item->text()));
     // The checks look at the weekday and the tabs at all.
-    QCOMPARE(f.panel().LblYobi->text(), u"日"_s);
+    QCOMPARE(f.panel().weekdayLabel()->text(), u"日"_s);
     QCOMPARE(f.frm->findChild<TabStrip*>()->bar()->count(), 13);
 }
 

@@ -193,7 +193,7 @@ void TestTextsFit::toolWindows_data()
         << std::function<QWidget*(Prompts&)>([](Prompts& p) { return new FrmBorder(p); });
     QTest::newRow("大当たり期待値の算出") << std::function<QWidget*(Prompts&)>([](Prompts& p) {
         auto* w = new FrmKitai(p, u"315.5"_s);
-        w->CmdOK_Click(); // the chances shown
+        w->calculate(); // the chances shown
         return w;
     });
     QTest::newRow("集計") << std::function<QWidget*(Prompts&)>([](Prompts&) {

@@ -280,20 +280,20 @@ void TestBudgetWindow::calendarShowsEachMonthAgainstTheBudget()
     auto* calendar = qobject_cast<FrmCalendar*>(menu->window(AnalysisMenu::Calendar));
     QVERIFY(calendar);
     QCOMPARE(calendar->month(), 2);
-    QVERIFY(!calendar->LblBudget()->isVisibleTo(calendar));
+    QVERIFY(!calendar->budgetLabel()->isVisibleTo(calendar));
 
     frm.budget().setBudget(Budget{4000, std::nullopt});
-    QVERIFY(calendar->LblBudget()->isVisibleTo(calendar));
-    QCOMPARE(calendar->LblBudget()->text(), u"2月の投資 5,000円／予算 4,000円"_s);
-    QVERIFY(inRed(calendar->LblBudget()));
+    QVERIFY(calendar->budgetLabel()->isVisibleTo(calendar));
+    QCOMPARE(calendar->budgetLabel()->text(), u"2月の投資 5,000円／予算 4,000円"_s);
+    QVERIFY(inRed(calendar->budgetLabel()));
     calendar->showMonth(3);
-    QCOMPARE(calendar->LblBudget()->text(), u"3月の投資 0円／予算 4,000円"_s);
-    QVERIFY(!inRed(calendar->LblBudget()));
+    QCOMPARE(calendar->budgetLabel()->text(), u"3月の投資 0円／予算 4,000円"_s);
+    QVERIFY(!inRed(calendar->budgetLabel()));
     // It follows the diary.
     f.registerEntry(u"00/03/05"_s, u"3000"_s, u"0"_s);
-    QCOMPARE(calendar->LblBudget()->text(), u"3月の投資 3,000円／予算 4,000円"_s);
+    QCOMPARE(calendar->budgetLabel()->text(), u"3月の投資 3,000円／予算 4,000円"_s);
     frm.budget().setBudget(Budget{});
-    QVERIFY(!calendar->LblBudget()->isVisibleTo(calendar));
+    QVERIFY(!calendar->budgetLabel()->isVisibleTo(calendar));
 }
 
 QTEST_MAIN(TestBudgetWindow)

@@ -104,7 +104,7 @@ QList<Pair> calendarPairs()
     FrmCalendar w(ledger, {}, nullptr, [] { return Budget{1, std::nullopt}; });
     w.refresh();
     w.showMonth(3);
-    pairs << Pair{u"カレンダーの予算"_s, w.LblBudget()->palette().color(QPalette::WindowText),
+    pairs << Pair{u"カレンダーの予算"_s, w.budgetLabel()->palette().color(QPalette::WindowText),
                   w.palette().color(QPalette::Window)};
     QTableWidget* grid = w.grid();
     const QColor header = grid->horizontalHeader()->palette().color(QPalette::Button);

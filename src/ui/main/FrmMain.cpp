@@ -486,8 +486,8 @@ void FrmMain::placeWidgets()
     const int tabWidth = W - 2300;
     const int tabHeight = H - 2200;
     place(m_tabStrip, tabLeft, tabTop, tabWidth, tabHeight);
-    place(m_totals->Frame1, W - 2100, H - 6015, 2055, 4695);
-    place(m_totals->Frame2, W - 2100, H - 1150, 2055, 735);
+    place(m_totals->monthFrame(), W - 2100, H - 6015, 2055, 4695);
+    place(m_totals->yearFrame(), W - 2100, H - 1150, 2055, 735);
     for (QWidget* picture : {m_picture1, m_picture2}) {
         place(picture, tabLeft + 50, tabTop + TabStrip::TabRowHeight, tabWidth - 100,
               tabHeight - 400);

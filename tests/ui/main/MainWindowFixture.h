@@ -158,7 +158,7 @@ public:
                 fields << store.field(row, f);
             rows << fields.join(u'|');
         }
-        rows << frm->totals().LblNenkei->text();
+        rows << frm->totals().yearTotalLabel()->text();
         return rows;
     }
 

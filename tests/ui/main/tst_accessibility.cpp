@@ -200,12 +200,13 @@ void TestAccessibility::namesFollowWhatIsShown()
     FrmMain& frm = f.start();
     TotalsPanel& totals = frm.totals();
     // The captions the frames paint, with the diary's year, and each total by its caption.
-    QCOMPARE(accessibleName(totals.Frame1), u"【2000年月計】"_s);
-    QCOMPARE(accessibleName(totals.Frame2), u"【2000年計】"_s);
-    QCOMPARE(QAccessible::queryAccessibleInterface(totals.Frame1)->role(), QAccessible::Grouping);
-    QCOMPARE(accessibleName(totals.LblTkei[1]), u"2月 7,000円"_s);
-    QCOMPARE(accessibleName(totals.LblTkei[0]), u"1月"_s);
-    QCOMPARE(accessibleName(totals.LblNenkei), u"2000年計 7,000円"_s);
+    QCOMPARE(accessibleName(totals.monthFrame()), u"【2000年月計】"_s);
+    QCOMPARE(accessibleName(totals.yearFrame()), u"【2000年計】"_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(totals.monthFrame())->role(),
+             QAccessible::Grouping);
+    QCOMPARE(accessibleName(totals.monthTotalLabel(1)), u"2月 7,000円"_s);
+    QCOMPARE(accessibleName(totals.monthTotalLabel(0)), u"1月"_s);
+    QCOMPARE(accessibleName(totals.yearTotalLabel()), u"2000年計 7,000円"_s);
     // The budget's panel as the other panels.
     frm.budget().setBudget(Budget{50000, std::nullopt});
     QCOMPARE(accessibleName(frm.budgetPanel()), u"予算 今月の投資 5,000円／予算 50,000円"_s);
@@ -213,10 +214,10 @@ void TestAccessibility::namesFollowWhatIsShown()
     f.prompts.answers.enqueue(QMessageBox::No);
     f.trigger("new");
     f.registerEntry(u"26/01/05"_s, u"5000"_s, u"17000"_s, u"ABC"_s, u"XYZ"_s);
-    QCOMPARE(accessibleName(totals.Frame1), u"【2026年月計】"_s);
-    QCOMPARE(accessibleName(totals.Frame2), u"【2026年計】"_s);
-    QCOMPARE(accessibleName(totals.LblTkei[0]), u"1月 12,000円"_s);
-    QCOMPARE(accessibleName(totals.LblNenkei), u"2026年計 12,000円"_s);
+    QCOMPARE(accessibleName(totals.monthFrame()), u"【2026年月計】"_s);
+    QCOMPARE(accessibleName(totals.yearFrame()), u"【2026年計】"_s);
+    QCOMPARE(accessibleName(totals.monthTotalLabel(0)), u"1月 12,000円"_s);
+    QCOMPARE(accessibleName(totals.yearTotalLabel()), u"2026年計 12,000円"_s);
 
     // The status-bar panels by what they are and what they show.
     QCOMPARE(accessibleName(frm.statusPanel(1)), u"日付 2000/02/27"_s);

@@ -41,8 +41,8 @@ void TestDiaryCommands::registrationShowsRowTotalsAndMonth()
 {
     MainWindowFixture f;
     FrmMain& frm = f.start();
-    QCOMPARE(frm.totals().Frame1->caption(), u"【2000年月計】"_s);
-    QCOMPARE(frm.totals().LblNenkei->text(), u"円"_s);
+    QCOMPARE(frm.totals().monthFrame()->caption(), u"【2000年月計】"_s);
+    QCOMPARE(frm.totals().yearTotalLabel()->text(), u"円"_s);
 
     f.registerEntry(u"00/02/27"_s, u"5000"_s, {}, u"ABC"_s, u"XYZ"_s);
     f.registerEntry(u"00/01/05"_s, u"2000"_s, u"10000"_s, u"ABC"_s);
@@ -56,11 +56,11 @@ void TestDiaryCommands::registrationShowsRowTotalsAndMonth()
     QCOMPARE(f.field(1, Syusi), u"-5000"_s);
     QCOMPARE(f.field(1, Ruikei), u"3,000"_s);
     QCOMPARE(frm.allEntriesList()->model()->index(1, Ruikei).data().toString(), u"3,000"_s);
-    QCOMPARE(frm.totals().LblTkei[0]->text(), u"8,000円"_s);
-    QCOMPARE(frm.totals().LblTkei[1]->text(), u"-5,000円"_s);
-    QCOMPARE(frm.totals().LblTkei[2]->text(), QString());
-    QCOMPARE(frm.totals().LblNenkei->text(), u"3,000円"_s);
-    QCOMPARE(frm.totals().Frame2->caption(), u"【2000年計】"_s);
+    QCOMPARE(frm.totals().monthTotalLabel(0)->text(), u"8,000円"_s);
+    QCOMPARE(frm.totals().monthTotalLabel(1)->text(), u"-5,000円"_s);
+    QCOMPARE(frm.totals().monthTotalLabel(2)->text(), QString());
+    QCOMPARE(frm.totals().yearTotalLabel()->text(), u"3,000円"_s);
+    QCOMPARE(frm.totals().yearFrame()->caption(), u"【2000年計】"_s);
     QCOMPARE(frm.state().ruikeiTotal, 3000);
     QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);
     // Names are learned once each.
@@ -145,8 +145,8 @@ void TestDiaryCommands::deleteRemovesSelectedRows()
     QCOMPARE(frm.ledger().rowCount(), 1);
     QCOMPARE(f.field(0, Ymd), u"00/01/20"_s);
     QCOMPARE(f.field(0, Ruikei), u"8,000"_s);
-    QCOMPARE(frm.totals().LblTkei[2]->text(), QString());
-    QCOMPARE(frm.totals().LblNenkei->text(), u"8,000円"_s);
+    QCOMPARE(frm.totals().monthTotalLabel(2)->text(), QString());
+    QCOMPARE(frm.totals().yearTotalLabel()->text(), u"8,000円"_s);
     QCOMPARE(frm.state().editFlg, EditFlag::NewEntry);
     QCOMPARE(f.panel().dateBox()->text(), u"00/02/27"_s);
 }
@@ -180,8 +180,8 @@ void TestDiaryCommands::modifyReplacesSelectedEntries()
     QCOMPARE(f.field(1, Toshi), u"3000"_s);
     QCOMPARE(f.field(1, Syusi), u"-3000"_s);
     QCOMPARE(f.field(1, Ruikei), u"-8,000"_s);
-    QCOMPARE(frm.totals().LblTkei[1]->text(), u"-3,000円"_s);
-    QCOMPARE(frm.totals().LblTkei[2]->text(), secondRowToo ? QString() : u"-1,500円"_s);
+    QCOMPARE(frm.totals().monthTotalLabel(1)->text(), u"-3,000円"_s);
+    QCOMPARE(frm.totals().monthTotalLabel(2)->text(), secondRowToo ? QString() : u"-1,500円"_s);
     QVERIFY(!frm.ledger().isSelected(1));
 }
 

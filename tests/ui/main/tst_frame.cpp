@@ -118,8 +118,8 @@ void TestFrame::layout()
     // Tab strip 8515 x 4850 at 0, 1815; frames at left 8715, tops 1035 and 5900; lists at 50,
     // 2145, 8415 x 4450 (all in twips, 15 to a pixel), growing and moving with the window.
     QCOMPARE(f.clientGeometry(frm.tabStrip()), QRect(0, 121, 567 + dx, 323 + dy));
-    QCOMPARE(f.clientGeometry(frm.totals().Frame1), QRect(581 + dx, 69 + dy, 137, 313));
-    QCOMPARE(f.clientGeometry(frm.totals().Frame2), QRect(581 + dx, 393 + dy, 137, 49));
+    QCOMPARE(f.clientGeometry(frm.totals().monthFrame()), QRect(581 + dx, 69 + dy, 137, 313));
+    QCOMPARE(f.clientGeometry(frm.totals().yearFrame()), QRect(581 + dx, 393 + dy, 137, 49));
     QCOMPARE(f.clientGeometry(frm.allEntriesPage()), QRect(3, 143, 561 + dx, 296 + dy));
     QCOMPARE(f.clientGeometry(frm.monthPage()), QRect(3, 143, 561 + dx, 296 + dy));
     QCOMPARE(frm.allEntriesList()->geometry(), QRect(0, 0, 561 + dx, 296 + dy));
@@ -140,7 +140,7 @@ void TestFrame::cannotBecomeSmallerThanStartSize()
     QCOMPARE(frm.size(), start);
     frm.resize(500, start.height() + 50);
     QCOMPARE(frm.size(), QSize(start.width(), start.height() + 50));
-    QCOMPARE(f.clientGeometry(frm.totals().Frame2).top(), 393 + 50);
+    QCOMPARE(f.clientGeometry(frm.totals().yearFrame()).top(), 393 + 50);
 }
 
 void TestFrame::entryPanelPlaces_data()
@@ -341,23 +341,23 @@ void TestFrame::totalsFrames()
     FrmMain& frm = f.start();
     TotalsPanel& totals = frm.totals();
     for (int n = 1; n <= 12; ++n) {
-        QLabel* label = totals.LblTkei[std::size_t(n - 1)];
+        QLabel* label = totals.monthTotalLabel(std::size_t(n - 1));
         QCOMPARE(label->y(), 24 * n);
         QCOMPARE(label->x() + label->width(), 121); // right edge at 1815 twips
         QVERIFY(label->alignment() & Qt::AlignRight);
         QCOMPARE(label->font().pointSizeF(), 9.75);
-        QCOMPARE(label->parentWidget(), totals.Frame1);
+        QCOMPARE(label->parentWidget(), totals.monthFrame());
     }
     QStringList captions;
-    for (QLabel* label : totals.Frame1->findChildren<QLabel*>()) {
-        if (!std::count(totals.LblTkei.begin(), totals.LblTkei.end(), label))
+    for (QLabel* label : totals.monthFrame()->findChildren<QLabel*>()) {
+        if (!std::count(totals.monthTotalLabels().begin(), totals.monthTotalLabels().end(), label))
             captions.append(label->text());
     }
     QCOMPARE(captions.size(), 12);
     QVERIFY(captions.contains(u"1月"_s) && captions.contains(u"12月"_s));
-    QCOMPARE(totals.LblNenkei->geometry(), QRect(16, 24, 105, 17));
-    QCOMPARE(totals.Frame1->caption(), u"【2000年月計】"_s);
-    QCOMPARE(totals.Frame2->caption(), u"【2000年計】"_s);
+    QCOMPARE(totals.yearTotalLabel()->geometry(), QRect(16, 24, 105, 17));
+    QCOMPARE(totals.monthFrame()->caption(), u"【2000年月計】"_s);
+    QCOMPARE(totals.yearFrame()->caption(), u"【2000年計】"_s);
 }
 
 void TestFrame::totalsGrowToTheirTexts_data()
@@ -379,11 +379,11 @@ void TestFrame::totalsGrowToTheirTexts()
     result.monthTexts->fill(text);
     result.yearText = text;
     totals.apply(result);
-    QList<QLabel*> labels(totals.LblTkei.begin(), totals.LblTkei.end());
-    labels.append(totals.LblNenkei);
+    QList<QLabel*> labels(totals.monthTotalLabels().begin(), totals.monthTotalLabels().end());
+    labels.append(totals.yearTotalLabel());
     for (QLabel* label : labels) {
         // Exactly as wide as its place or its text, whichever is wider.
-        const int place = label == totals.LblNenkei ? 105 : 73;
+        const int place = label == totals.yearTotalLabel() ? 105 : 73;
         QCOMPARE(label->width(), std::max(place, label->sizeHint().width()));
         QCOMPARE(label->x() + label->width(), 121); // the right edge stays at 1815 twips
     }
@@ -391,8 +391,8 @@ void TestFrame::totalsGrowToTheirTexts()
     result.monthTexts->fill(u"800円"_s);
     result.yearText = u"800円"_s;
     totals.apply(result);
-    QCOMPARE(totals.LblTkei[11]->geometry(), QRect(48, 288, 73, 17));
-    QCOMPARE(totals.LblNenkei->geometry(), QRect(16, 24, 105, 17));
+    QCOMPARE(totals.monthTotalLabel(11)->geometry(), QRect(48, 288, 73, 17));
+    QCOMPARE(totals.yearTotalLabel()->geometry(), QRect(16, 24, 105, 17));
 }
 
 void TestFrame::statusBar()

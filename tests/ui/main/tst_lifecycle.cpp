@@ -46,7 +46,7 @@ void TestLifeCycle::firstStartWithoutParafile()
     QCOMPARE(f.panel().shopBox()->count(), 0);
     QCOMPARE(f.panel().modelBox()->count(), 0);
     QCOMPARE(frm.statusPanel(4)->text(), QString());
-    QCOMPARE(frm.totals().LblNenkei->text(), u"円"_s);
+    QCOMPARE(frm.totals().yearTotalLabel()->text(), u"円"_s);
     QCOMPARE(frm.state().saveFlg, SaveFlag::Untouched);
     QVERIFY(f.prompts.messages.isEmpty());
     QVERIFY(!frm.cursor().shape() || frm.cursor().shape() == Qt::ArrowCursor);
@@ -73,8 +73,8 @@ void TestLifeCycle::startReadsParafileAndLastDataFile()
     QCOMPARE(frm.ledger().rowCount(), 1);
     QCOMPARE(f.field(0, Kishu), u"XYZ"_s);
     QCOMPARE(frm.statusPanel(4)->text(), f.path(u"year.dat"_s));
-    QCOMPARE(frm.totals().LblTkei[1]->text(), u"7,000円"_s);
-    QCOMPARE(frm.totals().LblNenkei->text(), u"7,000円"_s);
+    QCOMPARE(frm.totals().monthTotalLabel(1)->text(), u"7,000円"_s);
+    QCOMPARE(frm.totals().yearTotalLabel()->text(), u"7,000円"_s);
     QCOMPARE(frm.state().ruikeiTotal, 7000);
     QCOMPARE(frm.state().saveFlg, SaveFlag::Untouched);
 }
@@ -103,7 +103,7 @@ void TestLifeCycle::saveWritesDataFileAndParafile()
     f.frm.reset();
     FrmMain& again = f.start();
     QCOMPARE(again.ledger().rowCount(), 1);
-    QCOMPARE(again.totals().LblNenkei->text(), u"7,000円"_s);
+    QCOMPARE(again.totals().yearTotalLabel()->text(), u"7,000円"_s);
     QCOMPARE(again.statusPanel(4)->text(), f.path(u"year.dat"_s));
 }
 
@@ -363,7 +363,7 @@ void TestLifeCycle::replacedDiaryStartsAfresh()
     FrmMain& frm = f.start(other);
     f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
     f.trigger("mread"); // the recent files: year.dat, other.dat
-    QCOMPARE(frm.totals().LblNenkei->text(), u"7,000円"_s);
+    QCOMPARE(frm.totals().yearTotalLabel()->text(), u"7,000円"_s);
     f.clickRow(0);
     QCOMPARE(f.panel().investmentBox()->text(), u"5000"_s);
     f.prompts.reset();
@@ -385,7 +385,7 @@ void TestLifeCycle::replacedDiaryStartsAfresh()
     }
     QTRY_COMPARE(frm.state().dataFile, way == u"new"_s ? QString() : other);
     QCOMPARE(frm.ledger().rowCount(), rows);
-    QCOMPARE(frm.totals().LblNenkei->text(), nenkei);
+    QCOMPARE(frm.totals().yearTotalLabel()->text(), nenkei);
     QCOMPARE(frm.state().editFlg, EditFlag::NewEntry);
     for (QWidget* box : {static_cast<QWidget*>(f.panel().investmentBox()),
                          static_cast<QWidget*>(f.panel().exchangeBox()),

@@ -106,7 +106,7 @@ struct Run {
         for (qsizetype row = 0; row < store.size(); ++row)
             for (int f = 0; f < FieldCount; ++f)
                 hash.addData((store.field(row, f) + u'|').toUtf8());
-        hash.addData(frm->totals().LblNenkei->text().toUtf8());
+        hash.addData(frm->totals().yearTotalLabel()->text().toUtf8());
         return hash.result().toHex();
     }
 

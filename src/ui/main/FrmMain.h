@@ -122,7 +122,7 @@ public:
     QLabel* budgetPanel() const { return m_budgetPanel; }
     QLabel* budgetNotice() const { return m_budgetNotice; }
     QAction* toolbarButton(int index) const;
-    QString borderHitText() const { return m_ritu; }
+    QString borderHitText() const { return m_lastProbability; }
     // 絞り込み: its bar, the line under the lists, and the rows each list shows.
     FilterBar* filterBar() const { return m_filterBar; }
     QLabel* filterSums() const { return m_filterSums; }
@@ -258,7 +258,7 @@ private:
     QLabel* m_budgetNotice = nullptr;
     BudgetStatus* m_budget = nullptr;
 
-    QString m_ritu;                     // the probability last entered in the border line window
+    QString m_lastProbability;          // the probability last entered in the border line window
     QPointer<QDialog> m_help;           // the one usage help window
     AnalysisMenu* m_analysis = nullptr; // the windows that show the year
     FileOps* m_fileOps = nullptr;

@@ -42,12 +42,12 @@ void FrmMain::showBorderLine()
     border.exec();
     const QString hit = border.hitText();
     if (!hit.isEmpty())
-        m_ritu = hit;
+        m_lastProbability = hit;
 }
 
 void FrmMain::showJackpotChance()
 {
-    FrmKitai kitai(m_prompts, m_ritu, this);
+    FrmKitai kitai(m_prompts, m_lastProbability, this);
     kitai.exec();
 }
 

@@ -36,7 +36,7 @@ QList<QLine> tableRules()
 
 } // namespace
 
-FrmKitai::FrmKitai(Prompts& prompts, const QString& ritu, QWidget* parent)
+FrmKitai::FrmKitai(Prompts& prompts, const QString& probability, QWidget* parent)
     : ProgramDialog(parent), m_prompts(prompts)
 {
     setObjectName(u"FrmKitai"_s);
@@ -54,7 +54,7 @@ FrmKitai::FrmKitai(Prompts& prompts, const QString& ritu, QWidget* parent)
     m_probabilityBox->setAlignment(right);
     // Characters composed by an input method would pass by the key filter.
     m_probabilityBox->setAttribute(Qt::WA_InputMethodEnabled, false);
-    m_probabilityBox->setText(ritu);
+    m_probabilityBox->setText(probability);
     placeLabel(u"分の１"_s, twipsRect(2520, 885, 495, 255), this);
 
     m_okButton = placeButton(u"CmdOk"_s, u"OK"_s, twipsRect(3600, 840, 1095, 375), this);

@@ -18,9 +18,9 @@ class RuledFrame;
 class FrmKitai : public ProgramDialog {
     Q_OBJECT
 public:
-    // `ritu` is put into the probability's box as it stands: the probability last entered in the
-    // border line window, or the empty text.
-    FrmKitai(Prompts& prompts, const QString& ritu, QWidget* parent = nullptr);
+    // `probability` is put into its box as it stands: the probability last entered in the border
+    // line window, or the empty text.
+    FrmKitai(Prompts& prompts, const QString& probability, QWidget* parent = nullptr);
 
 public Q_SLOTS:
     void calculate();

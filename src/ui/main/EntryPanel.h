@@ -6,6 +6,7 @@
 #include "ui/FilteredLineEdit.h"
 
 #include <QColor>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>

@@ -32,7 +32,7 @@ PanelTexts midYearEntry()
     return panel;
 }
 
-// withTotals: the whole 登録 (registration, then fstClc); without: the registration alone.
+// withTotals: the whole 登録 (registration, then recomputeTotals); without: the registration alone.
 // withBudget: with a budget set, also the month's standing that the status bar shows and the
 // notice's decision (the year's figures worked out again after the change).
 void registration(benchmark::State& state, bool withTotals, bool withBudget = false)
@@ -83,7 +83,7 @@ void BM_RegisterCommandWithBudget(benchmark::State& state)
 }
 BENCHMARK(BM_RegisterCommandWithBudget)->Apply(diarySizes)->UseManualTime();
 
-// The delete command with one entry selected: Deletesub, then fstClc.
+// The delete command with one entry selected: removeSelectedEntries, then recomputeTotals.
 void BM_DeleteCommand(benchmark::State& state)
 {
     Ledger& ledger = BenchFiles::ledger(state.range(0));

@@ -1,4 +1,4 @@
-// The totals (fstClc) and the month list (mnthListsub) over a whole diary.
+// The totals (recomputeTotals) and the month list (rebuildMonthList) over a whole diary.
 
 #include "BenchFiles.h"
 #include "BenchSizes.h"

@@ -1,4 +1,4 @@
-// Saving (writesub's file work): encoding the diary in memory, and the whole atomic save to a
+// Saving (saveDiary's file work): encoding the diary in memory, and the whole atomic save to a
 // temporary folder (written, flushed, synced, renamed, read back and compared); beside it what
 // the disk alone needs for the same bytes: written to a new file a MiB at a time and synced.
 

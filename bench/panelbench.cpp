@@ -121,10 +121,10 @@ void BM_PanelPasteMemo(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         shown.panel.clearBoxes();
-        shown.panel.TxtMemo->setFocus();
+        shown.panel.memoBox()->setFocus();
         shown.panel.repaint();
         state.ResumeTiming();
-        QTest::keyClick(shown.panel.TxtMemo, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(shown.panel.memoBox(), Qt::Key_V, Qt::ControlModifier);
         shown.panel.repaint();
     }
     if (shown.panel.texts().memo != text)

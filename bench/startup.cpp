@@ -1,6 +1,6 @@
 // The real program's start-up, ended at the first paint of its main window: the same steps as
 // the program (its style, name and icon, Japanese translation, single-instance lock, FrmMain's
-// Form_Load reading the name-list file and the data file it names, the totals, show), with the
+// startUp reading the name-list file and the data file it names, the totals, show), with the
 // program folder given on the command line so that its parafile can name a generated year.
 //   startup FOLDER
 
@@ -48,7 +48,7 @@ int main(int argc, char** argv)
 
     rokutama::FrmMain window(prompts);
     new rokutama::bench::QuitAfterFirstPaint(&window);
-    window.formLoad();
+    window.startUp();
     window.show();
     return app.exec();
 }

@@ -238,7 +238,7 @@ int run(int argc, char* argv[], const QByteArray& path, int& endedBy)
         handOff.listen(SingleInstance::serverName(instance.heldPath()));
         handOff.serve(window, prompts);
     }
-    window.formLoad(file.value_or(QString()));
+    window.startUp(file.value_or(QString()));
     if (!file) {
         QTimer::singleShot(0, &window, [&] {
             prompts.ok(&window, FileHandOff::unnamableText(FileHandOff::shownName(path)),

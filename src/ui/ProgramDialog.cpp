@@ -62,15 +62,15 @@ static void fitLabelsToTheirTexts(QWidget* window)
 
 void ProgramDialog::showEvent(QShowEvent* event)
 {
-    if (!m_loaded) {
-        m_loaded = true;
+    if (!m_shownOnce) {
+        m_shownOnce = true;
         fitLabelsToTheirTexts(this);
-        Form_Load();
+        firstShown();
     }
     QDialog::showEvent(event);
 }
 
-void ProgramDialog::Form_Load()
+void ProgramDialog::firstShown()
 {
     centreOnScreen(this);
 }

@@ -8,7 +8,7 @@ class QPushButton;
 namespace rokutama {
 
 // A small fixed-size window of the program: a title bar with the system menu and a close box,
-// no minimise or maximise box. The first time it is shown it runs Form_Load, which by default
+// no minimise or maximise box. The first time it is shown it runs firstShown, which by default
 // centres it on its screen.
 class ProgramDialog : public QDialog {
     Q_OBJECT
@@ -17,10 +17,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    virtual void Form_Load();
+    virtual void firstShown();
 
 private:
-    bool m_loaded = false;
+    bool m_shownOnce = false;
 };
 
 // A label with its text at `place` (in pixels; see twipsRect), aligned as given.

@@ -43,7 +43,7 @@ public:
     {
         setObjectName(QLatin1String(Name));
         window->installEventFilter(this);
-        // Placed while it is being shown (a dialog's Form_Load): its Show has passed.
+        // Placed while it is being shown (a dialog's firstShown): its Show has passed.
         if (window->isVisible())
             shown();
     }

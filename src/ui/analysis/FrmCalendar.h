@@ -34,12 +34,12 @@ public:
     void showMonth(int month);
 
     QTableWidget* grid() const { return m_grid; }
-    QLabel* LblMonth() const { return m_total; }
-    QLabel* LblLeftOut() const { return m_leftOut; }
-    QLabel* LblBudget() const { return m_budgetLine; }
-    QComboBox* CmbMonth() const { return m_months; }
-    QPushButton* CmdPrev() const { return m_prev; }
-    QPushButton* CmdNext() const { return m_next; }
+    QLabel* monthTotalLabel() const { return m_total; }
+    QLabel* leftOutLabel() const { return m_leftOut; }
+    QLabel* budgetLabel() const { return m_budgetLine; }
+    QComboBox* monthBox() const { return m_months; }
+    QPushButton* previousButton() const { return m_prev; }
+    QPushButton* nextButton() const { return m_next; }
     // The day shown in a cell, when it is one of the month's.
     QDate dateAt(int row, int column) const;
     // The tint of a day on the grid's background `base`: blue for a win, red for a loss, the

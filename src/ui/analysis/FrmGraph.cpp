@@ -117,7 +117,7 @@ FrmGraph::FrmGraph(const Ledger& ledger, Prompts& prompts, QWidget* owner,
     layout->addWidget(m_leftOut);
 
     connect(m_byMonth, &QRadioButton::toggled, this, &FrmGraph::setPerMonth);
-    connect(m_save, &QPushButton::clicked, this, &FrmGraph::CmdSave_Click);
+    connect(m_save, &QPushButton::clicked, this, &FrmGraph::saveImage);
 }
 
 void FrmGraph::fitChart()
@@ -341,7 +341,7 @@ void FrmGraph::pointed(double x, bool inside)
         QToolTip::showText(QCursor::pos(), text, m_view);
 }
 
-void FrmGraph::CmdSave_Click()
+void FrmGraph::saveImage()
 {
     Prompts::FileRequest request;
     request.title = u"画像として保存"_s;

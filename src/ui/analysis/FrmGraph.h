@@ -55,12 +55,13 @@ public:
     // The bars as drawn on the chart, and the running total's line: made by the first refresh.
     const GraphBars* barItem() const { return m_barItem; }
     QLineSeries* runningLine() const { return m_line; }
-    QPushButton* CmdSave() const { return m_save; }
+    QPushButton* saveButton() const { return m_save; }
     // How many times the chart's size on the screen a PNG picture is saved at: 1, 2 or 3.
-    QComboBox* CmbSaveScale() const { return m_saveScale; }
-    QLabel* LblLeftOut() const { return m_leftOut; }
+    QComboBox* saveScaleBox() const { return m_saveScale; }
+    QLabel* leftOutLabel() const { return m_leftOut; }
 
-    void CmdSave_Click();
+    // Asks for a file, then saves the chart there at the scale chosen.
+    void saveImage();
     // Writes the chart to `path`: an SVG drawing when its suffix is "svg", else a PNG picture
     // `scale` times its size on the screen. False when the file could not be written.
     bool saveChart(const QString& path, int scale) const;

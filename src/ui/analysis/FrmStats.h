@@ -23,8 +23,8 @@ public:
 
     void refresh() override;
 
-    QLabel* LblYear() const { return m_year; }
-    QLabel* LblLeftOut() const { return m_leftOut; }
+    QLabel* yearLabel() const { return m_year; }
+    QLabel* leftOutLabel() const { return m_leftOut; }
     QTabWidget* tabs() const { return m_tabs; }
     // The table of a tab; made when its tab is first shown, or here when asked before.
     QTableView* table(Tab tab);

@@ -165,8 +165,8 @@ FrmYears::FrmYears(const Ledger& ledger, Prompts& prompts, std::function<QString
     split->setSizes({180, 320});
     layout->addWidget(split, 1);
 
-    connect(m_choose, &QPushButton::clicked, this, &FrmYears::CmdChoose_Click);
-    connect(m_folder, &QPushButton::clicked, this, &FrmYears::CmdFolder_Click);
+    connect(m_choose, &QPushButton::clicked, this, &FrmYears::chooseFiles);
+    connect(m_folder, &QPushButton::clicked, this, &FrmYears::useFilesInFolder);
 }
 
 QStringList FrmYears::files() const
@@ -322,7 +322,7 @@ void FrmYears::drawChart()
         QCoreApplication::sendPostedEvents(m_view->scene(), QEvent::MetaCall);
 }
 
-void FrmYears::CmdChoose_Click()
+void FrmYears::chooseFiles()
 {
     Prompts::FileRequest request;
     request.title = u"集計するデータファイル"_s;
@@ -337,7 +337,7 @@ void FrmYears::CmdChoose_Click()
     refresh();
 }
 
-void FrmYears::CmdFolder_Click()
+void FrmYears::useFilesInFolder()
 {
     m_chosen.clear();
     refresh();

@@ -37,15 +37,16 @@ public:
     QTableView* table() const { return m_table; }
     // The files that could not be read, with their reasons; made when there is first one.
     QPlainTextEdit* problems() const { return m_problems; }
-    QLabel* LblFiles() const { return m_files; }
+    QLabel* filesLabel() const { return m_files; }
     QChart* chart() const { return m_chart; }
-    QPushButton* CmdChoose() const { return m_choose; }
-    QPushButton* CmdFolder() const { return m_folder; }
+    QPushButton* chooseButton() const { return m_choose; }
+    QPushButton* folderButton() const { return m_folder; }
 
     static constexpr int FirstMonthColumn = 17; // 年, ファイル, then the figures
 
-    void CmdChoose_Click();
-    void CmdFolder_Click();
+    // The files to show, chosen in a dialog; or, again, those of the open file's folder.
+    void chooseFiles();
+    void useFilesInFolder();
 
 private:
     void show(const QList<YearFiles::Year>& years);

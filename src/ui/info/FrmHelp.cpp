@@ -59,45 +59,40 @@ FrmHelp::FrmHelp(QWidget* owner) : ProgramDialog(nullptr)
     setWindowIcon(programIcon());
     setFixedSize(twips(7170), twips(4155));
 
-    Text1 = new QPlainTextEdit(this);
-    Text1->setObjectName(u"Text1"_s);
-    Text1->setGeometry(twipsRect(120, 120, 6915, 3435));
-    Text1->setReadOnly(true);
-    Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    QPalette face = Text1->palette();
+    m_text = new QPlainTextEdit(this);
+    m_text->setObjectName(u"Text1"_s);
+    m_text->setGeometry(twipsRect(120, 120, 6915, 3435));
+    m_text->setReadOnly(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    QPalette face = m_text->palette();
     face.setColor(QPalette::Base, face.color(QPalette::Button));
-    Text1->setPalette(face);
-    Text1->setPlainText(helpText());
-    Text1->setAccessibleName(u"使用方法の説明"_s);
-    Text1->installEventFilter(this);
+    m_text->setPalette(face);
+    m_text->setPlainText(helpText());
+    m_text->setAccessibleName(u"使用方法の説明"_s);
+    m_text->installEventFilter(this);
 
-    CmdOK = placeButton(u"CmdOK"_s, u"OK"_s, twipsRect(3120, 3720, 1095, 375), this);
-    CmdOK->setDefault(true);
+    m_okButton = placeButton(u"CmdOK"_s, u"OK"_s, twipsRect(3120, 3720, 1095, 375), this);
+    m_okButton->setDefault(true);
 
-    setTabOrder(Text1, CmdOK);
-    Text1->setFocus();
+    setTabOrder(m_text, m_okButton);
+    m_text->setFocus();
 
-    connect(CmdOK, &QPushButton::clicked, this, &FrmHelp::CmdOK_Click);
+    connect(m_okButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
 // Enter presses OK even while the text box has the focus.
 bool FrmHelp::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Text1 && event->type() == QEvent::KeyPress) {
+    if (watched == m_text && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            CmdOK->click();
+            m_okButton->click();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void FrmHelp::CmdOK_Click()
-{
-    close();
 }
 
 } // namespace rokutama

@@ -19,18 +19,15 @@ public:
 
     // The lines of the help text, without their line ends.
     static QStringList helpLines();
-    // The text of Text1: every line, the last one included, ends with CR LF.
+    // The text the window shows: every line, the last one included, ends with CR LF.
     static QString helpText();
-
-public Q_SLOTS:
-    void CmdOK_Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPlainTextEdit* Text1;
-    QPushButton* CmdOK;
+    QPlainTextEdit* m_text;
+    QPushButton* m_okButton;
 };
 
 } // namespace rokutama

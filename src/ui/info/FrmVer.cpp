@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace rokutama {
 
-int FrmVer::blinkFlg = 0;
+int FrmVer::s_titleRed = 0;
 
 namespace {
 
@@ -29,13 +29,13 @@ FrmVer::FrmVer(QWidget* parent) : ProgramDialog(parent)
     setWindowIcon(programIcon());
     setFixedSize(twips(4680), twips(2685));
 
-    LblTitle = placeLabel(u"ロクタマ"_s, twipsRect(120, 360, 4455, 255), this, Qt::AlignCenter);
-    LblTitle->setObjectName(u"LblTitle"_s);
-    LblTitle->setFont(Fonts::msPGothic(12, true));
-    LblTitle->setAutoFillBackground(true);
-    QPalette black = LblTitle->palette();
+    m_title = placeLabel(u"ロクタマ"_s, twipsRect(120, 360, 4455, 255), this, Qt::AlignCenter);
+    m_title->setObjectName(u"LblTitle"_s);
+    m_title->setFont(Fonts::msPGothic(12, true));
+    m_title->setAutoFillBackground(true);
+    QPalette black = m_title->palette();
     black.setColor(QPalette::Window, Qt::black);
-    LblTitle->setPalette(black);
+    m_title->setPalette(black);
     setTitleColour(yellow);
 
     QLabel* picture1 =
@@ -66,37 +66,37 @@ FrmVer::FrmVer(QWidget* parent) : ProgramDialog(parent)
                        0);
     label3->setGeometry(contact);
 
-    CmdOk = placeButton(u"CmdOk"_s, u"OK"_s, twipsRect(1800, 2190, 1095, 375), this);
-    CmdOk->setDefault(true);
-    CmdOk->setFocus();
-    connect(CmdOk, &QPushButton::clicked, this, &FrmVer::CmdOK_Click);
+    m_okButton = placeButton(u"CmdOk"_s, u"OK"_s, twipsRect(1800, 2190, 1095, 375), this);
+    m_okButton->setDefault(true);
+    m_okButton->setFocus();
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(u"Timer1"_s);
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &FrmVer::Timer1_Timer);
-    Timer1->start();
+    m_blinkTimer = new QTimer(this);
+    m_blinkTimer->setObjectName(u"Timer1"_s);
+    m_blinkTimer->setInterval(1000);
+    connect(m_blinkTimer, &QTimer::timeout, this, &FrmVer::blinkTitle);
+    m_blinkTimer->start();
 }
 
 QColor FrmVer::titleColour() const
 {
-    return LblTitle->palette().color(QPalette::WindowText);
+    return m_title->palette().color(QPalette::WindowText);
 }
 
 void FrmVer::setTitleColour(const QColor& colour)
 {
-    QPalette p = LblTitle->palette();
+    QPalette p = m_title->palette();
     p.setColor(QPalette::WindowText, colour);
-    LblTitle->setPalette(p);
+    m_title->setPalette(p);
 }
 
-void FrmVer::Timer1_Timer()
+void FrmVer::blinkTitle()
 {
-    if (blinkFlg == 1) {
-        blinkFlg = 0;
+    if (s_titleRed == 1) {
+        s_titleRed = 0;
         setTitleColour(yellow);
     } else {
-        blinkFlg = 1;
+        s_titleRed = 1;
         setTitleColour(red);
     }
 }
@@ -108,11 +108,6 @@ void FrmVer::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setPen(QPen(palette().color(QPalette::Base), 1));
     painter.drawLine(0, twips(2025), twips(4680), twips(2025));
-}
-
-void FrmVer::CmdOK_Click()
-{
-    accept();
 }
 
 } // namespace rokutama

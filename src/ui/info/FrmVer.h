@@ -20,9 +20,8 @@ public:
     QColor titleColour() const;
 
 public Q_SLOTS:
-    // One tick of the blinking: flips blinkFlg and the title's colour.
-    void Timer1_Timer();
-    void CmdOK_Click();
+    // One tick of the blinking: flips s_titleRed and the title's colour.
+    void blinkTitle();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -31,11 +30,11 @@ private:
     void setTitleColour(const QColor& colour);
 
     // 1 while the title is red. Kept for the whole run: the next opening goes on from it.
-    static int blinkFlg;
+    static int s_titleRed;
 
-    QLabel* LblTitle;
-    QPushButton* CmdOk;
-    QTimer* Timer1;
+    QLabel* m_title;
+    QPushButton* m_okButton;
+    QTimer* m_blinkTimer;
 };
 
 } // namespace rokutama

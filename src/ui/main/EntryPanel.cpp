@@ -25,82 +25,95 @@ EntryPanel::EntryPanel(Prompts& prompts, QWidget* parent) : QWidget(parent), m_p
 {
     QLabel* caption = addLabel(u"年月日"_s, 0, 600, 855, 255);
     // The date is typed as digits and "/", the investment as digits: no input method there.
-    txtymd = addBox(u"年月日"_s, 15, 840, 855, 300, true, FilteredLineEdit::digitOrSlash);
-    txtymd->setTypedLimit(8);
-    caption->setBuddy(txtymd);
-    LblYobi = new QLabel(this);
-    LblYobi->setAccessibleName(u"曜日"_s);
-    LblYobi->move(twips(900), twips(900 - PanelTop));
-    LblYobi->resize(twips(60), twips(180));
+    m_dateBox = addBox(u"年月日"_s, 15, 840, 855, 300, true, FilteredLineEdit::digitOrSlash);
+    m_dateBox->setTypedLimit(8);
+    caption->setBuddy(m_dateBox);
+    m_weekdayLabel = new QLabel(this);
+    m_weekdayLabel->setAccessibleName(u"曜日"_s);
+    m_weekdayLabel->move(twips(900), twips(900 - PanelTop));
+    m_weekdayLabel->resize(twips(60), twips(180));
     fitDateBox();
     caption = addLabel(u"投資"_s, 1200, 600, 975, 255);
-    txtgk = addBox(u"投資"_s, 1200, 840, 975, 300, true, FilteredLineEdit::digit);
-    caption->setBuddy(txtgk);
+    m_investmentBox = addBox(u"投資"_s, 1200, 840, 975, 300, true, FilteredLineEdit::digit);
+    caption->setBuddy(m_investmentBox);
     caption = addLabel(u"交換"_s, 2280, 600, 975, 255);
-    TxtKokan = addBox(u"交換"_s, 2280, 840, 975, 300, true);
-    TxtKokan->setNarrowing(FilteredLineEdit::Narrowing::DigitsAndMinus);
-    caption->setBuddy(TxtKokan);
+    m_exchangeBox = addBox(u"交換"_s, 2280, 840, 975, 300, true);
+    m_exchangeBox->setNarrowing(FilteredLineEdit::Narrowing::DigitsAndMinus);
+    caption->setBuddy(m_exchangeBox);
     caption = addLabel(u"店　　名"_s, 3360, 600, 1770, 255);
-    CmbTenmei = addCombo(u"店名"_s, 3360, 840, 1815, 300);
-    caption->setBuddy(CmbTenmei);
+    m_shopBox = addCombo(u"店名"_s, 3360, 840, 1815, 300);
+    caption->setBuddy(m_shopBox);
     caption = addLabel(u"機　　種"_s, 5310, 615, 2115, 255);
-    CmbKishu = addCombo(u"機種"_s, 5280, 840, 2175, 300);
-    caption->setBuddy(CmbKishu);
+    m_modelBox = addCombo(u"機種"_s, 5280, 840, 2175, 300);
+    caption->setBuddy(m_modelBox);
     caption = addLabel(u"台番号"_s, 15, 1200, 735, 255);
-    TxtNo = addBox(u"台番号"_s, 15, 1440, 700, 270, false);
-    caption->setBuddy(TxtNo);
+    m_machineBox = addBox(u"台番号"_s, 15, 1440, 700, 270, false);
+    caption->setBuddy(m_machineBox);
     caption = addLabel(u"当日の優良台"_s, 840, 1200, 2895, 255);
     const int yuryoLeft[5] = {840, 1455, 2040, 2640, 3240};
     for (int i = 0; i < 5; ++i)
-        TxtNoN[static_cast<std::size_t>(i)] =
+        m_goodMachineBoxes[static_cast<std::size_t>(i)] =
             addBox(u"当日の優良台 %1"_s.arg(i + 1), yuryoLeft[i], 1440, 495, 270, false);
-    caption->setBuddy(TxtNoN[0]);
+    caption->setBuddy(m_goodMachineBoxes[0]);
     caption = addLabel(u"メ　　モ"_s, 5040, 1200, 1095, 255);
-    TxtMemo = new MemoBox(prompts, this);
-    TxtMemo->setAccessibleName(u"メモ"_s);
-    TxtMemo->setTabChangesFocus(true);
-    TxtMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    TxtMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    TxtMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    TxtMemo->document()->setDocumentMargin(1);
-    TxtMemo->installEventFilter(this);
-    place(TxtMemo, 3840, 1440, 3615, 270);
-    caption->setBuddy(TxtMemo);
-    cmdadd = new QPushButton(u"登録"_s, this);
-    cmdadd->setAccessibleName(u"登録"_s);
-    cmdadd->setDefault(true);
-    place(cmdadd, 7560, 855, 930, 375);
-    CmdCancel = new QPushButton(u"ｷｬﾝｾﾙ"_s, this);
-    CmdCancel->setAccessibleName(u"ｷｬﾝｾﾙ"_s);
-    place(CmdCancel, 7560, 1320, 930, 375);
+    m_memoBox = new MemoBox(prompts, this);
+    m_memoBox->setAccessibleName(u"メモ"_s);
+    m_memoBox->setTabChangesFocus(true);
+    m_memoBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_memoBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_memoBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_memoBox->document()->setDocumentMargin(1);
+    m_memoBox->installEventFilter(this);
+    place(m_memoBox, 3840, 1440, 3615, 270);
+    caption->setBuddy(m_memoBox);
+    m_registerButton = new QPushButton(u"登録"_s, this);
+    m_registerButton->setAccessibleName(u"登録"_s);
+    m_registerButton->setDefault(true);
+    place(m_registerButton, 7560, 855, 930, 375);
+    m_cancelButton = new QPushButton(u"ｷｬﾝｾﾙ"_s, this);
+    m_cancelButton->setAccessibleName(u"ｷｬﾝｾﾙ"_s);
+    place(m_cancelButton, 7560, 1320, 930, 375);
 
-    for (FilteredLineEdit* box : {txtymd, txtgk}) {
+    for (FilteredLineEdit* box : {m_dateBox, m_investmentBox}) {
         box->setAttribute(Qt::WA_InputMethodEnabled, false);
         box->setInputMethodHints(Qt::ImhDigitsOnly);
         box->setNarrowing(FilteredLineEdit::Narrowing::Digits);
     }
 
-    const QList<QWidget*> order = {txtymd,    txtgk,     TxtKokan,  CmbTenmei, CmbKishu,
-                                   TxtNo,     TxtNoN[0], TxtNoN[1], TxtNoN[2], TxtNoN[3],
-                                   TxtNoN[4], TxtMemo,   cmdadd,    CmdCancel};
+    const QList<QWidget*> order = {m_dateBox,
+                                   m_investmentBox,
+                                   m_exchangeBox,
+                                   m_shopBox,
+                                   m_modelBox,
+                                   m_machineBox,
+                                   m_goodMachineBoxes[0],
+                                   m_goodMachineBoxes[1],
+                                   m_goodMachineBoxes[2],
+                                   m_goodMachineBoxes[3],
+                                   m_goodMachineBoxes[4],
+                                   m_memoBox,
+                                   m_registerButton,
+                                   m_cancelButton};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
     // Every one-line box, the combo boxes' own included.
     // clang-format off
-    QLineEdit* const lineBoxes[] = {txtymd, txtgk, TxtKokan, TxtNo, TxtNoN[0], TxtNoN[1],
-                                    TxtNoN[2], TxtNoN[3], TxtNoN[4], CmbTenmei->lineEdit(),
-                                    CmbKishu->lineEdit()};
+    QLineEdit* const lineBoxes[] = {m_dateBox, m_investmentBox, m_exchangeBox, m_machineBox,
+                                    m_goodMachineBoxes[0], m_goodMachineBoxes[1],
+                                    m_goodMachineBoxes[2], m_goodMachineBoxes[3],
+                                    m_goodMachineBoxes[4], m_shopBox->lineEdit(),
+                                    m_modelBox->lineEdit()};
     // clang-format on
     // Enter in any box presses 登録, the panel's default button.
     for (QLineEdit* box : lineBoxes)
         connect(box, &QLineEdit::returnPressed, this, &EntryPanel::registerRequested);
-    connect(cmdadd, &QPushButton::clicked, this, &EntryPanel::registerRequested);
-    connect(CmdCancel, &QPushButton::clicked, this, &EntryPanel::cancelRequested);
+    connect(m_registerButton, &QPushButton::clicked, this, &EntryPanel::registerRequested);
+    connect(m_cancelButton, &QPushButton::clicked, this, &EntryPanel::cancelRequested);
     // As in any dialog, Enter presses the button that has the focus.
-    cmdadd->installEventFilter(this);
-    CmdCancel->installEventFilter(this);
-    connect(txtymd, &QLineEdit::textChanged, this, &EntryPanel::dateChanged);
+    m_registerButton->installEventFilter(this);
+    m_cancelButton->installEventFilter(this);
+    connect(m_dateBox, &QLineEdit::textChanged, this, &EntryPanel::dateChanged);
     // The undo and redo keys in every box (the memo's filter is installed above).
     for (QLineEdit* box : lineBoxes)
         box->installEventFilter(this);
@@ -125,17 +138,17 @@ static int textRoom(const QLineEdit* box)
 // the weekday beside it moves with it, short of the investment's column.
 void EntryPanel::fitDateBox()
 {
-    const QFontMetrics metrics(txtymd->font());
+    const QFontMetrics metrics(m_dateBox->font());
     int widest = 0;
     for (char16_t c = u'0'; c <= u'9'; ++c) {
         const QString two(2, QChar(c));
         widest = std::max(widest, metrics.horizontalAdvance(two + u'/' + two + u'/' + two));
     }
-    const int extra = widest - textRoom(txtymd);
+    const int extra = widest - textRoom(m_dateBox);
     if (extra <= 0)
         return;
-    txtymd->resize(txtymd->width() + extra, txtymd->height());
-    LblYobi->move(LblYobi->x() + extra, LblYobi->y());
+    m_dateBox->resize(m_dateBox->width() + extra, m_dateBox->height());
+    m_weekdayLabel->move(m_weekdayLabel->x() + extra, m_weekdayLabel->y());
 }
 
 void EntryPanel::place(QWidget* w, int left, int top, int width, int height)
@@ -193,16 +206,16 @@ FilteredLineEdit* EntryPanel::editOf(const QComboBox* combo)
 PanelTexts EntryPanel::texts() const
 {
     PanelTexts t;
-    t.ymd = txtymd->wholeText();
-    t.tenmei = editOf(CmbTenmei)->wholeText();
-    t.toshi = txtgk->wholeText();
-    t.kokan = TxtKokan->wholeText();
-    t.daiban = TxtNo->wholeText();
-    t.kishu = editOf(CmbKishu)->wholeText();
+    t.ymd = m_dateBox->wholeText();
+    t.tenmei = editOf(m_shopBox)->wholeText();
+    t.toshi = m_investmentBox->wholeText();
+    t.kokan = m_exchangeBox->wholeText();
+    t.daiban = m_machineBox->wholeText();
+    t.kishu = editOf(m_modelBox)->wholeText();
     for (std::size_t i = 0; i < 5; ++i)
-        t.yuryo[i] = TxtNoN[i]->wholeText();
+        t.yuryo[i] = m_goodMachineBoxes[i]->wholeText();
     // A line break of the memo is stored as CR LF, as the data files have always held it.
-    t.memo = TxtMemo->wholeText().replace(u'\n', u"\r\n"_s);
+    t.memo = m_memoBox->wholeText().replace(u'\n', u"\r\n"_s);
     return t;
 }
 
@@ -210,24 +223,24 @@ QWidget* EntryPanel::boxOf(int field) const
 {
     switch (field) {
     case Ymd:
-        return txtymd;
+        return m_dateBox;
     case Tenmei:
-        return CmbTenmei;
+        return m_shopBox;
     case Toshi:
-        return txtgk;
+        return m_investmentBox;
     case Kokan:
-        return TxtKokan;
+        return m_exchangeBox;
     case Daiban:
-        return TxtNo;
+        return m_machineBox;
     case Kishu:
-        return CmbKishu;
+        return m_modelBox;
     case Memo:
-        return TxtMemo;
+        return m_memoBox;
     default:
         break;
     }
     if (field >= Yuryo1 && field <= Yuryo5)
-        return TxtNoN[static_cast<std::size_t>(field - Yuryo1)];
+        return m_goodMachineBoxes[static_cast<std::size_t>(field - Yuryo1)];
     return nullptr;
 }
 
@@ -237,43 +250,92 @@ void EntryPanel::showRecord(const PlayRecord& record)
     // Bytes of the file that are no character are shown, not kept, here: the window keeps the
     // entry as it was and puts them back when a box is left as shown.
     auto shown = [&record](int field) { return withKeptBytesShown(record.field(field)); };
-    txtymd->setWholeText(shown(Ymd));
-    editOf(CmbTenmei)->setWholeText(shown(Tenmei));
-    txtgk->setWholeText(shown(Toshi));
-    TxtKokan->setWholeText(shown(Kokan));
-    editOf(CmbKishu)->setWholeText(shown(Kishu));
-    TxtNo->setWholeText(shown(Daiban));
+    m_dateBox->setWholeText(shown(Ymd));
+    editOf(m_shopBox)->setWholeText(shown(Tenmei));
+    m_investmentBox->setWholeText(shown(Toshi));
+    m_exchangeBox->setWholeText(shown(Kokan));
+    editOf(m_modelBox)->setWholeText(shown(Kishu));
+    m_machineBox->setWholeText(shown(Daiban));
     for (int i = 0; i < 5; ++i)
-        TxtNoN[static_cast<std::size_t>(i)]->setWholeText(shown(Yuryo1 + i));
+        m_goodMachineBoxes[static_cast<std::size_t>(i)]->setWholeText(shown(Yuryo1 + i));
     QString memo = shown(Memo);
     if (memo.contains(u'\r')) // a look that costs little even through a memo of many MiB
         memo.replace(u"\r\n"_s, u"\n"_s);
-    TxtMemo->setWholeText(memo);
+    m_memoBox->setWholeText(memo);
 }
 
 void EntryPanel::clearBoxes()
 {
     for (FilteredLineEdit* box :
-         {txtymd, txtgk, TxtKokan, TxtNoN[0], TxtNoN[1], TxtNoN[2], TxtNoN[3], TxtNoN[4], TxtNo})
+         {m_dateBox, m_investmentBox, m_exchangeBox, m_goodMachineBoxes[0], m_goodMachineBoxes[1],
+          m_goodMachineBoxes[2], m_goodMachineBoxes[3], m_goodMachineBoxes[4], m_machineBox})
         box->setWholeText(QString());
-    TxtMemo->setWholeText(QString());
+    m_memoBox->setWholeText(QString());
 }
 
 void EntryPanel::clearCombos()
 {
-    for (QComboBox* combo : {CmbTenmei, CmbKishu}) {
+    for (QComboBox* combo : {m_shopBox, m_modelBox}) {
         combo->setCurrentIndex(-1);
         combo->setEditText(QString());
     }
+}
+
+QString EntryPanel::dateText() const
+{
+    return m_dateBox->text();
+}
+
+void EntryPanel::proposeDate(const QString& date)
+{
+    m_dateBox->setText(date);
+    m_dateBox->setFocus();
+    m_dateBox->selectAll();
+}
+
+void EntryPanel::setExchangeText(const QString& text)
+{
+    m_exchangeBox->setText(text);
+}
+
+void EntryPanel::focusField(int field)
+{
+    boxOf(field)->setFocus();
+}
+
+static void refill(QComboBox* combo, const QStringList& names)
+{
+    // The text being typed stays.
+    const QString typed = combo->lineEdit() ? combo->lineEdit()->text() : QString();
+    combo->clear();
+    combo->addItems(names);
+    if (combo->lineEdit())
+        combo->lineEdit()->setText(typed);
+}
+
+void EntryPanel::setNameLists(const QStringList& shops, const QStringList& models)
+{
+    refill(m_shopBox, shops);
+    refill(m_modelBox, models);
+}
+
+void EntryPanel::addShop(const QString& shop)
+{
+    m_shopBox->addItem(shop);
+}
+
+void EntryPanel::addModel(const QString& model)
+{
+    m_modelBox->addItem(model);
 }
 
 void EntryPanel::showWeekday(const QString& kanji, const QColor& colour)
 {
     m_weekdayColour = colour;
     colourWeekday();
-    LblYobi->setText(kanji);
-    LblYobi->setAccessibleName(u"曜日 "_s + kanji);
-    LblYobi->adjustSize();
+    m_weekdayLabel->setText(kanji);
+    m_weekdayLabel->setAccessibleName(u"曜日 "_s + kanji);
+    m_weekdayLabel->adjustSize();
 }
 
 // The weekday's colour in the date box and the indicator, each in the nearest shade that reads
@@ -283,18 +345,18 @@ void EntryPanel::colourWeekday()
     if (!m_weekdayColour.isValid())
         return;
     const bool plain = m_weekdayColour == Qt::black;
-    QPalette datePalette = txtymd->palette();
+    QPalette datePalette = m_dateBox->palette();
     datePalette.setColor(QPalette::Text,
                          plain
                              ? palette().color(QPalette::Text)
                              : Ink::readableOn(m_weekdayColour, datePalette.color(QPalette::Base)));
-    txtymd->setPalette(datePalette);
-    QPalette labelPalette = LblYobi->palette();
+    m_dateBox->setPalette(datePalette);
+    QPalette labelPalette = m_weekdayLabel->palette();
     labelPalette.setColor(
         QPalette::WindowText,
         plain ? palette().color(QPalette::WindowText)
               : Ink::readableOn(m_weekdayColour, labelPalette.color(QPalette::Window)));
-    LblYobi->setPalette(labelPalette);
+    m_weekdayLabel->setPalette(labelPalette);
 }
 
 void EntryPanel::changeEvent(QEvent* event)
@@ -307,7 +369,7 @@ void EntryPanel::changeEvent(QEvent* event)
 
 QWidget* EntryPanel::lastInTabOrder() const
 {
-    return CmdCancel;
+    return m_cancelButton;
 }
 
 namespace {
@@ -364,23 +426,24 @@ bool EntryPanel::takeHistoryKey(QObject* box, QKeyEvent* key)
 
 bool EntryPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::ShortcutOverride && watched != cmdadd && watched != CmdCancel)
+    if (event->type() == QEvent::ShortcutOverride && watched != m_registerButton &&
+        watched != m_cancelButton)
         return takeHistoryKey(watched, static_cast<QKeyEvent*>(event)) ||
                QWidget::eventFilter(watched, event);
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (watched != cmdadd && watched != CmdCancel && takeHistoryKey(watched, key))
+    if (watched != m_registerButton && watched != m_cancelButton && takeHistoryKey(watched, key))
         return true;
-    if (watched == TxtMemo && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    if (watched == m_memoBox && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
         // Ctrl+Enter breaks the line; Enter alone presses 登録.
         if (key->modifiers() & Qt::ControlModifier)
-            TxtMemo->insertAsTyped(u"\n"_s);
+            m_memoBox->insertAsTyped(u"\n"_s);
         else
             Q_EMIT registerRequested();
         return true;
     }
-    if ((watched == cmdadd || watched == CmdCancel) &&
+    if ((watched == m_registerButton || watched == m_cancelButton) &&
         (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
         static_cast<QPushButton*>(watched)->click();
         return true;

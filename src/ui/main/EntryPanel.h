@@ -6,6 +6,7 @@
 #include "ui/FilteredLineEdit.h"
 
 #include <QColor>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -19,9 +20,8 @@ namespace rokutama {
 
 class Prompts;
 
-// The band of boxes and buttons in which one entry is typed. Its controls keep the names by
-// which the main window's procedures speak of them. The panel's own top edge lies at client
-// y = PanelTop (just below the toolbar); its controls are placed in client-area twips.
+// The band of boxes and buttons in which one entry is typed. The panel's own top edge lies at
+// client y = PanelTop (just below the toolbar); its controls are placed in client-area twips.
 class EntryPanel : public QWidget {
     Q_OBJECT
 public:
@@ -31,17 +31,22 @@ public:
 
     EntryPanel(Prompts& prompts, QWidget* parent = nullptr);
 
-    FilteredLineEdit* txtymd;
-    QLabel* LblYobi;
-    FilteredLineEdit* txtgk;
-    FilteredLineEdit* TxtKokan;
-    QComboBox* CmbTenmei;
-    QComboBox* CmbKishu;
-    FilteredLineEdit* TxtNo;
-    std::array<FilteredLineEdit*, 5> TxtNoN; // TxtNo1 ... TxtNo5
-    MemoBox* TxtMemo;
-    QPushButton* cmdadd;
-    QPushButton* CmdCancel;
+    // The boxes, the weekday shown beside the date and the buttons.
+    FilteredLineEdit* dateBox() const { return m_dateBox; }
+    QLabel* weekdayLabel() const { return m_weekdayLabel; }
+    FilteredLineEdit* investmentBox() const { return m_investmentBox; }
+    FilteredLineEdit* exchangeBox() const { return m_exchangeBox; }
+    QComboBox* shopBox() const { return m_shopBox; }
+    QComboBox* modelBox() const { return m_modelBox; }
+    FilteredLineEdit* machineBox() const { return m_machineBox; }
+    // The i-th (0 to 4) of the day's good machines.
+    FilteredLineEdit* goodMachineBox(int i) const
+    {
+        return m_goodMachineBoxes[static_cast<std::size_t>(i)];
+    }
+    MemoBox* memoBox() const { return m_memoBox; }
+    QPushButton* registerButton() const { return m_registerButton; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
 
     // What the panel holds, as registration takes it (line breaks of the memo as CR LF): the
     // whole texts, also where a box shows only the start of a long one.
@@ -54,6 +59,20 @@ public:
     // Empties every box but the two combo boxes.
     void clearBoxes();
     void clearCombos();
+
+    // The date as typed; a date put in the box, selected and with the focus, so that typing
+    // replaces it.
+    QString dateText() const;
+    void proposeDate(const QString& date);
+    // The exchange box's text, as registration fills an empty one.
+    void setExchangeText(const QString& text);
+    // The focus to the box of a field of PanelTexts, as after a text it cannot take.
+    void focusField(int field);
+    // The names the combo boxes offer, the texts typed in them kept; a name learned added
+    // at the end.
+    void setNameLists(const QStringList& shops, const QStringList& models);
+    void addShop(const QString& shop);
+    void addModel(const QString& model);
 
     // The colour of the date text and the weekday shown beside it.
     void showWeekday(const QString& kanji, const QColor& colour);
@@ -87,6 +106,17 @@ private:
     bool takeHistoryKey(QObject* box, QKeyEvent* key);
 
     Prompts& m_prompts;
+    FilteredLineEdit* m_dateBox;
+    QLabel* m_weekdayLabel;
+    FilteredLineEdit* m_investmentBox;
+    FilteredLineEdit* m_exchangeBox;
+    QComboBox* m_shopBox;
+    QComboBox* m_modelBox;
+    FilteredLineEdit* m_machineBox;
+    std::array<FilteredLineEdit*, 5> m_goodMachineBoxes;
+    MemoBox* m_memoBox;
+    QPushButton* m_registerButton;
+    QPushButton* m_cancelButton;
     QColor m_weekdayColour; // as the weekday table gives it; none before the first date
 };
 

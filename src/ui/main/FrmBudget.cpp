@@ -65,7 +65,7 @@ FrmBudget::FrmBudget(Prompts& prompts, const Budget& current, QWidget* parent)
     m_investment->setFocus();
     m_investment->selectAll();
 
-    connect(m_ok, &QPushButton::clicked, this, &FrmBudget::CmdOK_Click);
+    connect(m_ok, &QPushButton::clicked, this, &FrmBudget::acceptTyped);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -97,7 +97,7 @@ bool FrmBudget::readBox(FilteredLineEdit* box, const QString& what, std::optiona
     return false;
 }
 
-void FrmBudget::CmdOK_Click()
+void FrmBudget::acceptTyped()
 {
     Budget b;
     if (!readBox(m_investment, u"投資の予算"_s, b.investment) ||

@@ -21,11 +21,12 @@ public:
     // What the player set, once the window closed with OK.
     Budget budget() const { return m_budget; }
 
-    FilteredLineEdit* TxtBudget() const { return m_investment; }
-    FilteredLineEdit* TxtLossLimit() const { return m_lossLimit; }
+    FilteredLineEdit* investmentBox() const { return m_investment; }
+    FilteredLineEdit* lossLimitBox() const { return m_lossLimit; }
 
 public Q_SLOTS:
-    void CmdOK_Click();
+    // OK: the amounts typed taken and the window closed, or what is wrong with one said.
+    void acceptTyped();
 
 private:
     // The amount of a box, or nothing after telling the player what is wrong with it.

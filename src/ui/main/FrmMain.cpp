@@ -121,7 +121,7 @@ FrmMain::FrmMain(Prompts& prompts, QWidget* parent)
     m_filterSums = new QLabel(client);
     m_filterSums->setObjectName(u"LblFilterSums"_s);
     m_filterSums->hide();
-    m_picture2->hide(); // LvData2 is made in it when a month is first chosen
+    m_picture2->hide(); // the month's list is made in it when a month is first chosen
     m_totals = new TotalsPanel(client);
     setTabOrder(m_panel->lastInTabOrder(), m_tabStrip->bar());
     setTabOrder(m_tabStrip->bar(), m_lvData);
@@ -136,13 +136,12 @@ FrmMain::FrmMain(Prompts& prompts, QWidget* parent)
     // A data file dropped from a file manager opens as 読込 would open it.
     new FileDrop(this, [this](const QString& path) { openFile(path); });
 
-    connect(m_panel, &EntryPanel::registerRequested, this, &FrmMain::cmdadd_Click);
-    connect(m_panel, &EntryPanel::cancelRequested, this, &FrmMain::CmdCancel_Click);
-    connect(m_panel, &EntryPanel::dateChanged, this, &FrmMain::txtymd_Change);
-    connect(m_tabStrip, &TabStrip::tabSelected, this, &FrmMain::TabStrip1_Click);
-    connect(m_lvData, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        lvdata_ItemClick(int(m_shown1->entryRow(index.row())));
-    });
+    connect(m_panel, &EntryPanel::registerRequested, this, &FrmMain::registerPanelEntry);
+    connect(m_panel, &EntryPanel::cancelRequested, this, &FrmMain::cancelEntry);
+    connect(m_panel, &EntryPanel::dateChanged, this, &FrmMain::dateTextChanged);
+    connect(m_tabStrip, &TabStrip::tabSelected, this, &FrmMain::showTab);
+    connect(m_lvData, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { editEntry(int(m_shown1->entryRow(index.row()))); });
     // The diary's selection flags follow the list's selection, row shown by row shown.
     connect(m_lvData->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection& deselected) {
@@ -189,18 +188,16 @@ void FrmMain::buildMenus()
     QMenu* menu1 = menuBar()->addMenu(u"ﾌｧｲﾙ(&F)"_s);
     menu1->setObjectName(u"menu1"_s);
     // The keys are spelt out: the desktop's own bindings may leave some of them out.
-    item(menu1, "new", u"新規(&N)"_s, &FrmMain::new_Click, QKeySequence(Qt::CTRL | Qt::Key_N));
-    item(menu1, "mread", u"読込(&O)..."_s, &FrmMain::mread_Click,
-         QKeySequence(Qt::CTRL | Qt::Key_O));
-    item(menu1, "mwrite", u"保存(&S)"_s, &FrmMain::mwrite_Click,
-         QKeySequence(Qt::CTRL | Qt::Key_S));
-    item(menu1, "msaveas", u"名前を付けて保存(&A)..."_s, &FrmMain::msaveas_Click,
+    item(menu1, "new", u"新規(&N)"_s, &FrmMain::newDiary, QKeySequence(Qt::CTRL | Qt::Key_N));
+    item(menu1, "mread", u"読込(&O)..."_s, &FrmMain::openDiary, QKeySequence(Qt::CTRL | Qt::Key_O));
+    item(menu1, "mwrite", u"保存(&S)"_s, &FrmMain::save, QKeySequence(Qt::CTRL | Qt::Key_S));
+    item(menu1, "msaveas", u"名前を付けて保存(&A)..."_s, &FrmMain::saveAs,
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     // Beside the file itself: its kept versions, and the diary for spreadsheets.
     menu1->addSeparator();
-    item(menu1, "mrestore", u"バックアップから復元(&B)..."_s, &FrmMain::mrestore_Click);
-    item(menu1, "mexport", u"エクスポート(CSV)(&E)..."_s, &FrmMain::mexport_Click);
-    item(menu1, "mimport", u"インポート(CSV)(&I)..."_s, &FrmMain::mimport_Click);
+    item(menu1, "mrestore", u"バックアップから復元(&B)..."_s, &FrmMain::restoreBackup);
+    item(menu1, "mexport", u"エクスポート(CSV)(&E)..."_s, &FrmMain::exportCsv);
+    item(menu1, "mimport", u"インポート(CSV)(&I)..."_s, &FrmMain::importCsv);
     // The year's report, printed or as a PDF file, made where the windows that show the year are.
     menu1->addSeparator();
     const auto print = [this, menu1](const QString& name, const QString& caption,
@@ -216,8 +213,7 @@ void FrmMain::buildMenus()
     print(u"mnuPdf"_s, u"PDFに書き出し(&D)..."_s, AnalysisMenu::Pdf);
     QAction* sepa2 = menu1->addSeparator();
     sepa2->setObjectName(u"sepa2"_s);
-    item(menu1, "syuryo", u"終了(&X)"_s, &FrmMain::syuryo_Click,
-         QKeySequence(Qt::CTRL | Qt::Key_Q));
+    item(menu1, "syuryo", u"終了(&X)"_s, &FrmMain::askToEnd, QKeySequence(Qt::CTRL | Qt::Key_Q));
     // The files opened or saved last come between 保存 and 終了.
     m_recentFiles = new RecentFiles(RecentFiles::defaultSettingsPath(), this);
     m_recentFiles->attach(menu1, sepa2);
@@ -237,10 +233,10 @@ void FrmMain::buildMenus()
     // Delete deletes only while the list of all entries has the focus: in a box it deletes
     // a character.
     QAction* wdel =
-        item(mhensyu, "wdel", u"削除(&D)"_s, &FrmMain::wdel_Click, QKeySequence(Qt::Key_Delete));
+        item(mhensyu, "wdel", u"削除(&D)"_s, &FrmMain::deleteEntries, QKeySequence(Qt::Key_Delete));
     wdel->setShortcutContext(Qt::WidgetShortcut);
     m_lvData->addAction(wdel);
-    item(mhensyu, "mfilter", u"絞り込み(&F)"_s, &FrmMain::mfilter_Click,
+    item(mhensyu, "mfilter", u"絞り込み(&F)"_s, &FrmMain::showFilterBar,
          QKeySequence(Qt::CTRL | Qt::Key_F));
     // In a box, Ctrl+Z undoes typing, and once there is none the last change of the diary;
     // elsewhere it undoes the last change of the diary.
@@ -265,16 +261,16 @@ void FrmMain::buildMenus()
     });
     connect(m_history->stack(), &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
     mhensyu->addSeparator();
-    item(mhensyu, "mnuNameTidy", u"店名・機種名の整理(&T)..."_s, &FrmMain::mnuNameTidy_Click);
+    item(mhensyu, "mnuNameTidy", u"店名・機種名の整理(&T)..."_s, &FrmMain::tidyNames);
     // A box of the panel with no typing of its own to undo hands the keys on.
     connect(m_panel, &EntryPanel::undoRequested, undo, &QAction::trigger);
     connect(m_panel, &EntryPanel::redoRequested, redo, &QAction::trigger);
     QMenu* mnu3 = menuBar()->addMenu(u"表示(&V)"_s);
     mnu3->setObjectName(u"mnu3"_s);
-    item(mnu3, "mnuborder", u"ﾎﾞｰﾀﾞｰﾗｲﾝ算出(&B)"_s, &FrmMain::mnuborder_Click);
-    item(mnu3, "mnuKitai", u"大当たり期待値の算出(&K)"_s, &FrmMain::mnuKitai_Click);
-    item(mnu3, "mnuSyukei", u"集計(&S)"_s, &FrmMain::mnuSyukei_Click);
-    item(mnu3, "mbudget", u"予算の設定(&L)..."_s, &FrmMain::mbudget_Click);
+    item(mnu3, "mnuborder", u"ﾎﾞｰﾀﾞｰﾗｲﾝ算出(&B)"_s, &FrmMain::showBorderLine);
+    item(mnu3, "mnuKitai", u"大当たり期待値の算出(&K)"_s, &FrmMain::showJackpotChance);
+    item(mnu3, "mnuSyukei", u"集計(&S)"_s, &FrmMain::showSummaries);
+    item(mnu3, "mbudget", u"予算の設定(&L)..."_s, &FrmMain::editBudget);
     // The windows that show the year, after a separator; they follow every change of the diary.
     m_analysis = new AnalysisMenu(mnu3, this,
                                   {*m_ledger, m_prompts, [this] { return m_state.dataFile; },
@@ -283,12 +279,12 @@ void FrmMain::buildMenus()
     connect(this, &FrmMain::diaryChanged, m_analysis, &AnalysisMenu::diaryChanged);
     QMenu* mnu4 = menuBar()->addMenu(u"ﾍﾙﾌﾟ(&H)"_s);
     mnu4->setObjectName(u"mnu4"_s);
-    item(mnu4, "help", u"使用方法(&M)"_s, &FrmMain::help_Click, QKeySequence(Qt::Key_F1));
+    item(mnu4, "help", u"使用方法(&M)"_s, &FrmMain::showHelp, QKeySequence(Qt::Key_F1));
     // The manual of everything beyond the usage help, in a window of its own.
     QAction* manual = mnu4->addAction(u"詳しい使い方(&G)"_s);
     manual->setObjectName(u"mmanual"_s);
     connect(manual, &QAction::triggered, this, [this] { FrmManual::showFor(this); });
-    item(mnu4, "verinf", u"ﾊﾞｰｼﾞｮﾝ情報(&A)"_s, &FrmMain::verinf_Click);
+    item(mnu4, "verinf", u"ﾊﾞｰｼﾞｮﾝ情報(&A)"_s, &FrmMain::showAbout);
 }
 
 void FrmMain::buildToolbar()
@@ -326,7 +322,7 @@ void FrmMain::buildToolbar()
             new EventHook(m_toolbar->widgetForAction(action), [this, index](QEvent* event) {
                 if (event->type() != QEvent::MouseButtonPress)
                     return false;
-                Toolbar1_ButtonClick(index);
+                toolbarButtonClicked(index);
                 return true;
             });
         } else {
@@ -337,13 +333,13 @@ void FrmMain::buildToolbar()
             button->setFixedSize(twips(ButtonWidth), twips(ButtonHeight));
             button->setAccessibleName(b.tooltip.trimmed());
             connect(action, &QAction::triggered, this,
-                    [this, index] { Toolbar1_ButtonClick(index); });
+                    [this, index] { toolbarButtonClicked(index); });
         }
         m_toolbarButtons.append(action);
     }
 }
 
-EntryListView* FrmMain::LvData2()
+EntryListView* FrmMain::monthEntriesList()
 {
     if (!m_lvData2) {
         m_lvData2 = new EntryListView(m_picture2);
@@ -477,10 +473,10 @@ void FrmMain::place(QWidget* w, int left, int top, int width, int height)
 void FrmMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    formResize();
+    placeWidgets();
 }
 
-void FrmMain::formResize()
+void FrmMain::placeWidgets()
 {
     // The smallest size is kept by the window's minimum size; here only the layout.
     const int W = width() * 15;
@@ -490,8 +486,8 @@ void FrmMain::formResize()
     const int tabWidth = W - 2300;
     const int tabHeight = H - 2200;
     place(m_tabStrip, tabLeft, tabTop, tabWidth, tabHeight);
-    place(m_totals->Frame1, W - 2100, H - 6015, 2055, 4695);
-    place(m_totals->Frame2, W - 2100, H - 1150, 2055, 735);
+    place(m_totals->monthFrame(), W - 2100, H - 6015, 2055, 4695);
+    place(m_totals->yearFrame(), W - 2100, H - 1150, 2055, 735);
     for (QWidget* picture : {m_picture1, m_picture2}) {
         place(picture, tabLeft + 50, tabTop + TabStrip::TabRowHeight, tabWidth - 100,
               tabHeight - 400);

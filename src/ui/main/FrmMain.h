@@ -41,10 +41,9 @@ class TabStrip;
 class TotalsPanel;
 struct WriteResult;
 
-// The main window: the entry panel, the tabs with the list of all entries (LvData) and the
-// month list (LvData2), the month and year totals, the menus, the toolbar and the status bar.
-// Its procedures keep the program's own names; each calls the diary or the files and shows
-// the result.
+// The main window: the entry panel, the tabs with the list of all entries and the month list,
+// the month and year totals, the menus, the toolbar and the status bar. Each of its procedures
+// calls the diary or the files and shows the result.
 class FrmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -63,7 +62,7 @@ public:
 
     // Start-up: the name lists, the last data file (or `startFile`, given on the command line,
     // in its place), the totals, today's date, centring.
-    void formLoad(const QString& startFile = {});
+    void startUp(const QString& startFile = {});
 
     // Shows the list of all entries with the entries of `date` selected and the first of them
     // in view; the number of entries selected.
@@ -74,27 +73,33 @@ public:
     void openFile(const QString& path);
 
     // Files.
-    // Where fstRead takes its path from: the file named in parafile at start-up (fstRead(1)) or
-    // the one just chosen (fstRead(2)).
+    // Where readDiary takes its path from: the file named in parafile at start-up or the one
+    // just chosen.
     enum class ReadFrom { LastFile = 1, ChosenFile = 2 };
-    void fstRead(ReadFrom mode, const QString& chosenPath = {});
-    bool writesub(); // true when the data file was written
-    void wrCmbsub();
-    void rdCmbSub();
-    void Readsub();
-    void Endsub();
+    void readDiary(ReadFrom mode, const QString& chosenPath = {});
+    // 保存's diary part: asks for a path when the diary has none yet; true when the data file
+    // was written.
+    bool saveDiary();
+    // The name lists and the path of the data file, into parafile.
+    void saveNameLists();
+    void readNameLists();
+    // 読込: the save question, the open dialog, then the file chosen read.
+    void openDiary();
+    // 終了: the exit prompts, then the end of the program.
+    void askToEnd();
 
     // The diary.
-    void fstClc();
-    void Deletesub();
-    void mnthListsub();
-    void clrInputsub();
-    void ymdYobisub();
-    void stYobisub();
+    void recomputeTotals(); // the totals panel, then diaryChanged
+    void removeSelectedEntries();
+    void rebuildMonthList(); // of the month of the tab chosen
+    // The panel emptied for a new entry, today's date proposed in it.
+    void clearEntryPanel();
+    void showEnteredWeekday(); // the weekday of the date typed, beside it
+    void showTodaysWeekday();  // in the status bar
 
     // The toolbar's dispatch by the 1-based index of the button clicked; an index without an
     // action only beeps.
-    void Toolbar1_ButtonClick(int index);
+    void toolbarButtonClicked(int index);
 
     // What the window shows and keeps, for its tests.
     const DiaryState& state() const { return m_state; }
@@ -104,20 +109,20 @@ public:
     const QStringList& models() const { return m_models; }
     EntryPanel* panel() const { return m_panel; }
     TotalsPanel& totals() const { return *m_totals; }
-    TabStrip* TabStrip1() const { return m_tabStrip; }
-    QWidget* Picture1() const { return m_picture1; }
-    QWidget* Picture2() const { return m_picture2; }
-    EntryListView* LvData() const { return m_lvData; }
+    TabStrip* tabStrip() const { return m_tabStrip; }
+    QWidget* allEntriesPage() const { return m_picture1; }
+    QWidget* monthPage() const { return m_picture2; }
+    EntryListView* allEntriesList() const { return m_lvData; }
     // The month list is made when a month is first chosen (or first asked for).
-    EntryListView* LvData2();
-    QToolBar* Toolbar1() const { return m_toolbar; }
+    EntryListView* monthEntriesList();
+    QToolBar* mainToolBar() const { return m_toolbar; }
     QLabel* statusPanel(int n) const { return m_statusPanels[static_cast<std::size_t>(n - 1)]; }
     // The budget's panel and notice in the status bar.
     BudgetStatus& budget() const { return *m_budget; }
     QLabel* budgetPanel() const { return m_budgetPanel; }
     QLabel* budgetNotice() const { return m_budgetNotice; }
     QAction* toolbarButton(int index) const;
-    QString borderHitText() const { return m_ritu; }
+    QString borderHitText() const { return m_lastProbability; }
     // 絞り込み: its bar, the line under the lists, and the rows each list shows.
     FilterBar* filterBar() const { return m_filterBar; }
     QLabel* filterSums() const { return m_filterSums; }
@@ -133,34 +138,32 @@ Q_SIGNALS:
     void diaryChanged();
 
 private Q_SLOTS:
-    // Event handlers, reached through the menus, the toolbar, the buttons and the lists (the
-    // window tests trigger the actions by their names).
-    void cmdadd_Click();
-    void CmdCancel_Click();
-    void wdel_Click();
-    void lvdata_ItemClick(int row);
-    void TabStrip1_Click(int index);
-    void txtymd_Change();
-    void new_Click();
-    void mread_Click() { Readsub(); }
-    void mwrite_Click();
-    void msaveas_Click();
-    void syuryo_Click() { Endsub(); }
-    void mnuborder_Click();
-    void mnuKitai_Click();
-    void mnuSyukei_Click();
-    void help_Click();
-    void verinf_Click();
-    void mrestore_Click();
-    void mexport_Click();
-    void mimport_Click();
-    void mnuNameTidy_Click();
-    void mfilter_Click();
-    void mbudget_Click();
+    // The commands, reached through the menus, the toolbar, the buttons and the lists (the
+    // window tests trigger the actions by their object names).
+    void registerPanelEntry();
+    void cancelEntry();
+    void deleteEntries();
+    void editEntry(int row);
+    void showTab(int index);
+    void dateTextChanged();
+    void newDiary();
+    void save();
+    void saveAs();
+    void showBorderLine();
+    void showJackpotChance();
+    void showSummaries();
+    void showHelp();
+    void showAbout();
+    void restoreBackup();
+    void exportCsv();
+    void importCsv();
+    void tidyNames();
+    void showFilterBar();
+    void editBudget();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override; // Form_Resize
-    void closeEvent(QCloseEvent* event) override;   // Form_Unload
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -169,7 +172,7 @@ private:
     void buildStatusBar();
     void placeStatusPanels(int barWidth, int barHeight);
     void place(QWidget* w, int left, int top, int width, int height);
-    void formResize();
+    void placeWidgets();
     void restoreWindowPlace();
     void keepWindowPlace();
     void shareColumnWidths(EntryListView* list);
@@ -243,8 +246,8 @@ private:
     QWidget* m_picture2 = nullptr;
     EntryListView* m_lvData = nullptr;
     EntryListView* m_lvData2 = nullptr;
-    EntryFilterModel* m_shown1 = nullptr; // what LvData shows of the diary
-    EntryFilterModel* m_shown2 = nullptr; // what LvData2 shows of the month list
+    EntryFilterModel* m_shown1 = nullptr; // what the list of all entries shows
+    EntryFilterModel* m_shown2 = nullptr; // what the month's list shows of it
     FilterBar* m_filterBar = nullptr;
     QLabel* m_filterSums = nullptr;
     QToolBar* m_toolbar = nullptr;
@@ -255,7 +258,7 @@ private:
     QLabel* m_budgetNotice = nullptr;
     BudgetStatus* m_budget = nullptr;
 
-    QString m_ritu;                     // the probability last entered in the border line window
+    QString m_lastProbability;          // the probability last entered in the border line window
     QPointer<QDialog> m_help;           // the one usage help window
     AnalysisMenu* m_analysis = nullptr; // the windows that show the year
     FileOps* m_fileOps = nullptr;

@@ -12,23 +12,23 @@
 
 namespace rokutama {
 
-void FrmMain::Toolbar1_ButtonClick(int index)
+void FrmMain::toolbarButtonClicked(int index)
 {
     switch (index) {
     case 1:
-        new_Click();
+        newDiary();
         break;
     case 2:
-        Readsub();
+        openDiary();
         break;
     case 3:
-        mwrite_Click();
+        save();
         break;
     case 5:
-        wdel_Click();
+        deleteEntries();
         break;
     case 7:
-        Endsub();
+        askToEnd();
         break;
     default:
         m_prompts.beep();
@@ -36,35 +36,35 @@ void FrmMain::Toolbar1_ButtonClick(int index)
     }
 }
 
-void FrmMain::mnuborder_Click()
+void FrmMain::showBorderLine()
 {
     FrmBorder border(m_prompts, this);
     border.exec();
     const QString hit = border.hitText();
     if (!hit.isEmpty())
-        m_ritu = hit;
+        m_lastProbability = hit;
 }
 
-void FrmMain::mnuKitai_Click()
+void FrmMain::showJackpotChance()
 {
-    FrmKitai kitai(m_prompts, m_ritu, this);
+    FrmKitai kitai(m_prompts, m_lastProbability, this);
     kitai.exec();
 }
 
-void FrmMain::mnuSyukei_Click()
+void FrmMain::showSummaries()
 {
     FrmSyukei1 syukei(m_ledger->store(), m_shops, m_models, this);
     syukei.exec();
 }
 
-void FrmMain::mbudget_Click()
+void FrmMain::editBudget()
 {
     FrmBudget budget(m_prompts, m_budget->budget(), this);
     if (budget.exec() == QDialog::Accepted)
         m_budget->setBudget(budget.budget());
 }
 
-void FrmMain::help_Click()
+void FrmMain::showHelp()
 {
     if (!m_help)
         m_help = new FrmHelp(this);
@@ -73,7 +73,7 @@ void FrmMain::help_Click()
     m_help->activateWindow();
 }
 
-void FrmMain::verinf_Click()
+void FrmMain::showAbout()
 {
     FrmVer ver(this);
     ver.exec();

@@ -39,36 +39,36 @@ const QString ErrorTitle = MessageTitles::error();
 
 } // namespace
 
-void FrmMain::cmdadd_Click()
+void FrmMain::registerPanelEntry()
 {
     if (FileProgress::active())
         return; // a read or a save is under way
     const PanelTexts typed = m_panel->texts();
-    QWidget* focus = nullptr;
+    int focus = -1; // the field of the box to correct
     QString error;
     switch (checkEntry(typed)) {
     case EntryCheck::DateEmpty:
         error = u"年月日を入力してください。"_s;
-        focus = m_panel->txtymd;
+        focus = Ymd;
         break;
     case EntryCheck::DateInvalid:
         error = u"入力値に誤りがあります。"_s;
-        focus = m_panel->txtymd;
+        focus = Ymd;
         break;
     case EntryCheck::ToshiEmpty:
         error = u"投資額を入力してください。"_s;
-        focus = m_panel->txtgk;
+        focus = Toshi;
         break;
     case EntryCheck::Ok:
         break;
     }
-    if (focus) {
+    if (focus >= 0) {
         m_prompts.ok(this, error, ErrorTitle, Prompts::Icon::Exclamation);
-        focus->setFocus();
+        m_panel->focusField(focus);
         return;
     }
     if (typed.kokan.isEmpty())
-        m_panel->TxtKokan->setText(u"0"_s);
+        m_panel->setExchangeText(u"0"_s);
 
     const std::optional<PanelTexts> texts = storableTexts(m_panel->texts());
     if (!texts)
@@ -80,7 +80,7 @@ void FrmMain::cmdadd_Click()
     const RegistrationResult result = registerEntry(*m_ledger, m_shops, m_models, m_state, *texts);
     if (!result.registered) {
         m_prompts.ok(this, u"入力値に誤りがあります。"_s, ErrorTitle, Prompts::Icon::Exclamation);
-        m_panel->txtymd->setFocus();
+        m_panel->focusField(Ymd);
         return;
     }
     if (!result.deleted.removedAny)
@@ -90,14 +90,14 @@ void FrmMain::cmdadd_Click()
     const QString what = change.removedRows.isEmpty() ? u"登録"_s : u"修正"_s;
     m_history->done(std::move(change), what);
     if (result.shopLearned)
-        m_panel->CmbTenmei->addItem(m_shops.constLast());
+        m_panel->addShop(m_shops.constLast());
     if (result.modelLearned)
-        m_panel->CmbKishu->addItem(m_models.constLast());
-    clrInputsub();
+        m_panel->addModel(m_models.constLast());
+    clearEntryPanel();
     m_panel->clearCombos();
-    fstClc();
+    recomputeTotals();
     if (m_state.tabMonth != 0)
-        mnthListsub();
+        rebuildMonthList();
     if (date)
         m_budget->registered(*date);
 }
@@ -131,7 +131,7 @@ std::optional<PanelTexts> FrmMain::storableTexts(const PanelTexts& typed)
                                       u"消すか、正しい文字に直してください。"_s
                                     : u"入力値に誤りがあります。"_s;
             m_prompts.ok(this, why, ErrorTitle, Prompts::Icon::Exclamation);
-            m_panel->boxOf(field)->setFocus();
+            m_panel->focusField(field);
             return std::nullopt;
         }
     }
@@ -147,7 +147,7 @@ DiaryChange FrmMain::selectedForRemoval() const
     return change;
 }
 
-void FrmMain::Deletesub()
+void FrmMain::removeSelectedEntries()
 {
     DiaryChange change = selectedForRemoval();
     const DeleteResult result = deleteSelected(*m_ledger, m_state);
@@ -160,25 +160,25 @@ void FrmMain::Deletesub()
     }
 }
 
-void FrmMain::wdel_Click()
+void FrmMain::deleteEntries()
 {
     if (FileProgress::active())
         return; // a read or a save is under way
-    Deletesub();
-    clrInputsub();
-    fstClc();
+    removeSelectedEntries();
+    clearEntryPanel();
+    recomputeTotals();
 }
 
-void FrmMain::CmdCancel_Click()
+void FrmMain::cancelEntry()
 {
     if (FileProgress::active())
         return; // a read or a save is under way
-    clrInputsub();
+    clearEntryPanel();
     m_panel->clearCombos();
     m_state.editFlg = EditFlag::NewEntry;
 }
 
-void FrmMain::lvdata_ItemClick(int row)
+void FrmMain::editEntry(int row)
 {
     if (FileProgress::active())
         return; // a read or a save is under way
@@ -187,10 +187,10 @@ void FrmMain::lvdata_ItemClick(int row)
     m_state.editFlg = EditFlag::Modifying;
     m_loadedRecord = m_ledger->store().record(row);
     m_panel->showRecord(*m_loadedRecord);
-    ymdYobisub();
+    showEnteredWeekday();
 }
 
-void FrmMain::fstClc()
+void FrmMain::recomputeTotals()
 {
     m_totals->apply(computeTotals(*m_ledger, m_state, Clock::today()));
     Q_EMIT diaryChanged();
@@ -209,12 +209,12 @@ void FrmMain::replaceDiary(LedgerStore&& entries)
     ++m_state.changeCount;
     m_state.editFlg = EditFlag::NewEntry;
     m_loadedRecord.reset();
-    clrInputsub();
+    clearEntryPanel();
     m_panel->clearCombos();
-    ymdYobisub();
-    fstClc();
+    showEnteredWeekday();
+    recomputeTotals();
     if (m_state.tabMonth != 0)
-        mnthListsub();
+        rebuildMonthList();
 }
 
 // After 元に戻す or やり直し: the diary differs from the file again.
@@ -223,15 +223,15 @@ void FrmMain::afterHistoryStep()
     m_state.saveFlg = SaveFlag::Changed;
     ++m_state.changeCount;
     m_state.editFlg = EditFlag::NewEntry;
-    fstClc();
+    recomputeTotals();
     if (m_state.tabMonth != 0)
-        mnthListsub();
+        rebuildMonthList();
 }
 
 int FrmMain::selectEntriesOn(const QDate& date)
 {
     m_tabStrip->bar()->setCurrentIndex(0);
-    TabStrip1_Click(0);
+    showTab(0);
     const quint32 key = quint32(date.year() * 10000 + date.month() * 100 + date.day());
     const LedgerStore& entries = m_ledger->store();
     QList<qsizetype> rows;
@@ -258,12 +258,12 @@ int FrmMain::selectEntriesOn(const QDate& date)
     return int(rows.size());
 }
 
-void FrmMain::mfilter_Click()
+void FrmMain::showFilterBar()
 {
     if (!m_filterBar->isVisible()) {
         m_filterBar->show();
         m_filterSums->show();
-        formResize();
+        placeWidgets();
         showFilterSums();
     }
     m_filterBar->focusText();
@@ -289,9 +289,9 @@ void FrmMain::closeFilter()
     applyFilter();
     m_filterBar->hide();
     m_filterSums->hide();
-    formResize();
+    placeWidgets();
     if (hadFocus)
-        (m_picture2->isVisible() ? LvData2() : m_lvData)->setFocus();
+        (m_picture2->isVisible() ? monthEntriesList() : m_lvData)->setFocus();
 }
 
 void FrmMain::showFilterSums()
@@ -304,12 +304,12 @@ void FrmMain::showFilterSums()
     m_filterSums->setAccessibleName(u"絞り込みの結果 "_s + text);
 }
 
-void FrmMain::mnthListsub()
+void FrmMain::rebuildMonthList()
 {
     m_monthList->rebuild(m_ledger->store(), m_state.tabMonth);
 }
 
-void FrmMain::TabStrip1_Click(int index)
+void FrmMain::showTab(int index)
 {
     if (FileProgress::active())
         return; // a read or a save is under way
@@ -319,39 +319,37 @@ void FrmMain::TabStrip1_Click(int index)
         showFilterSums();
         return;
     }
-    LvData2();
+    monthEntriesList();
     m_picture1->setVisible(false);
     m_picture2->setVisible(true);
     m_state.tabMonth = static_cast<qint16>(index); // the 1-based position less one
-    mnthListsub();
+    rebuildMonthList();
     showFilterSums();
 }
 
-void FrmMain::clrInputsub()
+void FrmMain::clearEntryPanel()
 {
     m_panel->clearBoxes();
-    m_panel->txtymd->setText(DateText::format(Clock::today()));
-    m_panel->txtymd->setFocus();
     // Today's date is a proposal: typing another date replaces it at once.
-    m_panel->txtymd->selectAll();
+    m_panel->proposeDate(DateText::format(Clock::today()));
 }
 
-void FrmMain::txtymd_Change()
+void FrmMain::dateTextChanged()
 {
-    if (m_panel->txtymd->text().size() == 8)
-        ymdYobisub();
+    if (m_panel->dateText().size() == 8)
+        showEnteredWeekday();
 }
 
-void FrmMain::ymdYobisub()
+void FrmMain::showEnteredWeekday()
 {
-    const std::optional<QDate> date = DateText::read(m_panel->txtymd->text());
+    const std::optional<QDate> date = DateText::read(m_panel->dateText());
     if (!date)
         return;
     const int w = DateText::weekday(*date);
     m_panel->showWeekday(WeekdayTable::kanji(w), WeekdayTable::colour(w));
 }
 
-void FrmMain::stYobisub()
+void FrmMain::showTodaysWeekday()
 {
     statusPanel(3)->setText(WeekdayTable::kanji(DateText::weekday(Clock::today())));
 }

@@ -64,7 +64,7 @@ int FrmMain::diaryYear() const
     return rokutama::diaryYear(m_ledger->store(), Clock::today());
 }
 
-void FrmMain::formLoad(const QString& startFile)
+void FrmMain::startUp(const QString& startFile)
 {
     m_picture1->setVisible(true);
     m_picture2->setVisible(false);
@@ -75,25 +75,23 @@ void FrmMain::formLoad(const QString& startFile)
     m_state.saveFlg = SaveFlag::Untouched;
     m_state.dataFile.clear();
     m_state.lastFile.clear();
-    rdCmbSub();
+    readNameLists();
     // Started once the window has been painted (or by the first change).
     m_history->startJournalLater(DiaryHistory::journalFolder());
     if (startFile.isEmpty())
-        fstRead(ReadFrom::LastFile);
+        readDiary(ReadFrom::LastFile);
     else
         readNamed(startFile);
     offerRecovery();
-    fstClc();
-    m_panel->txtymd->setText(DateText::format(Clock::today()));
-    stYobisub();
-    ymdYobisub();
+    recomputeTotals();
+    m_panel->proposeDate(DateText::format(Clock::today()));
+    showTodaysWeekday();
+    showEnteredWeekday();
     unsetCursor();
-    m_panel->txtymd->setFocus();
-    m_panel->txtymd->selectAll();
     restoreWindowPlace();
 }
 
-void FrmMain::rdCmbSub()
+void FrmMain::readNameLists()
 {
     const QString paraPath = NameListFile::path();
     const NameListFile::Contents contents = NameListFile::read(paraPath);
@@ -101,10 +99,7 @@ void FrmMain::rdCmbSub()
     m_state.lastFile = contents.lastFile;
     m_shops = contents.shops;
     m_models = contents.models;
-    m_panel->CmbTenmei->clear();
-    m_panel->CmbTenmei->addItems(m_shops);
-    m_panel->CmbKishu->clear();
-    m_panel->CmbKishu->addItems(m_models);
+    m_panel->setNameLists(m_shops, m_models);
     m_panel->clearCombos();
 }
 
@@ -138,7 +133,7 @@ void FrmMain::reportNameListProblem(const NameListFile::Contents& contents, cons
                  Prompts::Icon::Exclamation);
 }
 
-void FrmMain::wrCmbsub()
+void FrmMain::saveNameLists()
 {
     // A path with a character that code page 932 lacks cannot be carried: the names are kept
     // all the same, and the next start-up opens no file.
@@ -165,7 +160,7 @@ void FrmMain::wrCmbsub()
     m_prompts.ok(this, text, ErrorTitle, Prompts::Icon::Exclamation);
 }
 
-void FrmMain::fstRead(ReadFrom mode, const QString& chosenPath)
+void FrmMain::readDiary(ReadFrom mode, const QString& chosenPath)
 {
     const QString path = mode == ReadFrom::LastFile ? m_state.lastFile : chosenPath;
     if (path.isEmpty())
@@ -212,7 +207,7 @@ void FrmMain::fstRead(ReadFrom mode, const QString& chosenPath)
     }
 }
 
-bool FrmMain::writesub()
+bool FrmMain::saveDiary()
 {
     if (m_state.dataFile.isEmpty()) {
         const QString path = m_prompts.saveFileName(this, dataFileRequest(true));
@@ -323,13 +318,13 @@ bool FrmMain::reportWriteFailure(const WriteResult& result, const QString& path)
     return false;
 }
 
-void FrmMain::mwrite_Click()
+void FrmMain::save()
 {
     if (FileProgress::active())
         return; // a read or a save is under way
     const Asking asking(*this);
-    writesub();
-    wrCmbsub();
+    saveDiary();
+    saveNameLists();
 }
 
 // The one save question, before the diary is replaced (new, open) or the program ends. While
@@ -354,12 +349,12 @@ bool FrmMain::maybeSave(SaveOffer offer)
         return true;
     if (answer != QMessageBox::Yes)
         return false;
-    const bool saved = writesub();
-    wrCmbsub();
+    const bool saved = saveDiary();
+    saveNameLists();
     return saved;
 }
 
-void FrmMain::new_Click()
+void FrmMain::newDiary()
 {
     if (FileProgress::active())
         return; // a read or a save is under way
@@ -371,7 +366,7 @@ void FrmMain::new_Click()
     m_history->setBase(QString());
 }
 
-void FrmMain::Readsub()
+void FrmMain::openDiary()
 {
     if (FileProgress::active())
         return; // a read or a save is under way
@@ -385,7 +380,7 @@ void FrmMain::Readsub()
 void FrmMain::readChosen(const QString& path)
 {
     if (!path.isEmpty())
-        fstRead(ReadFrom::ChosenFile, path);
+        readDiary(ReadFrom::ChosenFile, path);
 }
 
 // A file named outside the open dialog may not exist: unlike the dialog's choice, that is
@@ -397,7 +392,7 @@ void FrmMain::readNamed(const QString& path)
                      Prompts::Icon::Exclamation);
         return;
     }
-    fstRead(ReadFrom::ChosenFile, path);
+    readDiary(ReadFrom::ChosenFile, path);
 }
 
 // A run that ended without saving (a crash, a power cut, a killed desktop) left its changes
@@ -468,7 +463,7 @@ void FrmMain::restoreJournal(const Journal::Loaded& found, const QString& path)
             showDataFile();
             replaceDiary(LedgerStore());
         } else {
-            fstRead(ReadFrom::ChosenFile, found.baseFile);
+            readDiary(ReadFrom::ChosenFile, found.baseFile);
             if (m_state.dataFile != found.baseFile) {
                 const QString kept = Journal::keepAside(path);
                 m_prompts.ok(
@@ -555,7 +550,7 @@ bool FrmMain::confirmEnd()
                              QMessageBox::Yes) == QMessageBox::Yes;
 }
 
-void FrmMain::Endsub()
+void FrmMain::askToEnd()
 {
     if (confirmEnd())
         endProgram();

@@ -7,8 +7,6 @@
 #include "ledger/NameTidy.h"
 #include "ui/tools/FrmNameTidy.h"
 
-#include <QComboBox>
-#include <QLineEdit>
 #include <QUndoCommand>
 #include <QUndoStack>
 
@@ -38,19 +36,9 @@ private:
     std::function<void(const QStringList&, const QStringList&)> m_set;
 };
 
-void refill(QComboBox* combo, const QStringList& names)
-{
-    // The text being typed stays.
-    const QString typed = combo->lineEdit() ? combo->lineEdit()->text() : QString();
-    combo->clear();
-    combo->addItems(names);
-    if (combo->lineEdit())
-        combo->lineEdit()->setText(typed);
-}
-
 } // namespace
 
-void FrmMain::mnuNameTidy_Click()
+void FrmMain::tidyNames()
 {
     if (FileProgress::active())
         return; // a read or a save is under way
@@ -88,8 +76,7 @@ void FrmMain::setNameLists(const QStringList& shops, const QStringList& models)
 {
     m_shops = shops;
     m_models = models;
-    refill(m_panel->CmbTenmei, m_shops);
-    refill(m_panel->CmbKishu, m_models);
+    m_panel->setNameLists(m_shops, m_models);
     m_state.saveFlg = SaveFlag::Changed; // the lists are written at the next save
 }
 

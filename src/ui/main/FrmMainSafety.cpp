@@ -52,7 +52,7 @@ void FrmMain::keepGeneration(const QString& path)
                  ErrorTitle, Prompts::Icon::Exclamation);
 }
 
-void FrmMain::mrestore_Click()
+void FrmMain::restoreBackup()
 {
     if (FileProgress::active())
         return;
@@ -90,7 +90,7 @@ void FrmMain::mrestore_Click()
     m_state.saveFlg = SaveFlag::Changed;
 }
 
-void FrmMain::mexport_Click()
+void FrmMain::exportCsv()
 {
     if (FileProgress::active())
         return;
@@ -117,7 +117,7 @@ void FrmMain::mexport_Click()
 
 // Reads a spreadsheet's file, says what it found, and adds the entries that are not in the
 // diary yet, in date order, as one change that 元に戻す takes back.
-void FrmMain::mimport_Click()
+void FrmMain::importCsv()
 {
     if (FileProgress::active())
         return;
@@ -203,10 +203,10 @@ void FrmMain::mimport_Click()
         // The added entries stay in the diary alone; 元に戻す takes them out (DiaryChange).
         for (const QString& shop : CsvFile::namesAt(merged.entries, merged.rows, 0))
             if (learnName(m_shops, shop))
-                m_panel->CmbTenmei->addItem(shop);
+                m_panel->addShop(shop);
         for (const QString& model : CsvFile::namesAt(merged.entries, merged.rows, 1))
             if (learnName(m_models, model))
-                m_panel->CmbKishu->addItem(model);
+                m_panel->addModel(model);
         change.bulkRows = std::move(merged.rows);
         m_ledger->replace(std::move(merged.entries));
         report(count, count);
@@ -216,9 +216,9 @@ void FrmMain::mimport_Click()
     m_history->done(std::move(change), u"インポート"_s);
     m_state.saveFlg = SaveFlag::Changed;
     ++m_state.changeCount;
-    fstClc();
+    recomputeTotals();
     if (m_state.tabMonth != 0)
-        mnthListsub();
+        rebuildMonthList();
 }
 
 } // namespace rokutama

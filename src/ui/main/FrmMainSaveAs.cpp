@@ -26,7 +26,7 @@ bool sameFile(const QString& a, const QString& b)
 
 } // namespace
 
-void FrmMain::msaveas_Click()
+void FrmMain::saveAs()
 {
     if (FileProgress::active())
         return; // a read or a save is under way
@@ -35,7 +35,7 @@ void FrmMain::msaveas_Click()
     if (path.isEmpty())
         return; // nothing written, nothing changed
     saveDiaryAs(path);
-    wrCmbsub();
+    saveNameLists();
 }
 
 // The save dialog in the folder of the open file, proposing the diary's year as a name.
@@ -51,7 +51,7 @@ QString FrmMain::askSaveAsPath()
 bool FrmMain::saveDiaryAs(const QString& path)
 {
     if (sameFile(path, m_state.dataFile))
-        return writesub();
+        return saveDiary();
     if (!writeDiaryTo(path))
         return false;
     showDataFile();

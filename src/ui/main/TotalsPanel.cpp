@@ -74,23 +74,23 @@ QString withoutBrackets(const QString& caption)
 
 TotalsPanel::TotalsPanel(QWidget* parent)
 {
-    Frame1 = new TotalsFrame(u"月計"_s, parent);
-    Frame1->resize(twips(2055), twips(4695));
+    m_monthFrame = new TotalsFrame(u"月計"_s, parent);
+    m_monthFrame->resize(twips(2055), twips(4695));
     for (int n = 1; n <= 12; ++n) {
-        auto* caption = new QLabel(QString::number(n) + u"月"_s, Frame1);
+        auto* caption = new QLabel(QString::number(n) + u"月"_s, m_monthFrame);
         caption->setFont(Fonts::msPGothic(9.75));
         caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         caption->setGeometry(twipsRect(n < 10 ? 240 : 150, 360 * n, 480, 255));
         const auto m = static_cast<std::size_t>(n - 1);
-        monthPlaces[m] = twipsRect(720, 360 * n, 1095, 255);
-        LblTkei[m] = totalLabel(Frame1, monthPlaces[m]);
-        LblTkei[m]->setAccessibleName(caption->text());
+        m_monthPlaces[m] = twipsRect(720, 360 * n, 1095, 255);
+        m_monthLabels[m] = totalLabel(m_monthFrame, m_monthPlaces[m]);
+        m_monthLabels[m]->setAccessibleName(caption->text());
     }
-    Frame2 = new TotalsFrame(u"年計"_s, parent);
-    Frame2->resize(twips(2055), twips(735));
-    yearPlace = twipsRect(240, 360, 1575, 255);
-    LblNenkei = totalLabel(Frame2, yearPlace);
-    LblNenkei->setAccessibleName(withoutBrackets(Frame2->caption()));
+    m_yearFrame = new TotalsFrame(u"年計"_s, parent);
+    m_yearFrame->resize(twips(2055), twips(735));
+    m_yearPlace = twipsRect(240, 360, 1575, 255);
+    m_yearLabel = totalLabel(m_yearFrame, m_yearPlace);
+    m_yearLabel->setAccessibleName(withoutBrackets(m_yearFrame->caption()));
 }
 
 QString TotalsPanel::outOfRangeText()
@@ -102,23 +102,24 @@ QString TotalsPanel::outOfRangeText()
 void TotalsPanel::apply(const TotalsResult& result)
 {
     if (result.monthFrameCaption)
-        Frame1->setCaption(*result.monthFrameCaption);
+        m_monthFrame->setCaption(*result.monthFrameCaption);
     if (result.yearFrameCaption)
-        Frame2->setCaption(*result.yearFrameCaption);
+        m_yearFrame->setCaption(*result.yearFrameCaption);
     if (result.monthTexts) {
         for (std::size_t m = 0; m < 12; ++m) {
             const QString& text = (*result.monthTexts)[m];
-            showTotal(LblTkei[m], monthPlaces[m], text);
-            LblTkei[m]->setAccessibleName(spoken(QString::number(m + 1) + u"月"_s, text));
-            sayOutOfRange(LblTkei[m], result.monthsOutOfRange[m]);
+            showTotal(m_monthLabels[m], m_monthPlaces[m], text);
+            m_monthLabels[m]->setAccessibleName(spoken(QString::number(m + 1) + u"月"_s, text));
+            sayOutOfRange(m_monthLabels[m], result.monthsOutOfRange[m]);
         }
     }
     if (result.yearText) {
-        showTotal(LblNenkei, yearPlace, *result.yearText);
-        sayOutOfRange(LblNenkei, result.outOfRange);
+        showTotal(m_yearLabel, m_yearPlace, *result.yearText);
+        sayOutOfRange(m_yearLabel, result.outOfRange);
     }
     if (result.yearText || result.yearFrameCaption)
-        LblNenkei->setAccessibleName(spoken(withoutBrackets(Frame2->caption()), LblNenkei->text()));
+        m_yearLabel->setAccessibleName(
+            spoken(withoutBrackets(m_yearFrame->caption()), m_yearLabel->text()));
 }
 
 } // namespace rokutama

@@ -17,22 +17,21 @@ class FrmBorder : public ProgramDialog {
 public:
     explicit FrmBorder(Prompts& prompts, QWidget* parent = nullptr);
 
-    // The text of TxtHit as it stands.
+    // The probability's text as it stands.
     QString hitText() const;
 
 public Q_SLOTS:
-    void CmdOK_Click();
-    void CmdCancel_Click();
+    void calculate();
 
 protected:
 private:
     Prompts& m_prompts;
-    QLineEdit* TxtHit;
-    QLineEdit* TxtRyo;
-    QLineEdit* TxtMny;
-    QLabel* LblBorder;
-    QPushButton* CmdOk;
-    QPushButton* CmdCancel;
+    QLineEdit* m_probabilityBox;
+    QLineEdit* m_payoutBox;
+    QLineEdit* m_rateBox;
+    QLabel* m_borderLabel;
+    QPushButton* m_okButton;
+    QPushButton* m_cancelButton;
 };
 
 } // namespace rokutama

@@ -36,7 +36,7 @@ QList<QLine> tableRules()
 
 } // namespace
 
-FrmKitai::FrmKitai(Prompts& prompts, const QString& ritu, QWidget* parent)
+FrmKitai::FrmKitai(Prompts& prompts, const QString& probability, QWidget* parent)
     : ProgramDialog(parent), m_prompts(prompts)
 {
     setObjectName(u"FrmKitai"_s);
@@ -46,20 +46,21 @@ FrmKitai::FrmKitai(Prompts& prompts, const QString& ritu, QWidget* parent)
     placeLabel(u"『各回転数ごとの大当たりの期待値を計算します...』"_s,
                twipsRect(360, 240, 3855, 255), this);
     placeLabel(u"大当たり確率："_s, twipsRect(360, 880, 1215, 255), this);
-    TxtRitu = new FilteredLineEdit(prompts, FilteredLineEdit::digitOrSlash, this);
-    TxtRitu->setNarrowing(FilteredLineEdit::Narrowing::Digits);
-    TxtRitu->setObjectName(u"TxtRitu"_s);
-    TxtRitu->setAccessibleName(u"大当たり確率"_s);
-    TxtRitu->setGeometry(twipsRect(1680, 840, 735, 270));
-    TxtRitu->setAlignment(right);
+    m_probabilityBox = new FilteredLineEdit(prompts, FilteredLineEdit::digitOrSlash, this);
+    m_probabilityBox->setNarrowing(FilteredLineEdit::Narrowing::Digits);
+    m_probabilityBox->setObjectName(u"TxtRitu"_s);
+    m_probabilityBox->setAccessibleName(u"大当たり確率"_s);
+    m_probabilityBox->setGeometry(twipsRect(1680, 840, 735, 270));
+    m_probabilityBox->setAlignment(right);
     // Characters composed by an input method would pass by the key filter.
-    TxtRitu->setAttribute(Qt::WA_InputMethodEnabled, false);
-    TxtRitu->setText(ritu);
+    m_probabilityBox->setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_probabilityBox->setText(probability);
     placeLabel(u"分の１"_s, twipsRect(2520, 885, 495, 255), this);
 
-    CmdOk = placeButton(u"CmdOk"_s, u"OK"_s, twipsRect(3600, 840, 1095, 375), this);
-    CmdOk->setDefault(true);
-    CmdCancel = placeButton(u"CmdCancel"_s, u"ｷｬﾝｾﾙ"_s, twipsRect(3600, 1320, 1095, 375), this);
+    m_okButton = placeButton(u"CmdOk"_s, u"OK"_s, twipsRect(3600, 840, 1095, 375), this);
+    m_okButton->setDefault(true);
+    m_cancelButton =
+        placeButton(u"CmdCancel"_s, u"ｷｬﾝｾﾙ"_s, twipsRect(3600, 1320, 1095, 375), this);
 
     auto* frame1 = new RuledFrame(u"大当たりの期待値表"_s, this);
     frame1->setObjectName(u"Frame1"_s);
@@ -93,31 +94,26 @@ FrmKitai::FrmKitai(Prompts& prompts, const QString& ritu, QWidget* parent)
 
     nameByCaptions(this);
 
-    setTabOrder(TxtRitu, CmdOk);
-    setTabOrder(CmdOk, CmdCancel);
-    TxtRitu->setFocus();
+    setTabOrder(m_probabilityBox, m_okButton);
+    setTabOrder(m_okButton, m_cancelButton);
+    m_probabilityBox->setFocus();
 
-    connect(CmdOk, &QPushButton::clicked, this, &FrmKitai::CmdOK_Click);
-    connect(CmdCancel, &QPushButton::clicked, this, &FrmKitai::CmdCancel_Click);
+    connect(m_okButton, &QPushButton::clicked, this, &FrmKitai::calculate);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void FrmKitai::CmdOK_Click()
+void FrmKitai::calculate()
 {
-    if (TxtRitu->text().isEmpty()) {
+    if (m_probabilityBox->text().isEmpty()) {
         m_prompts.ok(this, u"大当たり確率は必須入力項目です。"_s, MessageTitles::error(),
                      Prompts::Icon::None);
         return;
     }
-    const std::optional<std::array<qint16, 8>> chances = jackpotChances(TxtRitu->text());
+    const std::optional<std::array<qint16, 8>> chances = jackpotChances(m_probabilityBox->text());
     if (!chances)
         return;
     for (std::size_t i = 0; i < chances->size(); ++i)
         showFitted(m_chanceLabels[i], QString::number((*chances)[i]) + u'%');
-}
-
-void FrmKitai::CmdCancel_Click()
-{
-    reject();
 }
 
 } // namespace rokutama

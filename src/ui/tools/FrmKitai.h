@@ -18,21 +18,20 @@ class RuledFrame;
 class FrmKitai : public ProgramDialog {
     Q_OBJECT
 public:
-    // `ritu` is put into TxtRitu as it stands: the probability last entered in the border
+    // `probability` is put into its box as it stands: the probability last entered in the border
     // line window, or the empty text.
-    FrmKitai(Prompts& prompts, const QString& ritu, QWidget* parent = nullptr);
+    FrmKitai(Prompts& prompts, const QString& probability, QWidget* parent = nullptr);
 
 public Q_SLOTS:
-    void CmdOK_Click();
-    void CmdCancel_Click();
+    void calculate();
 
 protected:
 private:
     Prompts& m_prompts;
-    FilteredLineEdit* TxtRitu;
+    FilteredLineEdit* m_probabilityBox;
     std::array<QLabel*, 8> m_chanceLabels{}; // Lbl50 ... Lbl400
-    QPushButton* CmdOk;
-    QPushButton* CmdCancel;
+    QPushButton* m_okButton;
+    QPushButton* m_cancelButton;
 };
 
 } // namespace rokutama

@@ -56,34 +56,37 @@ FrmSyukei1::FrmSyukei1(const LedgerStore& entries, const QStringList& shops,
         const QString n = QString::number(r);
 
         placeLabel(rankText, twipsRect(360, top, 255, 255), this);
-        LblTen[i] = placeLabel(QString(), twipsRect(720, top, 1575, 255), this);
-        LblTen[i]->setObjectName(u"LblTen"_s + n);
-        setSpokenCaption(LblTen[i], u"店別 %1位 店名"_s.arg(r + 1));
-        LblTen[i]->setFont(smallFont);
-        LblSyusi[i] = balanceLabel(u"LblSyusi"_s + n, 3675, top, this);
-        setSpokenCaption(LblSyusi[i], u"店別 %1位 収支"_s.arg(r + 1));
+        m_shopNames[i] = placeLabel(QString(), twipsRect(720, top, 1575, 255), this);
+        m_shopNames[i]->setObjectName(u"LblTen"_s + n);
+        setSpokenCaption(m_shopNames[i], u"店別 %1位 店名"_s.arg(r + 1));
+        m_shopNames[i]->setFont(smallFont);
+        m_shopBalances[i] = balanceLabel(u"LblSyusi"_s + n, 3675, top, this);
+        setSpokenCaption(m_shopBalances[i], u"店別 %1位 収支"_s.arg(r + 1));
 
         placeLabel(rankText, twipsRect(4320, top, 255, 255), this);
-        LblKishu[i] = placeLabel(QString(), twipsRect(4680, top, 1695, 255), this);
-        LblKishu[i]->setObjectName(u"LblKishu"_s + n);
-        setSpokenCaption(LblKishu[i], u"機種別 %1位 機種名"_s.arg(r + 1));
-        LblKsyusi[i] = balanceLabel(u"LblKsyusi"_s + n, 7635, top, this);
-        setSpokenCaption(LblKsyusi[i], u"機種別 %1位 収支"_s.arg(r + 1));
+        m_modelNames[i] = placeLabel(QString(), twipsRect(4680, top, 1695, 255), this);
+        m_modelNames[i]->setObjectName(u"LblKishu"_s + n);
+        setSpokenCaption(m_modelNames[i], u"機種別 %1位 機種名"_s.arg(r + 1));
+        m_modelBalances[i] = balanceLabel(u"LblKsyusi"_s + n, 7635, top, this);
+        setSpokenCaption(m_modelBalances[i], u"機種別 %1位 収支"_s.arg(r + 1));
     }
 
-    CmdTenbetu = placeButton(u"CmdTenbetu"_s, u"店別集計"_s, twipsRect(240, 4920, 1335, 375), this);
-    CmdKishu = placeButton(u"CmdKishu"_s, u"機種別集計"_s, twipsRect(4200, 4920, 1335, 375), this);
-    CmdCancel = placeButton(u"CmdCancel"_s, u"閉じる"_s, twipsRect(6600, 4920, 1215, 375), this);
+    m_shopsButton =
+        placeButton(u"CmdTenbetu"_s, u"店別集計"_s, twipsRect(240, 4920, 1335, 375), this);
+    m_modelsButton =
+        placeButton(u"CmdKishu"_s, u"機種別集計"_s, twipsRect(4200, 4920, 1335, 375), this);
+    m_cancelButton =
+        placeButton(u"CmdCancel"_s, u"閉じる"_s, twipsRect(6600, 4920, 1215, 375), this);
 
     nameByCaptions(this);
 
-    setTabOrder(CmdTenbetu, CmdKishu);
-    setTabOrder(CmdKishu, CmdCancel);
-    CmdTenbetu->setFocus();
+    setTabOrder(m_shopsButton, m_modelsButton);
+    setTabOrder(m_modelsButton, m_cancelButton);
+    m_shopsButton->setFocus();
 
-    connect(CmdTenbetu, &QPushButton::clicked, this, &FrmSyukei1::CmdTenbetu_Click);
-    connect(CmdKishu, &QPushButton::clicked, this, &FrmSyukei1::CmdKishu_Click);
-    connect(CmdCancel, &QPushButton::clicked, this, &FrmSyukei1::CmdCancel_Click);
+    connect(m_shopsButton, &QPushButton::clicked, this, &FrmSyukei1::rankShops);
+    connect(m_modelsButton, &QPushButton::clicked, this, &FrmSyukei1::rankModels);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void FrmSyukei1::paintEvent(QPaintEvent* event)
@@ -108,19 +111,14 @@ void FrmSyukei1::paintEvent(QPaintEvent* event)
     }
 }
 
-void FrmSyukei1::CmdTenbetu_Click()
+void FrmSyukei1::rankShops()
 {
-    rank(m_shops, Tenmei, LblTen, LblSyusi);
+    rank(m_shops, Tenmei, m_shopNames, m_shopBalances);
 }
 
-void FrmSyukei1::CmdKishu_Click()
+void FrmSyukei1::rankModels()
 {
-    rank(m_models, Kishu, LblKishu, LblKsyusi);
-}
-
-void FrmSyukei1::CmdCancel_Click()
-{
-    reject();
+    rank(m_models, Kishu, m_modelNames, m_modelBalances);
 }
 
 // Ranks the names of the list and the diary's other names, and writes the rows the ranking

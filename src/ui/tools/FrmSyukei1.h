@@ -23,9 +23,8 @@ public:
                QWidget* parent = nullptr);
 
 public Q_SLOTS:
-    void CmdTenbetu_Click();
-    void CmdKishu_Click();
-    void CmdCancel_Click();
+    void rankShops();
+    void rankModels();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -39,13 +38,13 @@ private:
     const LedgerStore& m_entries;
     const QStringList m_shops;
     const QStringList m_models;
-    Column LblTen{};
-    Column LblSyusi{};
-    Column LblKishu{};
-    Column LblKsyusi{};
-    QPushButton* CmdTenbetu;
-    QPushButton* CmdKishu;
-    QPushButton* CmdCancel;
+    Column m_shopNames{};
+    Column m_shopBalances{};
+    Column m_modelNames{};
+    Column m_modelBalances{};
+    QPushButton* m_shopsButton;
+    QPushButton* m_modelsButton;
+    QPushButton* m_cancelButton;
 };
 
 } // namespace rokutama

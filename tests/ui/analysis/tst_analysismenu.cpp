@@ -99,18 +99,18 @@ void TestAnalysisMenu::windowsFollowTheDiary()
     AnalysisMenu* menu = analysisMenu(frm);
     auto* stats = static_cast<FrmStats*>(menu->open(AnalysisMenu::Statistics));
     // data-example.dat: one entry of 2000/02/27, 5,000 in, 12,000 out.
-    QVERIFY2(stats->LblYear()->text().contains(u"収支 7,000円"_s),
-             qPrintable(stats->LblYear()->text()));
+    QVERIFY2(stats->yearLabel()->text().contains(u"収支 7,000円"_s),
+             qPrintable(stats->yearLabel()->text()));
 
     f.registerEntry(u"00/02/28"_s, u"3000"_s, u"1000"_s, u"ABC"_s, u"XYZ"_s);
-    QVERIFY2(stats->LblYear()->text().contains(u"1勝1敗0分"_s),
-             qPrintable(stats->LblYear()->text()));
-    QVERIFY(stats->LblYear()->text().contains(u"収支 5,000円"_s));
+    QVERIFY2(stats->yearLabel()->text().contains(u"1勝1敗0分"_s),
+             qPrintable(stats->yearLabel()->text()));
+    QVERIFY(stats->yearLabel()->text().contains(u"収支 5,000円"_s));
 
     f.prompts.answers.enqueue(QMessageBox::No); // do not save
     f.trigger("new");
-    QVERIFY2(stats->LblYear()->text().contains(u"日数 0日"_s),
-             qPrintable(stats->LblYear()->text()));
+    QVERIFY2(stats->yearLabel()->text().contains(u"日数 0日"_s),
+             qPrintable(stats->yearLabel()->text()));
     QCOMPARE(stats->table(FrmStats::Shops)->model()->rowCount(), 0);
 }
 
@@ -132,7 +132,7 @@ void TestAnalysisMenu::calendarPicksTheDaysEntries()
     const QPoint at = grid->visualItemRect(grid->item(4, 0)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(frm.LvData()->selectionModel()->selectedRows().size(), 2);
+    QCOMPARE(frm.allEntriesList()->selectionModel()->selectedRows().size(), 2);
     QVERIFY(calendar->isVisible());
 }
 

@@ -108,14 +108,14 @@ void TestFigureWindows::statsTablesShowTheFigures()
     ledger.replace(smallYear());
     FrmStats w(ledger);
     w.refresh();
-    QCOMPARE(w.LblYear()->text(),
+    QCOMPARE(w.yearLabel()->text(),
              u"2000年　日数 5日（6件）　2勝2敗1分　勝率 40.0%　投資 24,000円　回収 27,500円　"
              "収支 3,500円　回収率 114.6%"_s);
-    QCOMPARE(w.LblLeftOut()->text(), u"投資・交換が数字でない 1 件は数えていません。"_s);
+    QCOMPARE(w.leftOutLabel()->text(), u"投資・交換が数字でない 1 件は数えていません。"_s);
     // The year's line can be selected with the mouse, from when the mouse comes over it.
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-    QApplication::sendEvent(w.LblYear(), &enter);
-    QVERIFY(w.LblYear()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QApplication::sendEvent(w.yearLabel(), &enter);
+    QVERIFY(w.yearLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
     QCOMPARE(w.tabs()->count(), 4);
     QCOMPARE(w.tabs()->tabText(3), u"月別"_s);
 
@@ -231,7 +231,7 @@ void TestFigureWindows::calendarShowsDaysOfTheMonth()
     w.refresh();
     // It opens on the month of the last day played.
     QCOMPARE(w.month(), 2);
-    QCOMPARE(w.CmbMonth()->currentText(), u"2000年2月"_s);
+    QCOMPARE(w.monthBox()->currentText(), u"2000年2月"_s);
     w.showMonth(1);
     // January 2000 began on a Saturday: the first row holds only the 1st.
     QCOMPARE(w.dateAt(0, 6), QDate(2000, 1, 1));
@@ -244,8 +244,9 @@ void TestFigureWindows::calendarShowsDaysOfTheMonth()
     QCOMPARE(w.grid()->item(1, 4)->background().color(), FrmCalendar::tint(6000, 6000));
     QCOMPARE(w.grid()->item(1, 6)->background().color(), FrmCalendar::tint(-1000, 6000));
     QCOMPARE(w.grid()->item(1, 3)->background().style(), Qt::NoBrush);
-    QCOMPARE(w.LblMonth()->text(), u"1月の収支 5,000円　勝率 33.3%（1勝1敗1分）　回収率 125.0%"_s);
-    QCOMPARE(w.LblLeftOut()->text(), u"投資・交換が数字でない 1 件は数えていません。"_s);
+    QCOMPARE(w.monthTotalLabel()->text(),
+             u"1月の収支 5,000円　勝率 33.3%（1勝1敗1分）　回収率 125.0%"_s);
+    QCOMPARE(w.leftOutLabel()->text(), u"投資・交換が数字でない 1 件は数えていません。"_s);
 }
 
 void TestFigureWindows::calendarStepsAndPicksDays()
@@ -260,12 +261,12 @@ void TestFigureWindows::calendarStepsAndPicksDays()
     w.refresh();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTest::mouseClick(w.CmdPrev(), Qt::LeftButton);
+    QTest::mouseClick(w.previousButton(), Qt::LeftButton);
     QCOMPARE(w.month(), 1);
-    QVERIFY(!w.CmdPrev()->isEnabled());
-    w.CmbMonth()->setCurrentIndex(11);
+    QVERIFY(!w.previousButton()->isEnabled());
+    w.monthBox()->setCurrentIndex(11);
     QCOMPARE(w.month(), 12);
-    QVERIFY(!w.CmdNext()->isEnabled());
+    QVERIFY(!w.nextButton()->isEnabled());
     w.showMonth(1);
     // The month chosen stays when the diary changes.
     ledger.insertEntry(entry(u"00/03/10"_s, u"A"_s, u"X"_s, u"0"_s, u"100"_s));
@@ -374,7 +375,7 @@ void TestFigureWindows::graphSavesAPicture()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     prompts.fileNames.enqueue(dir.filePath(u"chart"_s));
-    QTest::mouseClick(w.CmdSave(), Qt::LeftButton);
+    QTest::mouseClick(w.saveButton(), Qt::LeftButton);
     QCOMPARE(prompts.fileDialogs.size(), 1);
     QVERIFY(prompts.fileDialogs[0].save);
     QCOMPARE(prompts.fileDialogs[0].request.name, u"収支グラフ2000.png"_s);
@@ -385,10 +386,10 @@ void TestFigureWindows::graphSavesAPicture()
 
     // A place that cannot be written is said.
     prompts.fileNames.enqueue(dir.filePath(u"no-such-folder/chart.png"_s));
-    w.CmdSave_Click();
+    w.saveImage();
     QCOMPARE(prompts.messageTexts(), QStringList{u"画像を保存できませんでした。"_s});
     // Cancelling the dialog writes nothing and says nothing.
-    w.CmdSave_Click();
+    w.saveImage();
     QCOMPARE(prompts.messages.size(), 1);
 }
 
@@ -463,13 +464,13 @@ void TestFigureWindows::yearsListFilesThatCannotBeRead()
     FrmYears w(ledger, prompts, [] { return QString(); });
     w.refresh();
     QCOMPARE(w.table()->model()->rowCount(), 0);
-    QCOMPARE(w.LblFiles()->text(),
+    QCOMPARE(w.filesLabel()->text(),
              u"データファイルが開かれていません。ファイルを選んでください。"_s);
 
     prompts.fileNameLists.enqueue(
         {dir.filePath(u"notes.dat"_s), dir.filePath(u"gone.dat"_s), dir.filePath(u"1999.dat"_s)});
-    QTest::mouseClick(w.CmdChoose(), Qt::LeftButton);
-    QCOMPARE(w.LblFiles()->text(), u"選んだファイル 3 件"_s);
+    QTest::mouseClick(w.chooseButton(), Qt::LeftButton);
+    QCOMPARE(w.filesLabel()->text(), u"選んだファイル 3 件"_s);
     QCOMPARE(w.table()->model()->rowCount(), 1);
     QCOMPARE(w.table()->model()->index(0, 0).data().toString(), u"1999"_s);
     QCOMPARE(
@@ -477,7 +478,7 @@ void TestFigureWindows::yearsListFilesThatCannotBeRead()
         u"notes.dat：ロクタマのデータファイルではありません。\ngone.dat：ファイルを開けません。"_s);
     QVERIFY(!w.problems()->isHidden());
     // Back to the open file's folder: without an open file, nothing.
-    w.CmdFolder_Click();
+    w.useFilesInFolder();
     QCOMPARE(w.table()->model()->rowCount(), 0);
     QVERIFY(w.problems()->isHidden());
 }
@@ -542,7 +543,7 @@ void TestFigureWindows::windowsShowAnEmptyDiary()
     FrmCalendar calendar(ledger, {});
     calendar.refresh();
     QCOMPARE(calendar.month(), 1);
-    QVERIFY(calendar.LblLeftOut()->isHidden());
+    QVERIFY(calendar.leftOutLabel()->isHidden());
 }
 
 QTEST_MAIN(TestFigureWindows)

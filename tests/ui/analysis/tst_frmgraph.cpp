@@ -335,9 +335,9 @@ void TestFrmGraph::savesAtALargerSizeOrAsADrawing()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCoreApplication::processEvents();
-    w.CmbSaveScale()->setCurrentIndex(choice);
+    w.saveScaleBox()->setCurrentIndex(choice);
     prompts.fileNames.enqueue(dir.filePath(name));
-    QTest::mouseClick(w.CmdSave(), Qt::LeftButton);
+    QTest::mouseClick(w.saveButton(), Qt::LeftButton);
     QCOMPARE(prompts.fileDialogs.size(), 1);
     QCOMPARE(prompts.fileDialogs[0].request.folder, QFileInfo(dataFile).absolutePath());
     QVERIFY(prompts.fileDialogs[0].request.filter.contains(u"(*.svg)"_s));

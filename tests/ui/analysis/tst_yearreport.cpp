@@ -134,14 +134,14 @@ void TestYearReport::pdfHoldsTheTotalsTheWindowShows()
     for (int m = 0; m < 12; ++m) {
         const QString month = u"%1月"_s.arg(m + 1);
         // A month without an entry has no total in the window, and 0 in the report.
-        QString shown = shownAmount(frm.totals().LblTkei[m]);
+        QString shown = shownAmount(frm.totals().monthTotalLabel(m));
         if (shown.isEmpty())
             shown = u"0"_s;
         const QStringList row = rowOf(text, month);
         QVERIFY2(row.size() > BalanceWord, qPrintable(month + u": "_s + row.join(u' ')));
         QCOMPARE(row[BalanceWord], shown);
     }
-    const QString year = shownAmount(frm.totals().LblNenkei);
+    const QString year = shownAmount(frm.totals().yearTotalLabel());
     QCOMPARE(year, u"1,191,567"_s);
     const QStringList row = rowOf(text, u"年計"_s);
     QVERIFY2(row.size() > BalanceWord, qPrintable(row.join(u' ')));

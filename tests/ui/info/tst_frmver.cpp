@@ -59,7 +59,7 @@ void TestFrmVer::blinking()
         return;
     QList<QColor> colours{ver.titleColour()};
     for (int tick = 0; tick < 3; ++tick) {
-        ver.Timer1_Timer();
+        ver.blinkTitle();
         colours.append(ver.titleColour());
     }
     QCOMPARE(colours, seen);

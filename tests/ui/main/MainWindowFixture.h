@@ -70,7 +70,7 @@ public:
     FrmMain& start(const QString& startFile = {})
     {
         frm = std::make_unique<FrmMain>(prompts);
-        frm->formLoad(startFile);
+        frm->startUp(startFile);
         frm->show();
         if (!QTest::qWaitForWindowExposed(frm.get()))
             qWarning("the main window was not exposed");
@@ -125,12 +125,12 @@ public:
     void registerEntry(const QString& ymd, const QString& toshi, const QString& kokan = {},
                        const QString& shop = {}, const QString& model = {})
     {
-        typeInto(panel().txtymd, ymd);
-        typeInto(panel().txtgk, toshi);
-        typeInto(panel().TxtKokan, kokan);
-        typeInto(panel().CmbTenmei, shop);
-        typeInto(panel().CmbKishu, model);
-        QTest::mouseClick(panel().cmdadd, Qt::LeftButton);
+        typeInto(panel().dateBox(), ymd);
+        typeInto(panel().investmentBox(), toshi);
+        typeInto(panel().exchangeBox(), kokan);
+        typeInto(panel().shopBox(), shop);
+        typeInto(panel().modelBox(), model);
+        QTest::mouseClick(panel().registerButton(), Qt::LeftButton);
     }
 
     QString field(int row, int column) const { return frm->ledger().store().field(row, column); }
@@ -139,7 +139,7 @@ public:
     // several).
     void clickRow(int row, Qt::KeyboardModifiers modifiers = {}) const
     {
-        QTableView* list = frm->LvData();
+        QTableView* list = frm->allEntriesList();
         const QModelIndex index = list->model()->index(row, 0);
         list->scrollTo(index);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
@@ -158,7 +158,7 @@ public:
                 fields << store.field(row, f);
             rows << fields.join(u'|');
         }
-        rows << frm->totals().LblNenkei->text();
+        rows << frm->totals().yearTotalLabel()->text();
         return rows;
     }
 
@@ -198,9 +198,9 @@ inline QByteArray parafileBytes(const QString& dataFile, const QList<QByteArray>
 // The entry of data-example.dat, typed into the panel.
 inline void registerExampleEntry(MainWindowFixture& f)
 {
-    f.typeInto(f.panel().TxtNo, QStringLiteral("123"));
-    f.typeInto(f.panel().TxtNoN[0], QStringLiteral("125"));
-    f.typeInto(f.panel().TxtNoN[1], QStringLiteral("131"));
+    f.typeInto(f.panel().machineBox(), QStringLiteral("123"));
+    f.typeInto(f.panel().goodMachineBox(0), QStringLiteral("125"));
+    f.typeInto(f.panel().goodMachineBox(1), QStringLiteral("131"));
     f.registerEntry(QStringLiteral("00/02/27"), QStringLiteral("5000"), QStringLiteral("12000"),
                     QStringLiteral("ABC"), QStringLiteral("XYZ"));
 }

@@ -186,7 +186,7 @@ void TestAccessibility::mainWindowControlsAreNamed()
     f.writeFile(u"2000.dat"_s, exampleBytes());
     f.writeFile(u"parafile"_s, parafileBytes(f.path(u"2000.dat"_s), {"ABC"}, {"XYZ"}));
     FrmMain& frm = f.start();
-    frm.LvData2(); // the month list, made when a month is first chosen
+    frm.monthEntriesList(); // the month list, made when a month is first chosen
     f.trigger("mfilter");
     const QStringList unnamed = unnamedControls(&frm);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));
@@ -200,12 +200,13 @@ void TestAccessibility::namesFollowWhatIsShown()
     FrmMain& frm = f.start();
     TotalsPanel& totals = frm.totals();
     // The captions the frames paint, with the diary's year, and each total by its caption.
-    QCOMPARE(accessibleName(totals.Frame1), u"【2000年月計】"_s);
-    QCOMPARE(accessibleName(totals.Frame2), u"【2000年計】"_s);
-    QCOMPARE(QAccessible::queryAccessibleInterface(totals.Frame1)->role(), QAccessible::Grouping);
-    QCOMPARE(accessibleName(totals.LblTkei[1]), u"2月 7,000円"_s);
-    QCOMPARE(accessibleName(totals.LblTkei[0]), u"1月"_s);
-    QCOMPARE(accessibleName(totals.LblNenkei), u"2000年計 7,000円"_s);
+    QCOMPARE(accessibleName(totals.monthFrame()), u"【2000年月計】"_s);
+    QCOMPARE(accessibleName(totals.yearFrame()), u"【2000年計】"_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(totals.monthFrame())->role(),
+             QAccessible::Grouping);
+    QCOMPARE(accessibleName(totals.monthTotalLabel(1)), u"2月 7,000円"_s);
+    QCOMPARE(accessibleName(totals.monthTotalLabel(0)), u"1月"_s);
+    QCOMPARE(accessibleName(totals.yearTotalLabel()), u"2000年計 7,000円"_s);
     // The budget's panel as the other panels.
     frm.budget().setBudget(Budget{50000, std::nullopt});
     QCOMPARE(accessibleName(frm.budgetPanel()), u"予算 今月の投資 5,000円／予算 50,000円"_s);
@@ -213,10 +214,10 @@ void TestAccessibility::namesFollowWhatIsShown()
     f.prompts.answers.enqueue(QMessageBox::No);
     f.trigger("new");
     f.registerEntry(u"26/01/05"_s, u"5000"_s, u"17000"_s, u"ABC"_s, u"XYZ"_s);
-    QCOMPARE(accessibleName(totals.Frame1), u"【2026年月計】"_s);
-    QCOMPARE(accessibleName(totals.Frame2), u"【2026年計】"_s);
-    QCOMPARE(accessibleName(totals.LblTkei[0]), u"1月 12,000円"_s);
-    QCOMPARE(accessibleName(totals.LblNenkei), u"2026年計 12,000円"_s);
+    QCOMPARE(accessibleName(totals.monthFrame()), u"【2026年月計】"_s);
+    QCOMPARE(accessibleName(totals.yearFrame()), u"【2026年計】"_s);
+    QCOMPARE(accessibleName(totals.monthTotalLabel(0)), u"1月 12,000円"_s);
+    QCOMPARE(accessibleName(totals.yearTotalLabel()), u"2026年計 12,000円"_s);
 
     // The status-bar panels by what they are and what they show.
     QCOMPARE(accessibleName(frm.statusPanel(1)), u"日付 2000/02/27"_s);
@@ -225,7 +226,7 @@ void TestAccessibility::namesFollowWhatIsShown()
     QCOMPARE(accessibleName(frm.statusPanel(4)), u"データファイル"_s);
 
     // The tabs by their captions, without the blank that follows them.
-    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(frm.TabStrip1()->bar());
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(frm.tabStrip()->bar());
     QStringList tabs;
     for (int i = 0; i < bar->childCount(); ++i)
         if (bar->child(i)->role() == QAccessible::PageTab)
@@ -234,7 +235,7 @@ void TestAccessibility::namesFollowWhatIsShown()
     QCOMPARE(tabs.at(1), u"1月"_s);
     QCOMPARE(tabs.at(12), u"12月"_s);
     // A toolbar button by its tooltip.
-    QCOMPARE(accessibleName(frm.Toolbar1()->widgetForAction(frm.toolbarButton(3))),
+    QCOMPARE(accessibleName(frm.mainToolBar()->widgetForAction(frm.toolbarButton(3))),
              u"ﾃﾞｰﾀの保存"_s);
 }
 

@@ -98,8 +98,8 @@ void TestBudgetWindow::dialogRefusesWhatIsNoAmount()
     FrmBudget dialog(prompts, Budget{1000, std::nullopt});
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    MainWindowFixture::typeInto(dialog.TxtBudget(), budget);
-    MainWindowFixture::typeInto(dialog.TxtLossLimit(), limit);
+    MainWindowFixture::typeInto(dialog.investmentBox(), budget);
+    MainWindowFixture::typeInto(dialog.lossLimitBox(), limit);
     QTest::mouseClick(dialog.findChild<QPushButton*>(u"CmdOk"_s), Qt::LeftButton);
 
     QCOMPARE(prompts.messages.size(), 1);
@@ -119,11 +119,11 @@ void TestBudgetWindow::dialogTakesFullWidthDigitsAndEmptyBoxes()
     testing::checkFixedCentredWindow(&dialog, u"予算の設定"_s, 4800, 2535);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(dialog.TxtBudget()->text(), u"1000"_s);
-    QCOMPARE(dialog.TxtLossLimit()->text(), u"500"_s);
-    dialog.TxtBudget()->selectAll();
-    dialog.TxtBudget()->insertAsTyped(u"５０，０００"_s.replace(u'，', u','));
-    MainWindowFixture::typeInto(dialog.TxtLossLimit(), QString());
+    QCOMPARE(dialog.investmentBox()->text(), u"1000"_s);
+    QCOMPARE(dialog.lossLimitBox()->text(), u"500"_s);
+    dialog.investmentBox()->selectAll();
+    dialog.investmentBox()->insertAsTyped(u"５０，０００"_s.replace(u'，', u','));
+    MainWindowFixture::typeInto(dialog.lossLimitBox(), QString());
     QTest::mouseClick(dialog.findChild<QPushButton*>(u"CmdOk"_s), Qt::LeftButton);
     QVERIFY(prompts.messages.isEmpty());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -138,8 +138,8 @@ void TestBudgetWindow::setFromTheMenuAndKeptAcrossRuns()
     QTimer::singleShot(0, [] {
         auto* dialog = qobject_cast<FrmBudget*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
-        MainWindowFixture::typeInto(dialog->TxtBudget(), u"50000"_s);
-        MainWindowFixture::typeInto(dialog->TxtLossLimit(), u"30000"_s);
+        MainWindowFixture::typeInto(dialog->investmentBox(), u"50000"_s);
+        MainWindowFixture::typeInto(dialog->lossLimitBox(), u"30000"_s);
         QTest::mouseClick(dialog->findChild<QPushButton*>(u"CmdOk"_s), Qt::LeftButton);
     });
     f.trigger("mbudget");
@@ -154,7 +154,7 @@ void TestBudgetWindow::setFromTheMenuAndKeptAcrossRuns()
     QTimer::singleShot(0, [] {
         auto* dialog = qobject_cast<FrmBudget*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
-        MainWindowFixture::typeInto(dialog->TxtBudget(), u"1"_s);
+        MainWindowFixture::typeInto(dialog->investmentBox(), u"1"_s);
         QTest::mouseClick(dialog->findChild<QPushButton*>(u"CmdCancel"_s), Qt::LeftButton);
     });
     f.trigger("mbudget");
@@ -221,7 +221,7 @@ void TestBudgetWindow::registrationPastTheBudgetIsToldOnce()
     // Without a box that stops the entry: the panel is ready for the next one.
     QVERIFY(f.prompts.messages.isEmpty());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    QCOMPARE(QApplication::focusWidget(), f.panel().txtymd);
+    QCOMPARE(QApplication::focusWidget(), f.panel().dateBox());
 
     // Further entries of the month are not told again; the loss limit is told for itself.
     f.registerEntry(u"00/02/27"_s, u"1000"_s, u"0"_s);
@@ -280,20 +280,20 @@ void TestBudgetWindow::calendarShowsEachMonthAgainstTheBudget()
     auto* calendar = qobject_cast<FrmCalendar*>(menu->window(AnalysisMenu::Calendar));
     QVERIFY(calendar);
     QCOMPARE(calendar->month(), 2);
-    QVERIFY(!calendar->LblBudget()->isVisibleTo(calendar));
+    QVERIFY(!calendar->budgetLabel()->isVisibleTo(calendar));
 
     frm.budget().setBudget(Budget{4000, std::nullopt});
-    QVERIFY(calendar->LblBudget()->isVisibleTo(calendar));
-    QCOMPARE(calendar->LblBudget()->text(), u"2月の投資 5,000円／予算 4,000円"_s);
-    QVERIFY(inRed(calendar->LblBudget()));
+    QVERIFY(calendar->budgetLabel()->isVisibleTo(calendar));
+    QCOMPARE(calendar->budgetLabel()->text(), u"2月の投資 5,000円／予算 4,000円"_s);
+    QVERIFY(inRed(calendar->budgetLabel()));
     calendar->showMonth(3);
-    QCOMPARE(calendar->LblBudget()->text(), u"3月の投資 0円／予算 4,000円"_s);
-    QVERIFY(!inRed(calendar->LblBudget()));
+    QCOMPARE(calendar->budgetLabel()->text(), u"3月の投資 0円／予算 4,000円"_s);
+    QVERIFY(!inRed(calendar->budgetLabel()));
     // It follows the diary.
     f.registerEntry(u"00/03/05"_s, u"3000"_s, u"0"_s);
-    QCOMPARE(calendar->LblBudget()->text(), u"3月の投資 3,000円／予算 4,000円"_s);
+    QCOMPARE(calendar->budgetLabel()->text(), u"3月の投資 3,000円／予算 4,000円"_s);
     frm.budget().setBudget(Budget{});
-    QVERIFY(!calendar->LblBudget()->isVisibleTo(calendar));
+    QVERIFY(!calendar->budgetLabel()->isVisibleTo(calendar));
 }
 
 QTEST_MAIN(TestBudgetWindow)

@@ -69,19 +69,19 @@ private:
         closeAsTheWindowSystemWould(dialog);
         closeAsTheWindowSystemWould(&frm);
         frm.close();
-        QTest::keyClicks(panel.txtymd, u"00/03/01"_s);
-        QTest::keyClicks(panel.txtgk, u"1000"_s);
-        QTest::mouseClick(panel.cmdadd, Qt::LeftButton);
+        QTest::keyClicks(panel.dateBox(), u"00/03/01"_s);
+        QTest::keyClicks(panel.investmentBox(), u"1000"_s);
+        QTest::mouseClick(panel.registerButton(), Qt::LeftButton);
         QTest::keyClick(&frm, Qt::Key_F, Qt::AltModifier);
         for (int index : {1, 2, 3, 5, 7})
-            QTest::mouseClick(frm.Toolbar1()->widgetForAction(frm.toolbarButton(index)),
+            QTest::mouseClick(frm.mainToolBar()->widgetForAction(frm.toolbarButton(index)),
                               Qt::LeftButton);
         // The commands themselves refuse to start, however they are reached.
-        panel.cmdadd->click();
+        panel.registerButton()->click();
         m_f.trigger("mwrite");
-        frm.Readsub();
+        frm.openDiary();
         m_f.trigger("new");
-        frm.Endsub();
+        frm.askToEnd();
         m_f.trigger("wdel");
         QCoreApplication::processEvents();
         dialogStayed = dialog->isVisible();
@@ -147,8 +147,8 @@ void TestBusyFiles::nothingReachesTheWindowDuringARead()
     QVERIFY(frm.isVisible());
     QCOMPARE(frm.ledger().rowCount(), BigCount);
     QCOMPARE(frm.state().dataFile, f.path(u"big.dat"_s));
-    QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s);
-    QCOMPARE(f.panel().txtgk->text(), QString());
+    QCOMPARE(f.panel().dateBox()->text(), u"00/02/27"_s);
+    QCOMPARE(f.panel().investmentBox()->text(), QString());
 }
 
 // However a change might slip in, the diary is marked saved only when the file holds it.

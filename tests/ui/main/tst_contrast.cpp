@@ -83,9 +83,9 @@ QList<Pair> entryPanelPairs()
         QString what;
     } days[] = {{u"00/02/27"_s, u"日曜"_s}, {u"00/02/26"_s, u"土曜"_s}, {u"00/02/28"_s, u"月曜"_s}};
     for (const auto& day : days) {
-        MainWindowFixture::typeInto(f.panel().txtymd, day.date);
-        const QLineEdit* box = f.panel().txtymd;
-        const QLabel* weekday = f.panel().LblYobi;
+        MainWindowFixture::typeInto(f.panel().dateBox(), day.date);
+        const QLineEdit* box = f.panel().dateBox();
+        const QLabel* weekday = f.panel().weekdayLabel();
         pairs << Pair{u"年月日の"_s + day.what, box->palette().color(QPalette::Text),
                       box->palette().color(QPalette::Base)};
         // The indicator is transparent: the panel's background is behind it.
@@ -104,7 +104,7 @@ QList<Pair> calendarPairs()
     FrmCalendar w(ledger, {}, nullptr, [] { return Budget{1, std::nullopt}; });
     w.refresh();
     w.showMonth(3);
-    pairs << Pair{u"カレンダーの予算"_s, w.LblBudget()->palette().color(QPalette::WindowText),
+    pairs << Pair{u"カレンダーの予算"_s, w.budgetLabel()->palette().color(QPalette::WindowText),
                   w.palette().color(QPalette::Window)};
     QTableWidget* grid = w.grid();
     const QColor header = grid->horizontalHeader()->palette().color(QPalette::Button);

@@ -170,8 +170,8 @@ private Q_SLOTS:
                                      u"I4"_s}));
         // The shops are learned as registering the entries in the diary's order would.
         QStringList learned;
-        for (int i = 0; i < f.panel().CmbTenmei->count(); ++i)
-            learned << f.panel().CmbTenmei->itemText(i);
+        for (int i = 0; i < f.panel().shopBox()->count(); ++i)
+            learned << f.panel().shopBox()->itemText(i);
         learned.removeAll(QString());
         QCOMPARE(learned, (QStringList{u"D1"_s, u"D2"_s, u"D3"_s, u"I3"_s, u"I1"_s, u"I2"_s,
                                        u"I5"_s, u"I4"_s}));

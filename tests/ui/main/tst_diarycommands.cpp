@@ -32,7 +32,7 @@ private Q_SLOTS:
 private:
     static void clickTab(FrmMain& frm, int index)
     {
-        QTabBar* bar = frm.TabStrip1()->bar();
+        QTabBar* bar = frm.tabStrip()->bar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
     }
 };
@@ -41,8 +41,8 @@ void TestDiaryCommands::registrationShowsRowTotalsAndMonth()
 {
     MainWindowFixture f;
     FrmMain& frm = f.start();
-    QCOMPARE(frm.totals().Frame1->caption(), u"【2000年月計】"_s);
-    QCOMPARE(frm.totals().LblNenkei->text(), u"円"_s);
+    QCOMPARE(frm.totals().monthFrame()->caption(), u"【2000年月計】"_s);
+    QCOMPARE(frm.totals().yearTotalLabel()->text(), u"円"_s);
 
     f.registerEntry(u"00/02/27"_s, u"5000"_s, {}, u"ABC"_s, u"XYZ"_s);
     f.registerEntry(u"00/01/05"_s, u"2000"_s, u"10000"_s, u"ABC"_s);
@@ -55,36 +55,36 @@ void TestDiaryCommands::registrationShowsRowTotalsAndMonth()
     QCOMPARE(f.field(1, Kokan), u"0"_s);
     QCOMPARE(f.field(1, Syusi), u"-5000"_s);
     QCOMPARE(f.field(1, Ruikei), u"3,000"_s);
-    QCOMPARE(frm.LvData()->model()->index(1, Ruikei).data().toString(), u"3,000"_s);
-    QCOMPARE(frm.totals().LblTkei[0]->text(), u"8,000円"_s);
-    QCOMPARE(frm.totals().LblTkei[1]->text(), u"-5,000円"_s);
-    QCOMPARE(frm.totals().LblTkei[2]->text(), QString());
-    QCOMPARE(frm.totals().LblNenkei->text(), u"3,000円"_s);
-    QCOMPARE(frm.totals().Frame2->caption(), u"【2000年計】"_s);
+    QCOMPARE(frm.allEntriesList()->model()->index(1, Ruikei).data().toString(), u"3,000"_s);
+    QCOMPARE(frm.totals().monthTotalLabel(0)->text(), u"8,000円"_s);
+    QCOMPARE(frm.totals().monthTotalLabel(1)->text(), u"-5,000円"_s);
+    QCOMPARE(frm.totals().monthTotalLabel(2)->text(), QString());
+    QCOMPARE(frm.totals().yearTotalLabel()->text(), u"3,000円"_s);
+    QCOMPARE(frm.totals().yearFrame()->caption(), u"【2000年計】"_s);
     QCOMPARE(frm.state().ruikeiTotal, 3000);
     QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);
     // Names are learned once each.
     QCOMPARE(frm.shops(), QStringList{u"ABC"_s});
-    QCOMPARE(f.panel().CmbTenmei->count(), 1);
-    QCOMPARE(f.panel().CmbKishu->itemText(0), u"XYZ"_s);
+    QCOMPARE(f.panel().shopBox()->count(), 1);
+    QCOMPARE(f.panel().modelBox()->itemText(0), u"XYZ"_s);
     // The panel is ready for the next entry.
-    QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s);
-    QCOMPARE(f.panel().txtgk->text(), QString());
-    QCOMPARE(f.panel().CmbTenmei->currentText(), QString());
-    QCOMPARE(frm.focusWidget(), f.panel().txtymd);
+    QCOMPARE(f.panel().dateBox()->text(), u"00/02/27"_s);
+    QCOMPARE(f.panel().investmentBox()->text(), QString());
+    QCOMPARE(f.panel().shopBox()->currentText(), QString());
+    QCOMPARE(frm.focusWidget(), f.panel().dateBox());
 
     clickTab(frm, 2);
     QCOMPARE(frm.state().tabMonth, 2);
-    QVERIFY(frm.Picture2()->isVisible());
-    QVERIFY(!frm.Picture1()->isVisible());
-    QVERIFY(frm.LvData2()->isVisible());
-    QCOMPARE(frm.LvData2()->geometry(), QRect(QPoint(0, 0), frm.Picture2()->size()));
-    QCOMPARE(frm.LvData2()->model()->rowCount(), 1);
+    QVERIFY(frm.monthPage()->isVisible());
+    QVERIFY(!frm.allEntriesPage()->isVisible());
+    QVERIFY(frm.monthEntriesList()->isVisible());
+    QCOMPARE(frm.monthEntriesList()->geometry(), QRect(QPoint(0, 0), frm.monthPage()->size()));
+    QCOMPARE(frm.monthEntriesList()->model()->rowCount(), 1);
     QCOMPARE(frm.monthList().store().field(0, Ymd), u"00/02/27"_s);
     QCOMPARE(frm.monthList().store().field(0, Ruikei), u"3,000"_s);
     clickTab(frm, 0);
-    QVERIFY(frm.Picture1()->isVisible());
-    QVERIFY(!frm.Picture2()->isVisible());
+    QVERIFY(frm.allEntriesPage()->isVisible());
+    QVERIFY(!frm.monthPage()->isVisible());
     QCOMPARE(frm.state().tabMonth, 2);
 }
 
@@ -96,7 +96,7 @@ void TestDiaryCommands::registrationWhileAllShowsRebuildsMonthList()
     QCOMPARE(frm.monthList().rowCount(), 0);
     clickTab(frm, 0);
     f.registerEntry(u"00/03/02"_s, u"1500"_s);
-    QVERIFY(frm.Picture1()->isVisible());
+    QVERIFY(frm.allEntriesPage()->isVisible());
     QCOMPARE(frm.monthList().rowCount(), 1);
 
     // Delete does not rebuild the month list; choosing the tab again does.
@@ -117,7 +117,7 @@ void TestDiaryCommands::deleteWithNothingSelected()
 {
     MainWindowFixture f;
     FrmMain& frm = f.start();
-    f.typeInto(f.panel().txtgk, u"700"_s);
+    f.typeInto(f.panel().investmentBox(), u"700"_s);
     f.trigger("wdel");
     QCOMPARE(f.prompts.beeps, 1);
     QCOMPARE(f.prompts.messages.size(), 1);
@@ -125,7 +125,7 @@ void TestDiaryCommands::deleteWithNothingSelected()
     QCOMPARE(f.prompts.messages[0].title, u"ｴﾗｰ確認"_s);
     QCOMPARE(f.prompts.messages[0].icon, Prompts::Icon::Exclamation);
     QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);
-    QCOMPARE(f.panel().txtgk->text(), QString()); // the panel is cleared all the same
+    QCOMPARE(f.panel().investmentBox()->text(), QString()); // the panel is cleared all the same
 }
 
 void TestDiaryCommands::deleteRemovesSelectedRows()
@@ -145,10 +145,10 @@ void TestDiaryCommands::deleteRemovesSelectedRows()
     QCOMPARE(frm.ledger().rowCount(), 1);
     QCOMPARE(f.field(0, Ymd), u"00/01/20"_s);
     QCOMPARE(f.field(0, Ruikei), u"8,000"_s);
-    QCOMPARE(frm.totals().LblTkei[2]->text(), QString());
-    QCOMPARE(frm.totals().LblNenkei->text(), u"8,000円"_s);
+    QCOMPARE(frm.totals().monthTotalLabel(2)->text(), QString());
+    QCOMPARE(frm.totals().yearTotalLabel()->text(), u"8,000円"_s);
     QCOMPARE(frm.state().editFlg, EditFlag::NewEntry);
-    QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s);
+    QCOMPARE(f.panel().dateBox()->text(), u"00/02/27"_s);
 }
 
 void TestDiaryCommands::modifyReplacesSelectedEntries_data()
@@ -169,10 +169,10 @@ void TestDiaryCommands::modifyReplacesSelectedEntries()
     f.clickRow(1);
     if (secondRowToo)
         f.clickRow(2, Qt::ControlModifier);
-    QCOMPARE(f.panel().CmbTenmei->currentText(), secondRowToo ? u"C"_s : u"B"_s);
-    f.typeInto(f.panel().txtymd, u"00/02/10"_s);
-    f.typeInto(f.panel().txtgk, u"3000"_s);
-    QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    QCOMPARE(f.panel().shopBox()->currentText(), secondRowToo ? u"C"_s : u"B"_s);
+    f.typeInto(f.panel().dateBox(), u"00/02/10"_s);
+    f.typeInto(f.panel().investmentBox(), u"3000"_s);
+    QTest::mouseClick(f.panel().registerButton(), Qt::LeftButton);
     QVERIFY(f.prompts.messages.isEmpty());
     QCOMPARE(frm.state().editFlg, EditFlag::NewEntry);
     QCOMPARE(frm.ledger().rowCount(), secondRowToo ? 2 : 3);
@@ -180,8 +180,8 @@ void TestDiaryCommands::modifyReplacesSelectedEntries()
     QCOMPARE(f.field(1, Toshi), u"3000"_s);
     QCOMPARE(f.field(1, Syusi), u"-3000"_s);
     QCOMPARE(f.field(1, Ruikei), u"-8,000"_s);
-    QCOMPARE(frm.totals().LblTkei[1]->text(), u"-3,000円"_s);
-    QCOMPARE(frm.totals().LblTkei[2]->text(), secondRowToo ? QString() : u"-1,500円"_s);
+    QCOMPARE(frm.totals().monthTotalLabel(1)->text(), u"-3,000円"_s);
+    QCOMPARE(frm.totals().monthTotalLabel(2)->text(), secondRowToo ? QString() : u"-1,500円"_s);
     QVERIFY(!frm.ledger().isSelected(1));
 }
 
@@ -194,7 +194,7 @@ void TestDiaryCommands::modifyAfterDeselectingKeepsBoth()
     f.clickRow(0, Qt::ControlModifier); // deselects it again
     QCOMPARE(frm.state().editFlg, EditFlag::Modifying);
     QVERIFY(!frm.ledger().isSelected(0));
-    QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    QTest::mouseClick(f.panel().registerButton(), Qt::LeftButton);
     QVERIFY(f.prompts.messages.isEmpty());
     QCOMPARE(frm.ledger().rowCount(), 2);
     QCOMPARE(f.field(0, Tenmei), u"A"_s);
@@ -212,16 +212,16 @@ void TestDiaryCommands::selectEntriesOfADay()
     f.registerEntry(u"00/02/26"_s, u"1000"_s);
     f.registerEntry(u"00/02/27"_s, u"2000"_s);
     QCOMPARE(changed.size(), 3);
-    frm.TabStrip1()->bar()->setCurrentIndex(2);
-    QVERIFY(!frm.Picture1()->isVisible());
+    frm.tabStrip()->bar()->setCurrentIndex(2);
+    QVERIFY(!frm.allEntriesPage()->isVisible());
     QCOMPARE(frm.selectEntriesOn(QDate(2000, 2, 27)), 2);
-    QVERIFY(frm.Picture1()->isVisible());
-    const QModelIndexList rows = frm.LvData()->selectionModel()->selectedRows();
+    QVERIFY(frm.allEntriesPage()->isVisible());
+    const QModelIndexList rows = frm.allEntriesList()->selectionModel()->selectedRows();
     QCOMPARE(rows.size(), 2);
     for (const QModelIndex& row : rows)
         QCOMPARE(f.field(row.row(), Ymd), u"00/02/27"_s);
     QCOMPARE(frm.selectEntriesOn(QDate(2000, 3, 1)), 0);
-    QVERIFY(frm.LvData()->selectionModel()->selectedRows().isEmpty());
+    QVERIFY(frm.allEntriesList()->selectionModel()->selectedRows().isEmpty());
 }
 
 // An entry holding bytes of the file that are no character shows them as "\uFFFD"; modifying
@@ -237,9 +237,9 @@ void TestDiaryCommands::unreadableBytesSurviveAModification()
     FrmMain& frm = f.start();
     f.prompts.reset();
     f.clickRow(1);
-    QCOMPARE(f.panel().CmbTenmei->currentText(), u"A\uFFFD\uFFFD"_s);
-    f.typeInto(f.panel().txtgk, u"3"_s);
-    QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    QCOMPARE(f.panel().shopBox()->currentText(), u"A\uFFFD\uFFFD"_s);
+    f.typeInto(f.panel().investmentBox(), u"3"_s);
+    QTest::mouseClick(f.panel().registerButton(), Qt::LeftButton);
     QVERIFY2(f.prompts.messages.isEmpty(), qPrintable(f.prompts.messageTexts().join(u'|')));
     QCOMPARE(frm.ledger().rowCount(), 2);
     QCOMPARE(f.field(1, Toshi), u"3"_s);
@@ -248,9 +248,9 @@ void TestDiaryCommands::unreadableBytesSurviveAModification()
     QVERIFY(!f.field(1, Tenmei).contains(QChar(0xFFFD)));
 
     f.clickRow(1);
-    f.panel().CmbTenmei->lineEdit()->end(false);
-    f.panel().CmbTenmei->lineEdit()->insert(u"B"_s);
-    QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    f.panel().shopBox()->lineEdit()->end(false);
+    f.panel().shopBox()->lineEdit()->insert(u"B"_s);
+    QTest::mouseClick(f.panel().registerButton(), Qt::LeftButton);
     QCOMPARE(f.prompts.messages.size(), 1);
     QVERIFY(f.prompts.messages[0].text.startsWith(u"読めない文字"_s));
     QCOMPARE(frm.ledger().rowCount(), 2);

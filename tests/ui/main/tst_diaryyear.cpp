@@ -44,9 +44,9 @@ void TestDiaryYear::everyWindowTakesTheEarliestEntrysYear()
     frm.openFile(f.path(u"years.dat"_s));
     QVERIFY(f.prompts.messages.isEmpty());
 
-    QCOMPARE(frm.totals().Frame1->caption(), u"【2003年月計】"_s);
-    QCOMPARE(frm.totals().Frame2->caption(), u"【2003年計】"_s);
-    QCOMPARE(frm.totals().LblNenkei->text(), u"7,000円"_s); // the 2003 entry alone
+    QCOMPARE(frm.totals().monthFrame()->caption(), u"【2003年月計】"_s);
+    QCOMPARE(frm.totals().yearFrame()->caption(), u"【2003年計】"_s);
+    QCOMPARE(frm.totals().yearTotalLabel()->text(), u"7,000円"_s); // the 2003 entry alone
     // 統計, カレンダー and 収支グラフ.
     QCOMPARE(FiguresCache::yearOf(frm.ledger())->year, 2003);
     QCOMPARE(FiguresCache::of(frm.ledger())->year.year, 2003);
@@ -71,7 +71,7 @@ void TestDiaryYear::aNewDiaryIsProposedUnderItsEarliestYear()
     QCOMPARE(f.prompts.fileDialogs.size(), 1);
     QVERIFY(f.prompts.fileDialogs[0].save);
     QCOMPARE(f.prompts.fileDialogs[0].request.name, u"2003.dat"_s);
-    QCOMPARE(f.frm->totals().Frame2->caption(), u"【2003年計】"_s);
+    QCOMPARE(f.frm->totals().yearFrame()->caption(), u"【2003年計】"_s);
 }
 
 void TestDiaryYear::totalsOutOfRangeAreSaidSo()
@@ -86,18 +86,18 @@ void TestDiaryYear::totalsOutOfRangeAreSaidSo()
                                      record("00/12/01", "1000", "0"));
     FrmMain& frm = f.start(f.path(u"before.dat"_s));
     TotalsPanel& totals = frm.totals();
-    QCOMPARE(totals.LblNenkei->text(), u"-263,000円"_s);
+    QCOMPARE(totals.yearTotalLabel()->text(), u"-263,000円"_s);
 
     frm.openFile(f.path(u"beyond.dat"_s));
-    QCOMPARE(totals.LblNenkei->text(), QString());
-    QCOMPARE(totals.LblNenkei->toolTip(), TotalsPanel::outOfRangeText());
-    QCOMPARE(totals.LblTkei[0]->text(), u"-2,000,000,000円"_s);
-    QVERIFY(totals.LblTkei[0]->toolTip().isEmpty());
+    QCOMPARE(totals.yearTotalLabel()->text(), QString());
+    QCOMPARE(totals.yearTotalLabel()->toolTip(), TotalsPanel::outOfRangeText());
+    QCOMPARE(totals.monthTotalLabel(0)->text(), u"-2,000,000,000円"_s);
+    QVERIFY(totals.monthTotalLabel(0)->toolTip().isEmpty());
     for (const int month : {3, 6, 12}) {
-        QCOMPARE(totals.LblTkei[month - 1]->text(), QString());
-        QCOMPARE(totals.LblTkei[month - 1]->toolTip(), TotalsPanel::outOfRangeText());
+        QCOMPARE(totals.monthTotalLabel(month - 1)->text(), QString());
+        QCOMPARE(totals.monthTotalLabel(month - 1)->toolTip(), TotalsPanel::outOfRangeText());
     }
-    QVERIFY(totals.LblTkei[1]->toolTip().isEmpty()); // February has no entry
+    QVERIFY(totals.monthTotalLabel(1)->toolTip().isEmpty()); // February has no entry
 
     // An entry registered now is saved with its running total in the form of any other.
     f.registerEntry(u"00/12/31"_s, u"1000"_s, u"0"_s);
@@ -108,9 +108,9 @@ void TestDiaryYear::totalsOutOfRangeAreSaidSo()
 
     // A diary in range again shows its figures, and says nothing more.
     frm.openFile(f.path(u"before.dat"_s));
-    QCOMPARE(totals.LblNenkei->text(), u"-263,000円"_s);
-    QVERIFY(totals.LblNenkei->toolTip().isEmpty());
-    QVERIFY(totals.LblTkei[2]->toolTip().isEmpty());
+    QCOMPARE(totals.yearTotalLabel()->text(), u"-263,000円"_s);
+    QVERIFY(totals.yearTotalLabel()->toolTip().isEmpty());
+    QVERIFY(totals.monthTotalLabel(2)->toolTip().isEmpty());
 }
 
 QTEST_MAIN(TestDiaryYear)

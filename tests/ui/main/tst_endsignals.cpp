@@ -38,19 +38,19 @@ int runChild(int argc, char* argv[])
     {
         QtPrompts prompts; // real message boxes: a question waits in an event loop of its own
         FrmMain frm(prompts);
-        frm.formLoad();
+        frm.startUp();
         frm.show();
         EntryPanel& panel = *frm.panel();
-        panel.txtymd->setText(u"00/02/27"_s);
-        panel.txtgk->setText(u"1000"_s);
-        panel.TxtKokan->setText(u"500"_s);
-        panel.cmdadd->click();
+        panel.dateBox()->setText(u"00/02/27"_s);
+        panel.investmentBox()->setText(u"1000"_s);
+        panel.exchangeBox()->setText(u"500"_s);
+        panel.registerButton()->click();
         if (frm.ledger().rowCount() != 1)
             return 1;
         std::fputs("changed\n", stdout);
         std::fflush(stdout);
         if (how.size() > 1)
-            QTimer::singleShot(0, &frm, [&frm] { frm.Endsub(); });
+            QTimer::singleShot(0, &frm, [&frm] { frm.askToEnd(); });
         QApplication::exec();
         endedBy = endSignals.received();
     }

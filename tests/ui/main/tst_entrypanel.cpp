@@ -76,11 +76,12 @@ void TestEntryPanel::startsWithTodayAndItsWeekday()
 {
     MainWindowFixture f;
     FrmMain& frm = f.start();
-    QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s);
-    QCOMPARE(f.panel().LblYobi->text(), u"日"_s);
-    QCOMPARE(labelColour(f.panel().LblYobi), onLabel(QColor(255, 0, 0), f.panel().LblYobi));
+    QCOMPARE(f.panel().dateBox()->text(), u"00/02/27"_s);
+    QCOMPARE(f.panel().weekdayLabel()->text(), u"日"_s);
+    QCOMPARE(labelColour(f.panel().weekdayLabel()),
+             onLabel(QColor(255, 0, 0), f.panel().weekdayLabel()));
     QCOMPARE(frm.statusPanel(3)->text(), u"日"_s);
-    QCOMPARE(frm.focusWidget(), f.panel().txtymd);
+    QCOMPARE(frm.focusWidget(), f.panel().dateBox());
     QCOMPARE(frm.state().editFlg, EditFlag::NewEntry);
 }
 
@@ -104,13 +105,13 @@ void TestEntryPanel::weekdayOfTypedDate()
     QFETCH(QColor, colour);
     MainWindowFixture f;
     f.start();
-    f.typeInto(f.panel().txtymd, u"00/02/28"_s);
-    QCOMPARE(f.panel().LblYobi->text(), u"月"_s);
-    f.typeInto(f.panel().txtymd, typed);
-    QCOMPARE(f.panel().txtymd->text(), typed);
-    QCOMPARE(f.panel().LblYobi->text(), kanji);
-    QCOMPARE(labelColour(f.panel().LblYobi), onLabel(colour, f.panel().LblYobi));
-    QCOMPARE(textColour(f.panel().txtymd), onBox(colour, f.panel().txtymd));
+    f.typeInto(f.panel().dateBox(), u"00/02/28"_s);
+    QCOMPARE(f.panel().weekdayLabel()->text(), u"月"_s);
+    f.typeInto(f.panel().dateBox(), typed);
+    QCOMPARE(f.panel().dateBox()->text(), typed);
+    QCOMPARE(f.panel().weekdayLabel()->text(), kanji);
+    QCOMPARE(labelColour(f.panel().weekdayLabel()), onLabel(colour, f.panel().weekdayLabel()));
+    QCOMPARE(textColour(f.panel().dateBox()), onBox(colour, f.panel().dateBox()));
 }
 
 void TestEntryPanel::keyFilters_data()
@@ -136,7 +137,7 @@ void TestEntryPanel::keyFilters()
     QFETCH(int, beeps);
     MainWindowFixture f;
     f.start();
-    QLineEdit* box = dateBox ? f.panel().txtymd : f.panel().txtgk;
+    QLineEdit* box = dateBox ? f.panel().dateBox() : f.panel().investmentBox();
     box->clear();
     QTest::keyClicks(box, typed);
     QCOMPARE(box->text(), shown);
@@ -151,8 +152,8 @@ void TestEntryPanel::dateBoxHoldsEightCharacters()
 {
     MainWindowFixture f;
     f.start();
-    f.typeInto(f.panel().txtymd, u"00/02/289"_s);
-    QCOMPARE(f.panel().txtymd->text(), u"00/02/28"_s);
+    f.typeInto(f.panel().dateBox(), u"00/02/289"_s);
+    QCOMPARE(f.panel().dateBox()->text(), u"00/02/28"_s);
 }
 
 void TestEntryPanel::pasteObeysKeyFilters_data()
@@ -200,7 +201,7 @@ void TestEntryPanel::pasteObeysKeyFilters()
         QSKIP("this platform has no selection to paste");
     MainWindowFixture f;
     f.start();
-    FilteredLineEdit* box = dateBox ? f.panel().txtymd : f.panel().txtgk;
+    FilteredLineEdit* box = dateBox ? f.panel().dateBox() : f.panel().investmentBox();
     box->clear();
     box->setFocus();
     pasteInto(box, pasted, way);
@@ -250,7 +251,8 @@ void TestEntryPanel::fullWidthDigitsTurnAscii()
     QFETCH(int, beeps);
     MainWindowFixture f;
     f.start();
-    FilteredLineEdit* boxes[] = {f.panel().txtymd, f.panel().txtgk, f.panel().TxtKokan};
+    FilteredLineEdit* boxes[] = {f.panel().dateBox(), f.panel().investmentBox(),
+                                 f.panel().exchangeBox()};
     FilteredLineEdit* target = boxes[box];
     target->clear();
     target->setFocus();
@@ -268,7 +270,7 @@ void TestEntryPanel::pasteIntoDateBoxIsCutAtEight()
 {
     MainWindowFixture f;
     f.start();
-    FilteredLineEdit* box = f.panel().txtymd;
+    FilteredLineEdit* box = f.panel().dateBox();
     box->clear();
     QTest::keyClicks(box, u"00/"_s);
     pasteInto(box, u"02/2799"_s, PasteWay::CtrlV);
@@ -288,7 +290,7 @@ void TestEntryPanel::editingKeysAndUndoAfterPaste()
 {
     MainWindowFixture f;
     f.start();
-    FilteredLineEdit* box = f.panel().txtgk;
+    FilteredLineEdit* box = f.panel().investmentBox();
     QTest::keyClicks(box, u"12"_s);
     pasteInto(box, u"3,4"_s, PasteWay::CtrlV);
     QCOMPARE(box->text(), u"1234"_s);
@@ -320,9 +322,9 @@ void TestEntryPanel::loadedTextsStayUnfiltered()
     r.field(Kokan) = u"１２０００"_s;
     r.field(Memo) = u"a\r\nb"_s;
     f.panel().showRecord(r);
-    QCOMPARE(f.panel().txtymd->text(), u"2000/02/27"_s);
-    QCOMPARE(f.panel().txtgk->text(), u"5,000円"_s);
-    QCOMPARE(f.panel().TxtKokan->text(), u"１２０００"_s);
+    QCOMPARE(f.panel().dateBox()->text(), u"2000/02/27"_s);
+    QCOMPARE(f.panel().investmentBox()->text(), u"5,000円"_s);
+    QCOMPARE(f.panel().exchangeBox()->text(), u"１２０００"_s);
     const PanelTexts t = f.panel().texts();
     QCOMPARE(t.ymd, u"2000/02/27"_s);
     QCOMPARE(t.toshi, u"5,000円"_s);
@@ -365,15 +367,15 @@ void TestEntryPanel::longPastesAreTakenWhole()
     pasteInto(box, text, PasteWay::CtrlV);
     QCOMPARE(f.prompts.beeps, 0);
     if (field != Toshi)
-        f.typeInto(f.panel().txtgk, u"5000"_s);
+        f.typeInto(f.panel().investmentBox(), u"5000"_s);
     if (field == Toshi || field == Kokan) { // too large an amount: refused, but kept whole
-        QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+        QTest::mouseClick(f.panel().registerButton(), Qt::LeftButton);
         QCOMPARE(frm.ledger().rowCount(), 0);
         const PanelTexts t = f.panel().texts();
         QCOMPARE(field == Toshi ? t.toshi : t.kokan, text);
         return;
     }
-    QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    QTest::mouseClick(f.panel().registerButton(), Qt::LeftButton);
     QVERIFY2(f.prompts.messages.isEmpty(), qPrintable(f.prompts.messageTexts().join(u'|')));
     QCOMPARE(frm.ledger().rowCount(), 1);
     QCOMPARE(f.field(0, field), text);
@@ -455,10 +457,11 @@ void TestEntryPanel::accessibleNames()
     MainWindowFixture f;
     f.start();
     EntryPanel& p = f.panel();
-    const QList<QWidget*> widgets = {p.txtymd,    p.txtgk,     p.TxtKokan,  p.CmbTenmei,
-                                     p.CmbKishu,  p.TxtNo,     p.TxtNoN[0], p.TxtNoN[1],
-                                     p.TxtNoN[2], p.TxtNoN[3], p.TxtNoN[4], p.TxtMemo,
-                                     p.cmdadd,    p.CmdCancel, p.LblYobi};
+    const QList<QWidget*> widgets = {p.dateBox(),         p.investmentBox(),   p.exchangeBox(),
+                                     p.shopBox(),         p.modelBox(),        p.machineBox(),
+                                     p.goodMachineBox(0), p.goodMachineBox(1), p.goodMachineBox(2),
+                                     p.goodMachineBox(3), p.goodMachineBox(4), p.memoBox(),
+                                     p.registerButton(),  p.cancelButton(),    p.weekdayLabel()};
     QWidget* w = widgets[index];
     QCOMPARE(w->accessibleName(), name);
     // The edit field of a combo box is what takes the focus: it carries the name too.
@@ -507,10 +510,10 @@ void TestEntryPanel::checksOfRegister()
     QCOMPARE(shown.title, u"ｴﾗｰ確認"_s);
     QCOMPARE(shown.icon, Prompts::Icon::Exclamation);
     QCOMPARE(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QWidget* expectedFocus =
-        focus == u"txtymd"_s ? static_cast<QWidget*>(f.panel().txtymd) : f.panel().txtgk;
+    QWidget* expectedFocus = focus == u"txtymd"_s ? static_cast<QWidget*>(f.panel().dateBox())
+                                                  : f.panel().investmentBox();
     QCOMPARE(frm.focusWidget(), expectedFocus);
-    QCOMPARE(f.panel().TxtKokan->text(), kokanAfter);
+    QCOMPARE(f.panel().exchangeBox()->text(), kokanAfter);
     QCOMPARE(frm.ledger().rowCount(), 0);
     QCOMPARE(frm.state().saveFlg, SaveFlag::Untouched);
     QCOMPARE(frm.state().ruikeiTotal, 0);
@@ -539,8 +542,8 @@ void TestEntryPanel::textsTheFileCannotHold()
         memo->setPlainText(text);
     else
         qobject_cast<QLineEdit*>(box)->setText(text);
-    f.typeInto(f.panel().txtgk, u"5000"_s);
-    QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    f.typeInto(f.panel().investmentBox(), u"5000"_s);
+    QTest::mouseClick(f.panel().registerButton(), Qt::LeftButton);
     QCOMPARE(f.prompts.messageTexts(), QStringList{u"入力値に誤りがあります。"_s});
     QCOMPARE(f.prompts.messages.constFirst().icon, Prompts::Icon::Exclamation);
     QCOMPARE(frm.focusWidget(), box);
@@ -553,10 +556,10 @@ void TestEntryPanel::lookalikesAreStored()
 {
     MainWindowFixture f;
     FrmMain& frm = f.start();
-    f.panel().CmbTenmei->setEditText(u"A〜B"_s);
-    f.panel().TxtMemo->setPlainText(u"−5 — ¥"_s);
-    f.typeInto(f.panel().txtgk, u"5000"_s);
-    QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    f.panel().shopBox()->setEditText(u"A〜B"_s);
+    f.panel().memoBox()->setPlainText(u"−5 — ¥"_s);
+    f.typeInto(f.panel().investmentBox(), u"5000"_s);
+    QTest::mouseClick(f.panel().registerButton(), Qt::LeftButton);
     QVERIFY2(f.prompts.messages.isEmpty(), qPrintable(f.prompts.messageTexts().join(u'|')));
     QCOMPARE(frm.ledger().rowCount(), 1);
     QCOMPARE(f.field(0, Tenmei), u"A～B"_s);
@@ -568,30 +571,30 @@ void TestEntryPanel::enterRegistersCtrlEnterBreaksMemoLine()
 {
     MainWindowFixture f;
     FrmMain& frm = f.start();
-    f.typeInto(f.panel().txtgk, u"5000"_s);
-    QTest::keyClicks(f.panel().TxtMemo, u"a,b"_s);
-    QTest::keyClick(f.panel().TxtMemo, Qt::Key_Return, Qt::ControlModifier);
-    QTest::keyClicks(f.panel().TxtMemo, u"c"_s);
+    f.typeInto(f.panel().investmentBox(), u"5000"_s);
+    QTest::keyClicks(f.panel().memoBox(), u"a,b"_s);
+    QTest::keyClick(f.panel().memoBox(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(f.panel().memoBox(), u"c"_s);
     QCOMPARE(frm.ledger().rowCount(), 0);
-    QTest::keyClick(f.panel().TxtMemo, Qt::Key_Return);
+    QTest::keyClick(f.panel().memoBox(), Qt::Key_Return);
     QCOMPARE(frm.ledger().rowCount(), 1);
     QCOMPARE(f.field(0, Memo), u"a,b\r\nc"_s);
 
     // Enter in a line box presses 登録 too.
-    f.typeInto(f.panel().txtgk, u"1000"_s);
-    QTest::keyClick(f.panel().TxtNoN[4], Qt::Key_Enter);
+    f.typeInto(f.panel().investmentBox(), u"1000"_s);
+    QTest::keyClick(f.panel().goodMachineBox(4), Qt::Key_Enter);
     QCOMPARE(frm.ledger().rowCount(), 2);
     QVERIFY(f.prompts.messages.isEmpty());
 
     // Enter on a focused button presses that button: ｷｬﾝｾﾙ clears the panel, nothing is added.
-    f.typeInto(f.panel().txtgk, u"1000"_s);
-    f.panel().CmdCancel->setFocus();
-    QTest::keyClick(f.panel().CmdCancel, Qt::Key_Return);
+    f.typeInto(f.panel().investmentBox(), u"1000"_s);
+    f.panel().cancelButton()->setFocus();
+    QTest::keyClick(f.panel().cancelButton(), Qt::Key_Return);
     QCOMPARE(frm.ledger().rowCount(), 2);
-    QCOMPARE(f.panel().txtgk->text(), QString());
-    f.typeInto(f.panel().txtgk, u"1000"_s);
-    f.panel().cmdadd->setFocus();
-    QTest::keyClick(f.panel().cmdadd, Qt::Key_Enter);
+    QCOMPARE(f.panel().investmentBox()->text(), QString());
+    f.typeInto(f.panel().investmentBox(), u"1000"_s);
+    f.panel().registerButton()->setFocus();
+    QTest::keyClick(f.panel().registerButton(), Qt::Key_Enter);
     QCOMPARE(frm.ledger().rowCount(), 3);
 }
 
@@ -600,13 +603,13 @@ void TestEntryPanel::typingAfterRegisterReplacesProposedDate()
     MainWindowFixture f;
     FrmMain& frm = f.start();
     // Straight after start-up and after each registration the next date can be typed at once.
-    QTest::keyClicks(f.panel().txtymd, u"00/02/26"_s);
-    f.typeInto(f.panel().txtgk, u"5000"_s);
-    QTest::keyClick(f.panel().txtgk, Qt::Key_Return);
-    QCOMPARE(frm.focusWidget(), f.panel().txtymd);
-    QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s);
-    QTest::keyClicks(f.panel().txtymd, u"00/02/25"_s);
-    QCOMPARE(f.panel().txtymd->text(), u"00/02/25"_s);
+    QTest::keyClicks(f.panel().dateBox(), u"00/02/26"_s);
+    f.typeInto(f.panel().investmentBox(), u"5000"_s);
+    QTest::keyClick(f.panel().investmentBox(), Qt::Key_Return);
+    QCOMPARE(frm.focusWidget(), f.panel().dateBox());
+    QCOMPARE(f.panel().dateBox()->text(), u"00/02/27"_s);
+    QTest::keyClicks(f.panel().dateBox(), u"00/02/25"_s);
+    QCOMPARE(f.panel().dateBox()->text(), u"00/02/25"_s);
     QCOMPARE(f.prompts.beeps, 0);
     QCOMPARE(f.field(0, Ymd), u"00/02/26"_s);
 }
@@ -617,30 +620,30 @@ void TestEntryPanel::clickedRowFillsPanelAndCancelClears()
     FrmMain& frm = f.start();
     f.registerEntry(u"00/02/26"_s, u"5000"_s, u"12000"_s, u"ABC"_s, u"XYZ"_s);
     QCOMPARE(frm.ledger().rowCount(), 1);
-    QCOMPARE(f.panel().CmbTenmei->currentText(), QString());
+    QCOMPARE(f.panel().shopBox()->currentText(), QString());
 
-    QTableView* list = frm.LvData();
+    QTableView* list = frm.allEntriesList();
     const QRect cell = list->visualRect(list->model()->index(0, 1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(frm.state().editFlg, EditFlag::Modifying);
-    QCOMPARE(f.panel().txtymd->text(), u"00/02/26"_s);
-    QCOMPARE(f.panel().txtgk->text(), u"5000"_s);
-    QCOMPARE(f.panel().TxtKokan->text(), u"12000"_s);
-    QCOMPARE(f.panel().CmbTenmei->currentText(), u"ABC"_s);
-    QCOMPARE(f.panel().CmbKishu->currentText(), u"XYZ"_s);
-    QCOMPARE(f.panel().LblYobi->text(), u"土"_s);
-    QCOMPARE(textColour(f.panel().txtymd), onBox(QColor(0, 0, 255), f.panel().txtymd));
+    QCOMPARE(f.panel().dateBox()->text(), u"00/02/26"_s);
+    QCOMPARE(f.panel().investmentBox()->text(), u"5000"_s);
+    QCOMPARE(f.panel().exchangeBox()->text(), u"12000"_s);
+    QCOMPARE(f.panel().shopBox()->currentText(), u"ABC"_s);
+    QCOMPARE(f.panel().modelBox()->currentText(), u"XYZ"_s);
+    QCOMPARE(f.panel().weekdayLabel()->text(), u"土"_s);
+    QCOMPARE(textColour(f.panel().dateBox()), onBox(QColor(0, 0, 255), f.panel().dateBox()));
     QCOMPARE(frm.focusWidget(), list);
 
-    QTest::mouseClick(f.panel().CmdCancel, Qt::LeftButton);
+    QTest::mouseClick(f.panel().cancelButton(), Qt::LeftButton);
     QCOMPARE(frm.state().editFlg, EditFlag::NewEntry);
-    QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s);
-    QCOMPARE(f.panel().LblYobi->text(), u"日"_s);
-    QCOMPARE(f.panel().txtgk->text(), QString());
-    QCOMPARE(f.panel().TxtKokan->text(), QString());
-    QCOMPARE(f.panel().CmbTenmei->currentText(), QString());
-    QCOMPARE(f.panel().CmbKishu->currentText(), QString());
-    QCOMPARE(frm.focusWidget(), f.panel().txtymd);
+    QCOMPARE(f.panel().dateBox()->text(), u"00/02/27"_s);
+    QCOMPARE(f.panel().weekdayLabel()->text(), u"日"_s);
+    QCOMPARE(f.panel().investmentBox()->text(), QString());
+    QCOMPARE(f.panel().exchangeBox()->text(), QString());
+    QCOMPARE(f.panel().shopBox()->currentText(), QString());
+    QCOMPARE(f.panel().modelBox()->currentText(), QString());
+    QCOMPARE(frm.focusWidget(), f.panel().dateBox());
     QCOMPARE(frm.ledger().rowCount(), 1);
     QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);
 }
@@ -650,10 +653,12 @@ void TestEntryPanel::tabOrder()
     MainWindowFixture f;
     FrmMain& frm = f.start();
     EntryPanel& p = f.panel();
-    const QList<QWidget*> order = {p.txtgk,     p.TxtKokan,  p.CmbTenmei, p.CmbKishu,  p.TxtNo,
-                                   p.TxtNoN[0], p.TxtNoN[1], p.TxtNoN[2], p.TxtNoN[3], p.TxtNoN[4],
-                                   p.TxtMemo,   p.cmdadd,    p.CmdCancel};
-    QCOMPARE(frm.focusWidget(), p.txtymd);
+    const QList<QWidget*> order = {p.investmentBox(),   p.exchangeBox(),     p.shopBox(),
+                                   p.modelBox(),        p.machineBox(),      p.goodMachineBox(0),
+                                   p.goodMachineBox(1), p.goodMachineBox(2), p.goodMachineBox(3),
+                                   p.goodMachineBox(4), p.memoBox(),         p.registerButton(),
+                                   p.cancelButton()};
+    QCOMPARE(frm.focusWidget(), p.dateBox());
     for (QWidget* next : order) {
         QTest::keyClick(frm.focusWidget(), Qt::Key_Tab);
         QCOMPARE(frm.focusWidget(), next);
@@ -665,13 +670,13 @@ void TestEntryPanel::nameBoxes()
     MainWindowFixture f;
     f.writeFile(u"parafile"_s, parafileBytes({}, {"ABC", "ABD"}, {"XYZ"}));
     f.start();
-    QComboBox* shops = f.panel().CmbTenmei;
+    QComboBox* shops = f.panel().shopBox();
     // Filled from the name list, but nothing chosen.
     QVERIFY(shops->isEditable());
     QCOMPARE(shops->count(), 2);
     QCOMPARE(shops->currentIndex(), -1);
     QCOMPARE(shops->currentText(), QString());
-    QCOMPARE(f.panel().CmbKishu->currentText(), QString());
+    QCOMPARE(f.panel().modelBox()->currentText(), QString());
     // What is typed stays as typed: no completion.
     QVERIFY(!shops->lineEdit()->completer());
     f.typeInto(shops, u"AB"_s);

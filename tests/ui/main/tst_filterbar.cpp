@@ -72,40 +72,40 @@ void TestFilterBar::ctrlFOpensTheBarAndTypingFilters()
     QVERIFY(QTest::qWaitForWindowActive(&frm));
     registerFour(f);
     QVERIFY(!frm.filterBar()->isVisible());
-    const QRect wholeList = frm.LvData()->rect();
-    QTest::keySequence(frm.LvData(), QKeySequence(u"Ctrl+F"_s));
+    const QRect wholeList = frm.allEntriesList()->rect();
+    QTest::keySequence(frm.allEntriesList(), QKeySequence(u"Ctrl+F"_s));
     QVERIFY(frm.filterBar()->isVisible());
     QCOMPARE(QApplication::focusWidget(), frm.filterBar()->text());
     // The bar and the line under the list take their room from the list.
-    QVERIFY(frm.LvData()->height() < wholeList.height());
-    QVERIFY(frm.filterBar()->geometry().bottom() < frm.Picture1()->geometry().top());
-    QVERIFY(frm.filterSums()->geometry().top() > frm.Picture1()->geometry().bottom());
+    QVERIFY(frm.allEntriesList()->height() < wholeList.height());
+    QVERIFY(frm.filterBar()->geometry().bottom() < frm.allEntriesPage()->geometry().top());
+    QVERIFY(frm.filterSums()->geometry().top() > frm.allEntriesPage()->geometry().bottom());
     QCOMPARE(frm.filterSums()->text(), u"4件　投資 20,000　回収 16,000　収支 -4,000"_s);
 
     typeFilter(f, u"abc"_s);
-    QCOMPARE(shownShops(frm.LvData()), (QStringList{u"ＡＢＣ会館"_s, u"abc"_s}));
+    QCOMPARE(shownShops(frm.allEntriesList()), (QStringList{u"ＡＢＣ会館"_s, u"abc"_s}));
     QCOMPARE(frm.filterSums()->text(), u"2件　投資 15,000　回収 16,000　収支 1,000"_s);
     // A model, in half-width katakana's other form; then an entry registered while filtered.
     typeFilter(f, u"海"_s);
-    QCOMPARE(shownShops(frm.LvData()), (QStringList{u"ＡＢＣ会館"_s, u"GHI"_s}));
+    QCOMPARE(shownShops(frm.allEntriesList()), (QStringList{u"ＡＢＣ会館"_s, u"GHI"_s}));
     f.registerEntry(u"00/01/25"_s, u"1000"_s, u"0"_s, u"JKL"_s, u"海物語"_s);
     f.registerEntry(u"00/01/26"_s, u"1000"_s, u"0"_s, u"MNO"_s, u"XYZ"_s);
-    QCOMPARE(shownShops(frm.LvData()), (QStringList{u"ＡＢＣ会館"_s, u"JKL"_s, u"GHI"_s}));
+    QCOMPARE(shownShops(frm.allEntriesList()), (QStringList{u"ＡＢＣ会館"_s, u"JKL"_s, u"GHI"_s}));
     QCOMPARE(frm.filterSums()->text(), u"3件　投資 8,000　回収 12,000　収支 4,000"_s);
 
     // Clearing the text shows every entry; Esc closes the bar with all of them shown.
     typeFilter(f, u"海"_s);
     frm.filterBar()->text()->setFocus();
     typeFilter(f, QString());
-    QCOMPARE(frm.LvData()->model()->rowCount(), 6);
+    QCOMPARE(frm.allEntriesList()->model()->rowCount(), 6);
     typeFilter(f, u"xyz"_s);
-    QCOMPARE(frm.LvData()->model()->rowCount(), 2);
+    QCOMPARE(frm.allEntriesList()->model()->rowCount(), 2);
     QTest::keyClick(frm.filterBar()->text(), Qt::Key_Escape);
     QVERIFY(!frm.filterBar()->isVisible());
     QVERIFY(!frm.filterSums()->isVisible());
-    QCOMPARE(frm.LvData()->model()->rowCount(), 6);
-    QCOMPARE(frm.LvData()->height(), wholeList.height());
-    QCOMPARE(QApplication::focusWidget(), frm.LvData());
+    QCOMPARE(frm.allEntriesList()->model()->rowCount(), 6);
+    QCOMPARE(frm.allEntriesList()->height(), wholeList.height());
+    QCOMPARE(QApplication::focusWidget(), frm.allEntriesList());
     // Opened again, it starts empty.
     f.trigger("mfilter");
     QCOMPARE(frm.filterBar()->text()->text(), QString());
@@ -119,19 +119,19 @@ void TestFilterBar::monthTabIsFiltered()
     registerFour(f);
     f.trigger("mfilter");
     typeFilter(f, u"ABC"_s);
-    frm.TabStrip1()->bar()->setCurrentIndex(2);
-    Q_EMIT frm.TabStrip1()->tabSelected(2); // 2月
-    QCOMPARE(shownShops(frm.LvData2()), QStringList{u"abc"_s});
+    frm.tabStrip()->bar()->setCurrentIndex(2);
+    Q_EMIT frm.tabStrip()->tabSelected(2); // 2月
+    QCOMPARE(shownShops(frm.monthEntriesList()), QStringList{u"abc"_s});
     QCOMPARE(frm.filterSums()->text(), u"1件　投資 10,000　回収 4,000　収支 -6,000"_s);
     // Typing with the month shown filters it; ALL shows its own sums.
     typeFilter(f, u"海"_s);
-    QCOMPARE(shownShops(frm.LvData2()), QStringList{u"GHI"_s});
+    QCOMPARE(shownShops(frm.monthEntriesList()), QStringList{u"GHI"_s});
     QCOMPARE(frm.monthList().rowCount(), 2);
-    frm.TabStrip1()->bar()->setCurrentIndex(0);
-    Q_EMIT frm.TabStrip1()->tabSelected(0);
+    frm.tabStrip()->bar()->setCurrentIndex(0);
+    Q_EMIT frm.tabStrip()->tabSelected(0);
     QCOMPARE(frm.filterSums()->text(), u"2件　投資 7,000　回収 12,000　収支 5,000"_s);
     QTest::keyClick(frm.filterBar()->text(), Qt::Key_Escape);
-    QCOMPARE(frm.LvData2()->model()->rowCount(), 2);
+    QCOMPARE(frm.monthEntriesList()->model()->rowCount(), 2);
 }
 
 void TestFilterBar::badRanges_data()
@@ -165,7 +165,7 @@ void TestFilterBar::badRanges()
     MainWindowFixture::typeInto(frm.filterBar()->from(), from);
     MainWindowFixture::typeInto(frm.filterBar()->to(), to);
     QCOMPARE(frm.filterBar()->problem()->text(), said);
-    QCOMPARE(shownShops(frm.LvData()), shops);
+    QCOMPARE(shownShops(frm.allEntriesList()), shops);
     QVERIFY(frm.filterSums()->text().startsWith(QString::number(shops.size()) + u"件"_s));
 }
 
@@ -182,16 +182,16 @@ void TestFilterBar::deleteActsOnTheRowsShown()
     f.clickRow(3, Qt::ControlModifier); // GHI, hidden by it
     f.trigger("mfilter");
     typeFilter(f, u"abc"_s);
-    QCOMPARE(frm.LvData()->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(frm.allEntriesList()->selectionModel()->selectedRows().size(), 1);
     f.clickRow(1, Qt::ControlModifier); // the second row shown: abc of 00/02/10
     f.trigger("wdel");
     QCOMPARE(f.prompts.messages.size(), 0);
     QCOMPARE(diaryShops(frm), (QStringList{u"DEF"_s, u"GHI"_s}));
-    QCOMPARE(shownShops(frm.LvData()), QStringList());
+    QCOMPARE(shownShops(frm.allEntriesList()), QStringList());
     QCOMPARE(frm.filterSums()->text(), u"0件　投資 0　回収 0　収支 0"_s);
     f.trigger("mundo");
     QCOMPARE(f.diaryTexts(), before);
-    QCOMPARE(shownShops(frm.LvData()), (QStringList{u"ＡＢＣ会館"_s, u"abc"_s}));
+    QCOMPARE(shownShops(frm.allEntriesList()), (QStringList{u"ＡＢＣ会館"_s, u"abc"_s}));
 }
 
 // A click on a row shown takes its entry into the panel, and 登録 then modifies that entry.
@@ -203,10 +203,10 @@ void TestFilterBar::clickTakesTheEntryShown()
     f.trigger("mfilter");
     typeFilter(f, u"海"_s);
     f.clickRow(1); // GHI of 00/02/11, the fourth entry
-    QCOMPARE(f.panel().txtymd->text(), u"00/02/11"_s);
-    QCOMPARE(f.panel().CmbTenmei->currentText(), u"GHI"_s);
-    MainWindowFixture::typeInto(f.panel().txtgk, u"2500"_s);
-    QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    QCOMPARE(f.panel().dateBox()->text(), u"00/02/11"_s);
+    QCOMPARE(f.panel().shopBox()->currentText(), u"GHI"_s);
+    MainWindowFixture::typeInto(f.panel().investmentBox(), u"2500"_s);
+    QTest::mouseClick(f.panel().registerButton(), Qt::LeftButton);
     QCOMPARE(frm.ledger().rowCount(), 4);
     QCOMPARE(f.field(3, Tenmei), u"GHI"_s);
     QCOMPARE(f.field(3, Toshi), u"2500"_s);
@@ -224,12 +224,12 @@ void TestFilterBar::dayFromTheCalendarIsShown()
     typeFilter(f, u"海"_s);
     QCOMPARE(frm.selectEntriesOn(QDate(2000, 2, 11)), 1);
     QVERIFY(frm.filterBar()->isVisible());
-    QCOMPARE(frm.LvData()->selectionModel()->selectedRows().size(), 1);
-    QCOMPARE(frm.LvData()->selectionModel()->selectedRows().constFirst().row(), 1);
+    QCOMPARE(frm.allEntriesList()->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(frm.allEntriesList()->selectionModel()->selectedRows().constFirst().row(), 1);
     QCOMPARE(frm.selectEntriesOn(QDate(2000, 2, 10)), 1);
     QVERIFY(!frm.filterBar()->isVisible());
-    QCOMPARE(frm.LvData()->model()->rowCount(), 4);
-    QCOMPARE(frm.LvData()->selectionModel()->selectedRows().constFirst().row(), 2);
+    QCOMPARE(frm.allEntriesList()->model()->rowCount(), 4);
+    QCOMPARE(frm.allEntriesList()->selectionModel()->selectedRows().constFirst().row(), 2);
     QVERIFY(frm.ledger().isSelected(2));
     QVERIFY(!frm.ledger().isSelected(3));
 }

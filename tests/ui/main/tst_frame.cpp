@@ -117,17 +117,17 @@ void TestFrame::layout()
 
     // Tab strip 8515 x 4850 at 0, 1815; frames at left 8715, tops 1035 and 5900; lists at 50,
     // 2145, 8415 x 4450 (all in twips, 15 to a pixel), growing and moving with the window.
-    QCOMPARE(f.clientGeometry(frm.TabStrip1()), QRect(0, 121, 567 + dx, 323 + dy));
-    QCOMPARE(f.clientGeometry(frm.totals().Frame1), QRect(581 + dx, 69 + dy, 137, 313));
-    QCOMPARE(f.clientGeometry(frm.totals().Frame2), QRect(581 + dx, 393 + dy, 137, 49));
-    QCOMPARE(f.clientGeometry(frm.Picture1()), QRect(3, 143, 561 + dx, 296 + dy));
-    QCOMPARE(f.clientGeometry(frm.Picture2()), QRect(3, 143, 561 + dx, 296 + dy));
-    QCOMPARE(frm.LvData()->geometry(), QRect(0, 0, 561 + dx, 296 + dy));
-    QCOMPARE(frm.LvData2()->geometry(), QRect(0, 0, 561 + dx, 296 + dy));
+    QCOMPARE(f.clientGeometry(frm.tabStrip()), QRect(0, 121, 567 + dx, 323 + dy));
+    QCOMPARE(f.clientGeometry(frm.totals().monthFrame()), QRect(581 + dx, 69 + dy, 137, 313));
+    QCOMPARE(f.clientGeometry(frm.totals().yearFrame()), QRect(581 + dx, 393 + dy, 137, 49));
+    QCOMPARE(f.clientGeometry(frm.allEntriesPage()), QRect(3, 143, 561 + dx, 296 + dy));
+    QCOMPARE(f.clientGeometry(frm.monthPage()), QRect(3, 143, 561 + dx, 296 + dy));
+    QCOMPARE(frm.allEntriesList()->geometry(), QRect(0, 0, 561 + dx, 296 + dy));
+    QCOMPARE(frm.monthEntriesList()->geometry(), QRect(0, 0, 561 + dx, 296 + dy));
     // The toolbar and the status bar follow the width; the panel never moves.
-    QCOMPARE(f.clientGeometry(frm.Toolbar1()), QRect(0, 0, 721 + dx, 28));
+    QCOMPARE(f.clientGeometry(frm.mainToolBar()), QRect(0, 0, 721 + dx, 28));
     QCOMPARE(f.clientGeometry(frm.statusBar()), QRect(0, 445 + dy, 721 + dx, 25));
-    QCOMPARE(f.clientGeometry(f.panel().cmdadd), QRect(504, 57, 62, 25));
+    QCOMPARE(f.clientGeometry(f.panel().registerButton()), QRect(504, 57, 62, 25));
 }
 
 void TestFrame::cannotBecomeSmallerThanStartSize()
@@ -140,7 +140,7 @@ void TestFrame::cannotBecomeSmallerThanStartSize()
     QCOMPARE(frm.size(), start);
     frm.resize(500, start.height() + 50);
     QCOMPARE(frm.size(), QSize(start.width(), start.height() + 50));
-    QCOMPARE(f.clientGeometry(frm.totals().Frame2).top(), 393 + 50);
+    QCOMPARE(f.clientGeometry(frm.totals().yearFrame()).top(), 393 + 50);
 }
 
 void TestFrame::entryPanelPlaces_data()
@@ -166,9 +166,11 @@ void TestFrame::entryPanelPlaces()
     f.start();
     EntryPanel& p = f.panel();
     const QHash<QString, QWidget*> controls = {
-        {u"txtymd"_s, p.txtymd},       {u"txtgk"_s, p.txtgk},       {u"TxtKokan"_s, p.TxtKokan},
-        {u"CmbTenmei"_s, p.CmbTenmei}, {u"CmbKishu"_s, p.CmbKishu}, {u"TxtNo"_s, p.TxtNo},
-        {u"TxtNo5"_s, p.TxtNoN[4]},    {u"TxtMemo"_s, p.TxtMemo},   {u"CmdCancel"_s, p.CmdCancel}};
+        {u"txtymd"_s, p.dateBox()},         {u"txtgk"_s, p.investmentBox()},
+        {u"TxtKokan"_s, p.exchangeBox()},   {u"CmbTenmei"_s, p.shopBox()},
+        {u"CmbKishu"_s, p.modelBox()},      {u"TxtNo"_s, p.machineBox()},
+        {u"TxtNo5"_s, p.goodMachineBox(4)}, {u"TxtMemo"_s, p.memoBox()},
+        {u"CmdCancel"_s, p.cancelButton()}};
     const QRect expected(twipsPlace.x() / 15, twipsPlace.y() / 15, twipsPlace.width() / 15,
                          twipsPlace.height() / 15);
     const QRect place = f.clientGeometry(controls.value(control));
@@ -182,9 +184,9 @@ void TestFrame::entryPanelPlaces()
     QCOMPARE(place.height(), expected.height());
     QVERIFY(place.width() >= expected.width());
     f.panel().showWeekday(u"日"_s, Qt::red);
-    const QRect weekday = f.clientGeometry(p.LblYobi);
+    const QRect weekday = f.clientGeometry(p.weekdayLabel());
     QVERIFY(weekday.left() > place.right());
-    QVERIFY(weekday.right() < f.clientGeometry(p.txtgk).left());
+    QVERIFY(weekday.right() < f.clientGeometry(p.investmentBox()).left());
 }
 
 void TestFrame::menus()
@@ -242,16 +244,16 @@ void TestFrame::toolbarButtons()
     const QStringList tooltips = {u"新規ﾃﾞｰﾀ作成 "_s, u"既存ﾌｧｲﾙを開く"_s, u"ﾃﾞｰﾀの保存"_s,
                                   QString(),          u"指定行の削除"_s,   QString(),
                                   u"終了"_s};
-    QCOMPARE(frm.Toolbar1()->actions().size(), 7);
+    QCOMPARE(frm.mainToolBar()->actions().size(), 7);
     for (int index = 1; index <= 7; ++index) {
         QAction* button = frm.toolbarButton(index);
-        QCOMPARE(frm.Toolbar1()->actions()[index - 1], button);
+        QCOMPARE(frm.mainToolBar()->actions()[index - 1], button);
         QCOMPARE(button->isSeparator(), tooltips[index - 1].isEmpty());
         if (button->isSeparator())
             continue;
         QCOMPARE(button->toolTip(), tooltips[index - 1]);
         QCOMPARE(button->icon().pixmap(16, 16).size(), QSize(16, 16));
-        auto* tool = qobject_cast<QToolButton*>(frm.Toolbar1()->widgetForAction(button));
+        auto* tool = qobject_cast<QToolButton*>(frm.mainToolBar()->widgetForAction(button));
         QVERIFY(tool);
         QCOMPARE(tool->toolButtonStyle(), Qt::ToolButtonIconOnly);
         QCOMPARE(tool->size(), QSize(24, 22)); // 360 x 330 twips
@@ -259,7 +261,7 @@ void TestFrame::toolbarButtons()
     // A click on a gap between the buttons beeps and does nothing else.
     for (int index : {4, 6}) {
         f.prompts.reset();
-        QWidget* gap = frm.Toolbar1()->widgetForAction(frm.toolbarButton(index));
+        QWidget* gap = frm.mainToolBar()->widgetForAction(frm.toolbarButton(index));
         QVERIFY(gap && gap->isVisible());
         QTest::mouseClick(gap, Qt::LeftButton);
         QCOMPARE(f.prompts.beeps, 1);
@@ -268,7 +270,7 @@ void TestFrame::toolbarButtons()
     // An index without an action only beeps.
     for (int index : {4, 6, 0, 8}) {
         f.prompts.reset();
-        frm.Toolbar1_ButtonClick(index);
+        frm.toolbarButtonClicked(index);
         QCOMPARE(f.prompts.beeps, 1);
         QVERIFY(f.prompts.messages.isEmpty());
         QVERIFY(f.prompts.fileDialogs.isEmpty());
@@ -279,20 +281,20 @@ void TestFrame::tabsAndLists()
 {
     MainWindowFixture f;
     FrmMain& frm = f.start();
-    QTabBar* bar = frm.TabStrip1()->bar();
+    QTabBar* bar = frm.tabStrip()->bar();
     QCOMPARE(bar->count(), 13);
     QCOMPARE(bar->currentIndex(), 0);
     QCOMPARE(bar->tabText(0), u"ALL"_s);
-    QCOMPARE(frm.TabStrip1()->key(0), u"tabALL"_s);
+    QCOMPARE(frm.tabStrip()->key(0), u"tabALL"_s);
     QCOMPARE(bar->tabText(1), u"1月 "_s);
     QCOMPARE(bar->tabText(12), u"12月 "_s);
-    QCOMPARE(frm.TabStrip1()->key(12), u"Tab12"_s);
+    QCOMPARE(frm.tabStrip()->key(12), u"Tab12"_s);
     // Every tab is in sight at the start size.
-    QVERIFY(bar->tabRect(12).right() < frm.TabStrip1()->width());
-    QVERIFY(frm.Picture1()->isVisible());
-    QVERIFY(!frm.Picture2()->isVisible());
+    QVERIFY(bar->tabRect(12).right() < frm.tabStrip()->width());
+    QVERIFY(frm.allEntriesPage()->isVisible());
+    QVERIFY(!frm.monthPage()->isVisible());
 
-    for (EntryListView* list : {frm.LvData(), frm.LvData2()}) {
+    for (EntryListView* list : {frm.allEntriesList(), frm.monthEntriesList()}) {
         QVERIFY(list->verticalHeader()->isHidden());
         QVERIFY(!list->horizontalHeader()->isHidden());
         QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -310,7 +312,7 @@ void TestFrame::listColumnsShowTheirTextsWhole()
     MainWindowFixture f;
     FrmMain& frm = f.start();
     const int specPx[FieldCount] = {44, 66, 40, 40, 40, 53, 33, 96, 26, 26, 26, 26, 26, 96};
-    for (EntryListView* list : {frm.LvData(), frm.LvData2()}) {
+    for (EntryListView* list : {frm.allEntriesList(), frm.monthEntriesList()}) {
         QHeaderView* header = list->horizontalHeader();
         const QFontMetrics cells(list->font());
         const QFontMetrics captions(header->font());
@@ -339,23 +341,23 @@ void TestFrame::totalsFrames()
     FrmMain& frm = f.start();
     TotalsPanel& totals = frm.totals();
     for (int n = 1; n <= 12; ++n) {
-        QLabel* label = totals.LblTkei[std::size_t(n - 1)];
+        QLabel* label = totals.monthTotalLabel(std::size_t(n - 1));
         QCOMPARE(label->y(), 24 * n);
         QCOMPARE(label->x() + label->width(), 121); // right edge at 1815 twips
         QVERIFY(label->alignment() & Qt::AlignRight);
         QCOMPARE(label->font().pointSizeF(), 9.75);
-        QCOMPARE(label->parentWidget(), totals.Frame1);
+        QCOMPARE(label->parentWidget(), totals.monthFrame());
     }
     QStringList captions;
-    for (QLabel* label : totals.Frame1->findChildren<QLabel*>()) {
-        if (!std::count(totals.LblTkei.begin(), totals.LblTkei.end(), label))
+    for (QLabel* label : totals.monthFrame()->findChildren<QLabel*>()) {
+        if (!std::count(totals.monthTotalLabels().begin(), totals.monthTotalLabels().end(), label))
             captions.append(label->text());
     }
     QCOMPARE(captions.size(), 12);
     QVERIFY(captions.contains(u"1月"_s) && captions.contains(u"12月"_s));
-    QCOMPARE(totals.LblNenkei->geometry(), QRect(16, 24, 105, 17));
-    QCOMPARE(totals.Frame1->caption(), u"【2000年月計】"_s);
-    QCOMPARE(totals.Frame2->caption(), u"【2000年計】"_s);
+    QCOMPARE(totals.yearTotalLabel()->geometry(), QRect(16, 24, 105, 17));
+    QCOMPARE(totals.monthFrame()->caption(), u"【2000年月計】"_s);
+    QCOMPARE(totals.yearFrame()->caption(), u"【2000年計】"_s);
 }
 
 void TestFrame::totalsGrowToTheirTexts_data()
@@ -377,11 +379,11 @@ void TestFrame::totalsGrowToTheirTexts()
     result.monthTexts->fill(text);
     result.yearText = text;
     totals.apply(result);
-    QList<QLabel*> labels(totals.LblTkei.begin(), totals.LblTkei.end());
-    labels.append(totals.LblNenkei);
+    QList<QLabel*> labels(totals.monthTotalLabels().begin(), totals.monthTotalLabels().end());
+    labels.append(totals.yearTotalLabel());
     for (QLabel* label : labels) {
         // Exactly as wide as its place or its text, whichever is wider.
-        const int place = label == totals.LblNenkei ? 105 : 73;
+        const int place = label == totals.yearTotalLabel() ? 105 : 73;
         QCOMPARE(label->width(), std::max(place, label->sizeHint().width()));
         QCOMPARE(label->x() + label->width(), 121); // the right edge stays at 1815 twips
     }
@@ -389,8 +391,8 @@ void TestFrame::totalsGrowToTheirTexts()
     result.monthTexts->fill(u"800円"_s);
     result.yearText = u"800円"_s;
     totals.apply(result);
-    QCOMPARE(totals.LblTkei[11]->geometry(), QRect(48, 288, 73, 17));
-    QCOMPARE(totals.LblNenkei->geometry(), QRect(16, 24, 105, 17));
+    QCOMPARE(totals.monthTotalLabel(11)->geometry(), QRect(48, 288, 73, 17));
+    QCOMPARE(totals.yearTotalLabel()->geometry(), QRect(16, 24, 105, 17));
 }
 
 void TestFrame::statusBar()

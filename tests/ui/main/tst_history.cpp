@@ -64,8 +64,8 @@ void TestHistory::undoAndRedo()
         f.registerEntry(u"00/02/27"_s, u"500"_s, u"100"_s, u"D"_s);
     } else if (command == u"modify"_s) {
         f.clickRow(1);
-        f.typeInto(f.panel().txtgk, u"2500"_s);
-        QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+        f.typeInto(f.panel().investmentBox(), u"2500"_s);
+        QTest::mouseClick(f.panel().registerButton(), Qt::LeftButton);
     } else if (command == u"delete"_s) {
         f.clickRow(0);
         f.clickRow(2, Qt::ControlModifier);
@@ -112,16 +112,16 @@ void TestHistory::undoKeysInTheBoxWithTheFocus()
         f.registerEntry(u"00/02/28"_s, u"500"_s, u"100"_s, u"D"_s);
     } else if (command == u"modify"_s) {
         f.clickRow(1);
-        f.typeInto(f.panel().txtgk, u"2500"_s);
-        QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+        f.typeInto(f.panel().investmentBox(), u"2500"_s);
+        QTest::mouseClick(f.panel().registerButton(), Qt::LeftButton);
     } else {
         f.clickRow(1);
-        QTest::mouseClick(frm.Toolbar1()->widgetForAction(frm.toolbarButton(5)), Qt::LeftButton);
+        QTest::mouseClick(frm.mainToolBar()->widgetForAction(frm.toolbarButton(5)), Qt::LeftButton);
     }
     const QStringList after = f.diaryTexts();
     QVERIFY(after != before);
     QWidget* box = QApplication::focusWidget();
-    QCOMPARE(box, f.panel().txtymd);
+    QCOMPARE(box, f.panel().dateBox());
 
     const auto press = [box](Qt::Key key, Qt::KeyboardModifiers modifiers) {
         QTest::keyClick(box, key, modifiers);
@@ -137,12 +137,12 @@ void TestHistory::undoKeysInTheBoxWithTheFocus()
 
     // Typing in the box is undone first, then the change.
     QTest::keyClicks(box, u"3"_s);
-    QCOMPARE(f.panel().txtymd->text(), u"3"_s);
+    QCOMPARE(f.panel().dateBox()->text(), u"3"_s);
     press(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s);
+    QCOMPARE(f.panel().dateBox()->text(), u"00/02/27"_s);
     QCOMPARE(f.diaryTexts(), after);
     press(Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(f.panel().txtymd->text(), u"3"_s);
+    QCOMPARE(f.panel().dateBox()->text(), u"3"_s);
     QCOMPARE(f.diaryTexts(), after);
     press(Qt::Key_Z, Qt::ControlModifier);
     press(Qt::Key_Z, Qt::ControlModifier);
@@ -192,8 +192,8 @@ void TestHistory::unsavedChangesAreRecovered()
     const QStringList saved = f.diaryTexts();
     f.registerEntry(u"00/02/28"_s, u"700"_s, u"1200"_s, u"D"_s);
     f.clickRow(1);
-    f.typeInto(f.panel().txtgk, u"2500"_s);
-    QTest::mouseClick(f.panel().cmdadd, Qt::LeftButton);
+    f.typeInto(f.panel().investmentBox(), u"2500"_s);
+    QTest::mouseClick(f.panel().registerButton(), Qt::LeftButton);
     f.clickRow(0);
     f.trigger("wdel");
     // An entry put back among the entries of its day.
@@ -236,7 +236,7 @@ void TestHistory::journalStartsOnceTheWindowIsPainted()
     MainWindowFixture f;
     const QDir recovery(f.path(u"recovery"_s));
     f.frm = std::make_unique<FrmMain>(f.prompts);
-    f.frm->formLoad();
+    f.frm->startUp();
     QVERIFY(!recovery.exists() || recovery.isEmpty());
     f.frm->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.frm.get()));
@@ -254,11 +254,11 @@ void TestHistory::changeBeforeTheFirstPaintIsJournalled()
     f.writeFile(u"year.dat"_s, exampleBytes());
     const QString year = f.path(u"year.dat"_s);
     f.frm = std::make_unique<FrmMain>(f.prompts);
-    f.frm->formLoad(year);
+    f.frm->startUp(year);
     QCOMPARE(f.frm->ledger().rowCount(), 1);
-    f.typeInto(f.panel().txtymd, u"00/02/28"_s);
-    f.typeInto(f.panel().txtgk, u"700"_s);
-    f.panel().cmdadd->click();
+    f.typeInto(f.panel().dateBox(), u"00/02/28"_s);
+    f.typeInto(f.panel().investmentBox(), u"700"_s);
+    f.panel().registerButton()->click();
     QCOMPARE(f.frm->ledger().rowCount(), 2);
 
     const QStringList journals = Journal::findLeftOver(f.path(u"recovery"_s));

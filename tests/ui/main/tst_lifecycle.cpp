@@ -43,10 +43,10 @@ void TestLifeCycle::firstStartWithoutParafile()
     MainWindowFixture f;
     FrmMain& frm = f.start();
     QCOMPARE(frm.ledger().rowCount(), 0);
-    QCOMPARE(f.panel().CmbTenmei->count(), 0);
-    QCOMPARE(f.panel().CmbKishu->count(), 0);
+    QCOMPARE(f.panel().shopBox()->count(), 0);
+    QCOMPARE(f.panel().modelBox()->count(), 0);
     QCOMPARE(frm.statusPanel(4)->text(), QString());
-    QCOMPARE(frm.totals().LblNenkei->text(), u"円"_s);
+    QCOMPARE(frm.totals().yearTotalLabel()->text(), u"円"_s);
     QCOMPARE(frm.state().saveFlg, SaveFlag::Untouched);
     QVERIFY(f.prompts.messages.isEmpty());
     QVERIFY(!frm.cursor().shape() || frm.cursor().shape() == Qt::ArrowCursor);
@@ -67,14 +67,14 @@ void TestLifeCycle::startReadsParafileAndLastDataFile()
     FrmMain& frm = f.start();
     QVERIFY(f.prompts.messages.isEmpty());
     QCOMPARE(frm.shops(), (QStringList{u"A"_s, u"B"_s}));
-    QCOMPARE(f.panel().CmbTenmei->itemText(1), u"B"_s);
-    QCOMPARE(f.panel().CmbKishu->itemText(0), u"X"_s);
-    QCOMPARE(f.panel().CmbTenmei->currentText(), QString());
+    QCOMPARE(f.panel().shopBox()->itemText(1), u"B"_s);
+    QCOMPARE(f.panel().modelBox()->itemText(0), u"X"_s);
+    QCOMPARE(f.panel().shopBox()->currentText(), QString());
     QCOMPARE(frm.ledger().rowCount(), 1);
     QCOMPARE(f.field(0, Kishu), u"XYZ"_s);
     QCOMPARE(frm.statusPanel(4)->text(), f.path(u"year.dat"_s));
-    QCOMPARE(frm.totals().LblTkei[1]->text(), u"7,000円"_s);
-    QCOMPARE(frm.totals().LblNenkei->text(), u"7,000円"_s);
+    QCOMPARE(frm.totals().monthTotalLabel(1)->text(), u"7,000円"_s);
+    QCOMPARE(frm.totals().yearTotalLabel()->text(), u"7,000円"_s);
     QCOMPARE(frm.state().ruikeiTotal, 7000);
     QCOMPARE(frm.state().saveFlg, SaveFlag::Untouched);
 }
@@ -103,7 +103,7 @@ void TestLifeCycle::saveWritesDataFileAndParafile()
     f.frm.reset();
     FrmMain& again = f.start();
     QCOMPARE(again.ledger().rowCount(), 1);
-    QCOMPARE(again.totals().LblNenkei->text(), u"7,000円"_s);
+    QCOMPARE(again.totals().yearTotalLabel()->text(), u"7,000円"_s);
     QCOMPARE(again.statusPanel(4)->text(), f.path(u"year.dat"_s));
 }
 
@@ -363,13 +363,13 @@ void TestLifeCycle::replacedDiaryStartsAfresh()
     FrmMain& frm = f.start(other);
     f.prompts.fileNames.enqueue(f.path(u"year.dat"_s));
     f.trigger("mread"); // the recent files: year.dat, other.dat
-    QCOMPARE(frm.totals().LblNenkei->text(), u"7,000円"_s);
+    QCOMPARE(frm.totals().yearTotalLabel()->text(), u"7,000円"_s);
     f.clickRow(0);
-    QCOMPARE(f.panel().txtgk->text(), u"5000"_s);
+    QCOMPARE(f.panel().investmentBox()->text(), u"5000"_s);
     f.prompts.reset();
 
     if (way == u"drop") {
-        QWidget* target = frm.LvData()->viewport();
+        QWidget* target = frm.allEntriesList()->viewport();
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(other)});
         const QPoint at = target->rect().center();
@@ -385,19 +385,19 @@ void TestLifeCycle::replacedDiaryStartsAfresh()
     }
     QTRY_COMPARE(frm.state().dataFile, way == u"new"_s ? QString() : other);
     QCOMPARE(frm.ledger().rowCount(), rows);
-    QCOMPARE(frm.totals().LblNenkei->text(), nenkei);
+    QCOMPARE(frm.totals().yearTotalLabel()->text(), nenkei);
     QCOMPARE(frm.state().editFlg, EditFlag::NewEntry);
-    for (QWidget* box :
-         {static_cast<QWidget*>(f.panel().txtgk), static_cast<QWidget*>(f.panel().TxtKokan),
-          static_cast<QWidget*>(f.panel().TxtNo)})
+    for (QWidget* box : {static_cast<QWidget*>(f.panel().investmentBox()),
+                         static_cast<QWidget*>(f.panel().exchangeBox()),
+                         static_cast<QWidget*>(f.panel().machineBox())})
         QCOMPARE(static_cast<QLineEdit*>(box)->text(), QString());
-    QCOMPARE(f.panel().CmbTenmei->currentText(), QString());
-    QCOMPARE(f.panel().CmbKishu->currentText(), QString());
-    QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s); // today, as after 新規
-    QCOMPARE(QApplication::focusWidget(), f.panel().txtymd);
+    QCOMPARE(f.panel().shopBox()->currentText(), QString());
+    QCOMPARE(f.panel().modelBox()->currentText(), QString());
+    QCOMPARE(f.panel().dateBox()->text(), u"00/02/27"_s); // today, as after 新規
+    QCOMPARE(QApplication::focusWidget(), f.panel().dateBox());
 
     // Enter in the date box registers nothing from the diary before.
-    QTest::keyClick(f.panel().txtymd, Qt::Key_Return);
+    QTest::keyClick(f.panel().dateBox(), Qt::Key_Return);
     QCOMPARE(f.prompts.messageTexts(), QStringList{u"投資額を入力してください。"_s});
     QCOMPARE(frm.ledger().rowCount(), rows);
 }

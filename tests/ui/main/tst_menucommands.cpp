@@ -63,7 +63,7 @@ void TestMenuCommands::toolbarButtonDoesWhatMenuItemDoes()
         f.prompts.answers.enqueue(QMessageBox::No);
         f.prompts.fileNames.enqueue(f.path(u"other.dat"_s));
         if (viaToolbar) {
-            QWidget* tool = frm.Toolbar1()->widgetForAction(frm.toolbarButton(button));
+            QWidget* tool = frm.mainToolBar()->widgetForAction(frm.toolbarButton(button));
             QTest::mouseClick(tool, Qt::LeftButton);
         } else {
             f.trigger(item.constData());

@@ -172,8 +172,8 @@ void TestNameTidyWindow::applyingIsOneChangeUndoneWhole()
     const QStringList shops = {u"XYZ"_s, u"OLD"_s, u"ABC"_s}, models = {u"海"_s, u"山物語"_s};
     QCOMPARE(frm.shops(), shops);
     QCOMPARE(frm.models(), models);
-    QCOMPARE(comboItems(f.panel().CmbTenmei), shops);
-    QCOMPARE(comboItems(f.panel().CmbKishu), models);
+    QCOMPARE(comboItems(f.panel().shopBox()), shops);
+    QCOMPARE(comboItems(f.panel().modelBox()), models);
     QCOMPARE(frm.state().saveFlg, SaveFlag::Changed);
     // Only the renamed entries changed: the other fields and the totals stay.
     QCOMPARE(after.constLast(), before.constLast());
@@ -182,14 +182,14 @@ void TestNameTidyWindow::applyingIsOneChangeUndoneWhole()
     QCOMPARE(f.diaryTexts(), before);
     QCOMPARE(frm.shops(), shopsBefore);
     QCOMPARE(frm.models(), modelsBefore);
-    QCOMPARE(comboItems(f.panel().CmbTenmei), shopsBefore);
-    QCOMPARE(comboItems(f.panel().CmbKishu), modelsBefore);
+    QCOMPARE(comboItems(f.panel().shopBox()), shopsBefore);
+    QCOMPARE(comboItems(f.panel().modelBox()), modelsBefore);
     QCOMPARE(stack->index(), steps); // one step, undone whole
 
     f.trigger("mredo");
     QCOMPARE(f.diaryTexts(), after);
     QCOMPARE(frm.shops(), shops);
-    QCOMPARE(comboItems(f.panel().CmbKishu), models);
+    QCOMPARE(comboItems(f.panel().modelBox()), models);
 
     // Saved, the lists reach parafile in their new order.
     f.trigger("mwrite");

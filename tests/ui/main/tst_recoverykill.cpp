@@ -50,7 +50,7 @@ struct Run {
         RecentFiles::overrideSettingsPath(folder + u"/rokutama.conf"_s);
         DiaryHistory::overrideJournalFolder(folder + u"/recovery"_s);
         frm = std::make_unique<FrmMain>(prompts);
-        frm->formLoad();
+        frm->startUp();
         frm->show();
     }
     ~Run()
@@ -74,27 +74,27 @@ struct Run {
         const qsizetype rows = frm->ledger().rowCount();
         EntryPanel& panel = *frm->panel();
         if (i % 7 == 6 && rows > 0) {
-            frm->LvData()->selectRow(int(i % rows));
+            frm->allEntriesList()->selectRow(int(i % rows));
             trigger("wdel");
         } else if (i % 5 == 4 && rows > 0) {
             const int row = int((i * 3) % rows);
-            QTableView* list = frm->LvData();
+            QTableView* list = frm->allEntriesList();
             const QModelIndex index = list->model()->index(row, 0);
             list->scrollTo(index);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                               list->visualRect(index).center());
-            panel.txtgk->setText(QString::number(500 + i));
-            panel.cmdadd->click();
+            panel.investmentBox()->setText(QString::number(500 + i));
+            panel.registerButton()->click();
         } else if (i % 10 == 9) {
             prompts.fileNames.enqueue(folder + u"/year.dat"_s);
             trigger("mwrite");
             prompts.reset();
         } else {
-            panel.txtymd->setText(u"00/%1/%2"_s.arg(1 + i % 12, 2, 10, QChar(u'0'))
-                                      .arg(1 + i % 28, 2, 10, QChar(u'0')));
-            panel.txtgk->setText(QString::number(1000 + i));
-            panel.TxtKokan->setText(QString::number((i * 37) % 5000));
-            panel.cmdadd->click();
+            panel.dateBox()->setText(u"00/%1/%2"_s.arg(1 + i % 12, 2, 10, QChar(u'0'))
+                                         .arg(1 + i % 28, 2, 10, QChar(u'0')));
+            panel.investmentBox()->setText(QString::number(1000 + i));
+            panel.exchangeBox()->setText(QString::number((i * 37) % 5000));
+            panel.registerButton()->click();
         }
     }
 
@@ -106,7 +106,7 @@ struct Run {
         for (qsizetype row = 0; row < store.size(); ++row)
             for (int f = 0; f < FieldCount; ++f)
                 hash.addData((store.field(row, f) + u'|').toUtf8());
-        hash.addData(frm->totals().LblNenkei->text().toUtf8());
+        hash.addData(frm->totals().yearTotalLabel()->text().toUtf8());
         return hash.result().toHex();
     }
 

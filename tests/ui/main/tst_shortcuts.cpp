@@ -52,7 +52,7 @@ void TestShortcuts::shortcutsRunTheMenuItems()
     f.prompts.answers.enqueue(QMessageBox::Yes);
     // The menu shows the shortcut beside the item.
     QCOMPARE(frm.findChild<QAction*>(action)->shortcut(), keys);
-    QTest::keySequence(f.panel().txtymd, keys);
+    QTest::keySequence(f.panel().dateBox(), keys);
     QString first;
     if (!f.prompts.fileDialogs.isEmpty())
         first = f.prompts.fileDialogs.constFirst().save ? u"save dialog"_s : u"open dialog"_s;
@@ -75,16 +75,16 @@ void TestShortcuts::deleteKeyDeletesOnlyInTheList()
     QVERIFY(QTest::qWaitForWindowActive(&frm));
     f.registerEntry(u"00/02/26"_s, u"5000"_s);
     f.registerEntry(u"00/02/27"_s, u"3000"_s);
-    frm.LvData()->selectRow(0);
-    f.panel().txtymd->setFocus();
-    f.panel().txtymd->setCursorPosition(0);
-    QTest::keyClick(f.panel().txtymd, Qt::Key_Delete);
+    frm.allEntriesList()->selectRow(0);
+    f.panel().dateBox()->setFocus();
+    f.panel().dateBox()->setCursorPosition(0);
+    QTest::keyClick(f.panel().dateBox(), Qt::Key_Delete);
     QCOMPARE(frm.ledger().rowCount(), 2);
-    QCOMPARE(f.panel().txtymd->text(), u"0/02/27"_s);
+    QCOMPARE(f.panel().dateBox()->text(), u"0/02/27"_s);
 
-    frm.LvData()->setFocus();
-    frm.LvData()->selectRow(0);
-    QTest::keyClick(frm.LvData(), Qt::Key_Delete);
+    frm.allEntriesList()->setFocus();
+    frm.allEntriesList()->selectRow(0);
+    QTest::keyClick(frm.allEntriesList(), Qt::Key_Delete);
     QCOMPARE(frm.ledger().rowCount(), 1);
     QCOMPARE(f.field(0, Ymd), u"00/02/27"_s);
 }
@@ -111,7 +111,8 @@ void TestShortcuts::droppedFileOpens()
     f.prompts.reset();
     f.prompts.answers.enqueue(QMessageBox::No);
 
-    QWidget* target = onABox ? static_cast<QWidget*>(f.panel().txtymd) : frm.LvData()->viewport();
+    QWidget* target =
+        onABox ? static_cast<QWidget*>(f.panel().dateBox()) : frm.allEntriesList()->viewport();
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(f.path(u"other.dat"_s))});
     mime.setText(QUrl::fromLocalFile(f.path(u"other.dat"_s)).toString());
@@ -124,7 +125,7 @@ void TestShortcuts::droppedFileOpens()
     QVERIFY(drop.isAccepted());
     QTRY_VERIFY(!f.prompts.messages.isEmpty());
     QCOMPARE(f.prompts.messages.constFirst().text, u"ﾃﾞｰﾀの保存を行いますか？"_s);
-    QCOMPARE(f.panel().txtymd->text(), u"00/02/27"_s); // no path typed into the box
+    QCOMPARE(f.panel().dateBox()->text(), u"00/02/27"_s); // no path typed into the box
     if (dataFile) {
         QCOMPARE(frm.state().dataFile, f.path(u"other.dat"_s));
         QCOMPARE(frm.ledger().rowCount(), 1);

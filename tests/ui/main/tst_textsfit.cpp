@@ -182,7 +182,7 @@ void TestTextsFit::mainWindow()
     for (const QAction* item : menus)
         QVERIFY2(item->menu()->font() == f.frm->font(), qPrintable(item->text()));
     // The checks look at the weekday and the tabs at all.
-    QCOMPARE(f.panel().LblYobi->text(), u"日"_s);
+    QCOMPARE(f.panel().weekdayLabel()->text(), u"日"_s);
     QCOMPARE(f.frm->findChild<TabStrip*>()->bar()->count(), 13);
 }
 
@@ -193,7 +193,7 @@ void TestTextsFit::toolWindows_data()
         << std::function<QWidget*(Prompts&)>([](Prompts& p) { return new FrmBorder(p); });
     QTest::newRow("大当たり期待値の算出") << std::function<QWidget*(Prompts&)>([](Prompts& p) {
         auto* w = new FrmKitai(p, u"315.5"_s);
-        w->CmdOK_Click(); // the chances shown
+        w->calculate(); // the chances shown
         return w;
     });
     QTest::newRow("集計") << std::function<QWidget*(Prompts&)>([](Prompts&) {

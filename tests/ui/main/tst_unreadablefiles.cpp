@@ -94,7 +94,7 @@ void TestUnreadableFiles::namedWithTheReason()
     } else if (way == u"drop"_s) {
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(path)});
-        QWidget* target = frm.LvData()->viewport();
+        QWidget* target = frm.allEntriesList()->viewport();
         const QPoint at = target->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);

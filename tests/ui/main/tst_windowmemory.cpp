@@ -62,7 +62,7 @@ void TestWindowMemory::mainWindowComesBackAsLeft()
     FrmMain& frm = f.start(f.path(u"2000.dat"_s));
     frm.setGeometry(QRect(QPoint(20, 30), frm.size() + QSize(40, 30)));
     const QRect place = frm.geometry();
-    QTableView* list = frm.LvData();
+    QTableView* list = frm.allEntriesList();
     const int shopWidth = list->columnWidth(Tenmei);
     dragColumnEdge(list, Tenmei, 37);
     QCOMPARE(list->columnWidth(Tenmei), shopWidth + 37);
@@ -72,28 +72,28 @@ void TestWindowMemory::mainWindowComesBackAsLeft()
     QVERIFY2(list->columnWidth(Ymd) >= dateText, qPrintable(QString::number(dateText)));
     const int dateWidth = list->columnWidth(Ymd);
     // Both lists show the width set.
-    QCOMPARE(frm.LvData2()->columnWidth(Tenmei), shopWidth + 37);
+    QCOMPARE(frm.monthEntriesList()->columnWidth(Tenmei), shopWidth + 37);
     // Set in the month list, it is set in the list of all entries too.
-    dragColumnEdge(frm.LvData2(), Memo, -20);
-    const int memoWidth = frm.LvData2()->columnWidth(Memo);
+    dragColumnEdge(frm.monthEntriesList(), Memo, -20);
+    const int memoWidth = frm.monthEntriesList()->columnWidth(Memo);
     QCOMPARE(list->columnWidth(Memo), memoWidth);
     QVERIFY(frm.close());
 
     FrmMain& again = f.start(f.path(u"2000.dat"_s));
     QCOMPARE(again.geometry(), place);
-    QCOMPARE(again.LvData()->columnWidth(Tenmei), shopWidth + 37);
-    QCOMPARE(again.LvData()->columnWidth(Memo), memoWidth);
-    QCOMPARE(again.LvData()->columnWidth(Ymd), dateWidth);
-    QCOMPARE(again.LvData2()->columnWidth(Tenmei), shopWidth + 37);
+    QCOMPARE(again.allEntriesList()->columnWidth(Tenmei), shopWidth + 37);
+    QCOMPARE(again.allEntriesList()->columnWidth(Memo), memoWidth);
+    QCOMPARE(again.allEntriesList()->columnWidth(Ymd), dateWidth);
+    QCOMPARE(again.monthEntriesList()->columnWidth(Tenmei), shopWidth + 37);
     // A width set stays when the window grows; the columns left alone take what it gains.
     again.resize(again.size() + QSize(300, 0));
-    QCOMPARE(again.LvData()->columnWidth(Tenmei), shopWidth + 37);
-    QCOMPARE(again.LvData()->columnWidth(Memo), memoWidth);
+    QCOMPARE(again.allEntriesList()->columnWidth(Tenmei), shopWidth + 37);
+    QCOMPARE(again.allEntriesList()->columnWidth(Memo), memoWidth);
 
     // A width kept narrower than the date's text (another font then) grows to show it whole.
     QVERIFY(again.close());
     WindowMemory::keepColumnWidths(u"main"_s, {10});
-    QVERIFY(f.start(f.path(u"2000.dat"_s)).LvData()->columnWidth(Ymd) >= dateText);
+    QVERIFY(f.start(f.path(u"2000.dat"_s)).allEntriesList()->columnWidth(Ymd) >= dateText);
 }
 
 void TestWindowMemory::centredWithoutAPlaceOnAScreen_data()

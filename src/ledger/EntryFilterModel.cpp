@@ -2,6 +2,8 @@
 
 #include "EntryTableModel.h"
 
+#include <algorithm>
+
 namespace rokutama {
 
 EntryFilterModel::EntryFilterModel(QObject* parent) : QSortFilterProxyModel(parent)
@@ -39,6 +41,31 @@ int EntryFilterModel::shownRow(qsizetype entryRow) const
     if (!m_entries || entryRow < 0 || entryRow >= m_entries->rowCount())
         return -1;
     return mapFromSource(m_entries->index(int(entryRow), 0)).row();
+}
+
+QList<qsizetype> EntryFilterModel::entryRows(const QItemSelection& shown) const
+{
+    QList<qsizetype> rows;
+    qsizetype count = 0;
+    for (const QItemSelectionRange& range : shown)
+        count += range.height();
+    rows.reserve(count);
+    // With nothing filtered out (nor sorted) a row shown is the entry's own row, which spares a
+    // look-up per row when a million are selected.
+    const bool same =
+        m_entries && m_filter.isEmpty() && sortColumn() < 0 && rowCount() == m_entries->rowCount();
+    for (const QItemSelectionRange& range : shown) {
+        if (range.parent().isValid())
+            continue;
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            if (const qsizetype entry = same ? row : entryRow(row); entry >= 0)
+                rows.append(entry);
+        }
+    }
+    if (!std::is_sorted(rows.begin(), rows.end()))
+        std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }
 
 EntrySums EntryFilterModel::sums() const

@@ -2,6 +2,7 @@
 
 #include "EntryFilter.h"
 
+#include <QItemSelection>
 #include <QSortFilterProxyModel>
 
 namespace rokutama {
@@ -26,6 +27,10 @@ public:
     // The row of the entries behind a row shown, and the row shown of an entry (-1: hidden).
     qsizetype entryRow(int shownRow) const;
     int shownRow(qsizetype entryRow) const;
+    // The rows of the entries behind a selection of rows shown (a view's selection of this
+    // model, or of a model over it that shows it row for row), ascending and each once: what a
+    // command on the selected rows acts on.
+    QList<qsizetype> entryRows(const QItemSelection& shown) const;
 
     // The rows shown, counted and added up.
     EntrySums sums() const;

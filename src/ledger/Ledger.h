@@ -31,12 +31,10 @@ public:
     // A FieldRewrite done (its texts after) or undone (before).
     void applyRewrite(const FieldRewrite& rewrite, bool undo);
 
-    // Removes every selected entry, walking from the last to the first. Returns whether any
-    // entry was removed.
-    bool removeSelected();
-
-    void setSelected(qsizetype row, bool selected) { m_store.setSelected(row, selected); }
-    bool isSelected(qsizetype row) const { return m_store.isSelected(row); }
+    // Removes the entries at `rows` (ascending, each once, numbered as before the removal):
+    // each run of consecutive rows at once, from the last run to the first, so that views
+    // learn of one removal per run. Returns whether any entry was removed.
+    bool removeEntries(const QList<qsizetype>& rows);
 
     // Rewrites the running total of one entry; views learn of it through ruikeiRewritten().
     void setRuikei(qsizetype row, qint32 value) { m_store.setRuikei(row, value); }

@@ -792,22 +792,6 @@ void LedgerStore::reserve(qsizetype entries)
     d->rows.reserve(entries);
 }
 
-bool LedgerStore::isSelected(qsizetype row) const
-{
-    return d->rows.flags(row) & SelectedFlag;
-}
-
-void LedgerStore::setSelected(qsizetype row, bool selected)
-{
-    const quint8 f = d->rows.flags(row);
-    d->rows.setFlags(row, selected ? quint8(f | SelectedFlag) : quint8(f & ~SelectedFlag));
-}
-
-qsizetype LedgerStore::lastSelectedBefore(qsizetype row) const
-{
-    return d->rows.lastMarkedBefore(row);
-}
-
 void LedgerStore::setRuikei(qsizetype row, qint32 value)
 {
     d->rows.at(row).ruikei = value;

@@ -90,7 +90,7 @@ public:
     // made that large at once (up to the usual size of a block) instead of growing to it.
     void expectTexts(std::size_t bytes);
     // Copies entry `row` of another store to the end of this one, as it stands (sharing its
-    // texts). The selection is not copied.
+    // texts).
     void appendCopy(const LedgerStore& other, qsizetype row);
     // Copies the entries of `month` of another store in its order, stopping at the first entry
     // of a later month and passing over entries whose date cannot be read. Returns the entries
@@ -114,12 +114,6 @@ public:
                       const QList<qint32>& which);
     void clear();
     void reserve(qsizetype entries);
-
-    bool isSelected(qsizetype row) const;
-    void setSelected(qsizetype row, bool selected);
-    // The last selected row before `row`, or -1 when there is none. Finding the selected
-    // entries this way costs far less than asking every row.
-    qsizetype lastSelectedBefore(qsizetype row) const;
 
     // Field Ruikei becomes Money::grouped(value).
     void setRuikei(qsizetype row, qint32 value);
@@ -214,7 +208,6 @@ public:
 
 private:
     // The flags of an entry besides its slot.
-    static constexpr quint8 SelectedFlag = LedgerSlots::Marked;
     static constexpr quint8 RuikeiFlag = 2;     // field Ruikei is the number in the slot
     static constexpr quint8 BalanceFlag = 4;    // the slot holds the balance counted from the texts
     static constexpr quint8 InvestedFlag = 8;   // the slot holds the investment (keptAmounts)

@@ -544,11 +544,8 @@ Merged mergeByDate(const LedgerStore& diary, LedgerStore&& added)
         (diary.isEmpty() || last != DateText::UnreadableKey)) {
         Merged merged;
         merged.entries.reserve(diary.size() + added.size());
-        for (qsizetype row = 0; row < diary.size(); ++row) {
+        for (qsizetype row = 0; row < diary.size(); ++row)
             merged.entries.appendCopy(diary, row);
-            if (diary.isSelected(row))
-                merged.entries.setSelected(row, true);
-        }
         merged.rows.resize(std::size_t(added.size()));
         for (std::size_t i = 0; i < merged.rows.size(); ++i)
             merged.rows[i] = diary.size() + qsizetype(i);
@@ -582,8 +579,6 @@ Merged mergeByDate(const LedgerStore& diary, LedgerStore&& added)
             // An entry of the diary goes before the added ones of its own day.
             addUpTo(span.slots[i].dateKey, false);
             merged.entries.appendCopy(diary, row);
-            if (diary.isSelected(row))
-                merged.entries.setSelected(at, true);
             ++at;
         }
     }

@@ -1052,21 +1052,9 @@ bool Journal::remove(const QString& path)
     return removed;
 }
 
-QList<qsizetype> Journal::selectedRows(const LedgerStore& store)
-{
-    QList<qsizetype> rows;
-    for (qsizetype r = store.lastSelectedBefore(store.size()); r >= 0;
-         r = store.lastSelectedBefore(r))
-        rows.append(r);
-    std::reverse(rows.begin(), rows.end());
-    return rows;
-}
-
 Journal::ReplayResult Journal::replay(const QList<JournalChange>& changes, Ledger& ledger)
 {
     ReplayResult r;
-    for (const qsizetype row : selectedRows(ledger.store()))
-        ledger.setSelected(row, false);
     for (const JournalChange& change : changes) {
         const qsizetype size = ledger.store().size();
         if (!change.removedRows.isEmpty() && change.removedRows.back() >= size) {
@@ -1093,10 +1081,7 @@ Journal::ReplayResult Journal::replay(const QList<JournalChange>& changes, Ledge
         }
         for (const FieldRewrite& rewrite : change.rewrites)
             ledger.applyRewrite(rewrite, false);
-        for (const qsizetype row : change.removedRows)
-            ledger.setSelected(row, true);
-        if (!change.removedRows.isEmpty())
-            ledger.removeSelected();
+        ledger.removeEntries(change.removedRows);
         for (const JournalInsert& insert : change.inserted) {
             // The entry goes back to the very row it had: among the entries of its day, that
             // is where registration put it or where it stood before it was deleted and undone.

@@ -50,8 +50,8 @@ QStringList memos(const LedgerStore& store)
 // of entry `id` at texts[id].
 struct ModelEntry {
     int id;
-    quint32 key; // DateText::sortKey of the date
-    bool selected = false;
+    quint32 key;                  // DateText::sortKey of the date
+    bool picked = false;          // to be removed with the others picked
     std::optional<qint32> ruikei; // rewritten by the totals
 };
 struct ModelTexts {
@@ -82,7 +82,6 @@ void compareWithModel(const LedgerStore& store, const std::vector<ModelEntry>& m
         const ModelEntry& e = model[std::size_t(row)];
         QCOMPARE(store.field(row, Ymd), texts[std::size_t(e.id)].ymd);
         QCOMPARE(store.utf8Fields(row)[Memo], texts[std::size_t(e.id)].memo.toUtf8());
-        QCOMPARE(store.isSelected(row), e.selected);
         QCOMPARE(store.dateKey(row), keyOf(e));
         QCOMPARE(store.field(row, Ruikei), e.ruikei ? Money::grouped(*e.ruikei) : u"-5000"_s);
     };
@@ -131,7 +130,7 @@ private Q_SLOTS:
     void longTextInAnyField_data();
     void longTextInAnyField();
     void sortByDateIsStable();
-    void copyTakesTextsAndRuikeiButNotSelection();
+    void copyTakesTextsAndRuikei();
     void moveLeavesAnEmptyStore();
     void behavesAsAPlainList();
     void countedBalanceKeptWithTheEntry_data();
@@ -275,15 +274,16 @@ void TestLedgerStore::removalKeepsSurvivorsThroughCompaction()
     for (int i = 0; i < 9000; ++i) {
         const QString memo = QString::number(i) + filler;
         store.append(entry(u"00/01/05"_s, memo));
-        store.setSelected(i, i % 10 == 3);
         if (i % 10 == 3)
             expected << memo;
     }
     store.setRuikei(3, 42);
+    // The runs between the kept rows, from the last: the rows before a run keep their numbers.
+    const auto kept = [](qsizetype row) { return row % 10 == 3; };
     for (qsizetype row = store.size() - 1; row >= 0; --row) {
-        if (!store.isSelected(row)) {
+        if (!kept(row)) {
             qsizetype first = row;
-            while (first > 0 && !store.isSelected(first - 1))
+            while (first > 0 && !kept(first - 1))
                 --first;
             store.removeRows(first, row - first + 1);
             row = first;
@@ -291,7 +291,6 @@ void TestLedgerStore::removalKeepsSurvivorsThroughCompaction()
     }
     QCOMPARE(memos(store), expected);
     QCOMPARE(store.field(0, Ruikei), u"42"_s);
-    QVERIFY(store.isSelected(0));
     QVERIFY(store.memoryUsed() < std::size_t(expected.size()) * 2000);
 
     store.removeAt(0);
@@ -321,33 +320,28 @@ void TestLedgerStore::sortByDateIsStable()
     LedgerStore store;
     const QStringList given{u"00/03/02"_s, u"0/1/5"_s,    u"bad"_s,
                             u"00/01/05"_s, u"2000/1/5"_s, u"99/12/31"_s};
-    for (int i = 0; i < given.size(); ++i) {
+    for (int i = 0; i < given.size(); ++i)
         store.append(entry(given.at(i), QString::number(i)));
-        store.setSelected(i, i == 2);
-    }
     store.setRuikei(0, 7);
     QVERIFY(!store.isSortedByDate());
     store.sortByDate();
     QVERIFY(store.isSortedByDate());
     QCOMPARE(memos(store), (QStringList{u"5"_s, u"1"_s, u"3"_s, u"4"_s, u"0"_s, u"2"_s}));
-    QVERIFY(store.isSelected(5)); // flags travel with their entry
-    QCOMPARE(store.field(4, Ruikei), u"7"_s);
+    QCOMPARE(store.field(4, Ruikei), u"7"_s); // flags travel with their entry
     QCOMPARE(store.field(3, Ymd), u"2000/1/5"_s);
 }
 
-void TestLedgerStore::copyTakesTextsAndRuikeiButNotSelection()
+void TestLedgerStore::copyTakesTextsAndRuikei()
 {
     LedgerStore source;
     source.append(entry(u"00/01/05"_s, u"memo"_s));
     source.setRuikei(0, -1500);
-    source.setSelected(0, true);
     LedgerStore copy;
     copy.appendCopy(source, 0);
     copy.appendCopy(source, 0);
     QCOMPARE(copy.size(), 2);
     QCOMPARE(copy.record(1), source.record(0));
     QCOMPARE(copy.field(0, Ruikei), u"-1,500"_s);
-    QVERIFY(!copy.isSelected(0));
     QCOMPARE(copy.dateKey(0), 20000105u);
     source.clear(); // the copy owns its bytes
     QCOMPARE(copy.field(1, Memo), u"memo"_s);
@@ -370,7 +364,8 @@ void TestLedgerStore::moveLeavesAnEmptyStore()
 }
 
 // Many inserts, removals of runs of every length (within one block of entries, across several
-// and of whole blocks), selections and rewritten running totals, checked against a plain list;
+// and of whole blocks, and of many runs at once) and rewritten running totals, checked against
+// a plain list;
 // enough entries that texts are compacted and slots move between blocks many times.
 void TestLedgerStore::behavesAsAPlainList()
 {
@@ -407,44 +402,37 @@ void TestLedgerStore::behavesAsAPlainList()
             qsizetype first = 0;
             qsizetype count = 0;
             randomRun(first, count);
-            switch (random.bounded(4)) {
+            switch (random.bounded(3)) {
             case 0:
                 store.removeRows(first, count);
                 model.erase(model.begin() + first, model.begin() + first + count);
                 break;
             case 1:
                 for (qsizetype row = first; row < first + count; ++row) {
-                    const bool on = random.bounded(2) == 0;
-                    store.setSelected(row, on);
-                    model[std::size_t(row)].selected = on;
+                    model[std::size_t(row)].picked = random.bounded(2) == 0;
                 }
                 break;
-            case 2:
+            default:
                 for (qsizetype row = first; row < first + count; ++row) {
                     const auto value = qint32(random.bounded(-100000, 100000));
                     store.setRuikei(row, value);
                     model[std::size_t(row)].ruikei = value;
                 }
                 break;
-            default: {
-                const qsizetype before = random.bounded(qsizetype(model.size()) + 1);
-                qsizetype expected = before - 1;
-                while (expected >= 0 && !model[std::size_t(expected)].selected)
-                    --expected;
-                QCOMPARE(store.lastSelectedBefore(before), expected);
-            }
             }
         }
         if (step % 10 == 9) {
-            // Removing the selection the way the list does, from the last run to the first.
-            for (qsizetype last = store.lastSelectedBefore(store.size()); last >= 0;) {
+            // The rows picked removed the way a deletion does, from the last run to the first.
+            for (qsizetype last = qsizetype(model.size()) - 1; last >= 0; --last) {
+                if (!model[std::size_t(last)].picked)
+                    continue;
                 qsizetype first = last;
-                while (first > 0 && store.isSelected(first - 1))
+                while (first > 0 && model[std::size_t(first - 1)].picked)
                     --first;
                 store.removeRows(first, last - first + 1);
-                last = store.lastSelectedBefore(first);
+                last = first;
             }
-            std::erase_if(model, [](const ModelEntry& e) { return e.selected; });
+            std::erase_if(model, [](const ModelEntry& e) { return e.picked; });
         }
         if (step % 3 == 2) {
             compareWithModel(store, model, texts, random);
@@ -457,9 +445,11 @@ void TestLedgerStore::behavesAsAPlainList()
     // Entries appended out of order, then sorted: stable, flags and totals travel along.
     for (int i = 0; i < 5000; ++i) {
         ModelEntry e = make(0);
-        e.selected = random.bounded(3) == 0;
         store.append(entry(texts.back().ymd, texts.back().memo));
-        store.setSelected(store.size() - 1, e.selected);
+        if (random.bounded(3) == 0) {
+            e.ruikei = qint32(random.bounded(-100000, 100000));
+            store.setRuikei(store.size() - 1, *e.ruikei);
+        }
         model.push_back(e);
     }
     QVERIFY(!store.isSortedByDate());
@@ -467,11 +457,9 @@ void TestLedgerStore::behavesAsAPlainList()
     std::stable_sort(model.begin(), model.end(),
                      [](const ModelEntry& a, const ModelEntry& b) { return keyOf(a) < keyOf(b); });
     compareWithModel(store, model, texts, random);
-    QCOMPARE(store.lastSelectedBefore(0), qsizetype(-1));
 
     store.removeRows(0, store.size());
     QVERIFY(store.isEmpty());
-    QCOMPARE(store.lastSelectedBefore(10), qsizetype(-1));
     store.insertSorted(entry(u"00/05/05"_s, u"after all"_s));
     QCOMPARE(store.field(0, Memo), u"after all"_s);
 }
@@ -618,8 +606,7 @@ void TestLedgerStore::countedBalanceKeptWithTheEntry()
         keptAsGiven(store, row);
     for (qsizetype row = 0; row < 3; ++row)
         keptAsGiven(february, row);
-    store.setRuikei(0, 42); // neither the running total nor the selection touches it
-    store.setSelected(0, true);
+    store.setRuikei(0, 42); // the running total does not touch it
     keptAsGiven(store, 0);
     LedgerStore joined;
     joined.append(entry(u"00/03/01"_s));

@@ -42,7 +42,7 @@ public:
         const std::vector<qsizetype> rows = finalRows(m_history.m_ledger.rowCount());
         QList<JournalInsert> back;
         for (qsizetype i = 0; i < m_change.removedRows.size(); ++i)
-            back.append({m_change.removedRows[i], m_change.removed[i]});
+            back.append({m_change.removedRows[i], m_change.removed->record(i)});
         m_history.apply(QList<qsizetype>(rows.begin(), rows.end()), back);
     }
 
@@ -190,12 +190,11 @@ void DiaryHistory::setBase(const QString& file, bool keepUndo, const QString& sa
         m_failureTold = false;
 }
 
-// Removes `removeRows` (ascending, as before) from the last to the first, then inserts each
+// Removes `removeRows` (ascending, as before) run by run from the last, then inserts each
 // entry at its row, in order.
 void DiaryHistory::apply(const QList<qsizetype>& removeRows, const QList<JournalInsert>& insert)
 {
-    for (qsizetype i = removeRows.size() - 1; i >= 0; --i)
-        m_ledger.removeAt(removeRows[i]);
+    m_ledger.removeEntries(removeRows);
     for (const JournalInsert& entry : insert)
         m_ledger.insertAt(entry.row, entry.record);
     journal({QDateTime::currentDateTimeUtc(), removeRows, insert});
@@ -210,11 +209,7 @@ std::shared_ptr<const LedgerStore> DiaryHistory::applyBulk(const std::vector<qsi
     next.reserve(now.size() + (insert ? insert->size() : -qsizetype(rows.size())));
     auto taken = insert ? nullptr : std::make_shared<LedgerStore>();
     std::size_t k = 0;
-    const auto keep = [&](qsizetype from) {
-        next.appendCopy(now, from);
-        if (now.isSelected(from))
-            next.setSelected(next.size() - 1, true);
-    };
+    const auto keep = [&](qsizetype from) { next.appendCopy(now, from); };
     if (insert) {
         for (qsizetype from = 0; from < now.size() || k < rows.size();) {
             if (k < rows.size() && (rows[k] == next.size() || from >= now.size()))

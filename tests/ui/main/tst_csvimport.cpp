@@ -146,6 +146,24 @@ private Q_SLOTS:
             QCOMPARE(f.field(2, Ymd), u"00/02/28"_s);
     }
 
+    // An import shows the list afresh, with nothing selected: 削除 then removes nothing, not
+    // the entry that was selected before the import.
+    void deleteAfterAnImportRemovesNothingUnseen()
+    {
+        MainWindowFixture f;
+        f.writeFile(u"sheet.csv"_s, "00/02/03,I1,100,0,-100,,,,,,,,,\r\n");
+        FrmMain& frm = f.start();
+        f.registerEntry(u"00/02/01"_s, u"1000"_s, u"0"_s, u"D1"_s);
+        f.registerEntry(u"00/02/05"_s, u"2000"_s, u"0"_s, u"D2"_s);
+        f.clickRow(0);
+        importFile(f, f.path(u"sheet.csv"_s));
+        QCOMPARE(frm.ledger().rowCount(), 3);
+        QVERIFY(frm.LvData()->selectionModel()->selectedRows().isEmpty());
+        f.trigger("wdel");
+        QCOMPARE(frm.ledger().rowCount(), 3);
+        QCOMPARE(f.field(0, Tenmei), u"D1"_s);
+    }
+
     // An import put in by date in one pass is one change: 元に戻す takes it all back, やり直し
     // puts it back, and the recovery journal replayed on the diary's base gives the same diary.
     void importUndoRedoAndJournal()

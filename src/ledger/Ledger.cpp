@@ -1,5 +1,7 @@
 #include "Ledger.h"
 
+#include "LedgerStoreInternals.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -52,7 +54,7 @@ void Ledger::rewriteField(int field, const QList<qsizetype>& rows, const QString
 {
     if (rows.isEmpty())
         return;
-    m_store.rewriteField(field, rows, names, which);
+    LedgerStoreInternals::of(m_store).rewriteField(field, rows, names, which);
     for (qsizetype i = 0; i < rows.size();) {
         qsizetype j = i + 1;
         while (j < rows.size() && rows[j] == rows[j - 1] + 1)
@@ -84,6 +86,11 @@ bool Ledger::removeEntries(const QList<qsizetype>& rows)
         end = begin;
     }
     return !rows.isEmpty();
+}
+
+LedgerStoreInternals LedgerStoreInternals::of(Ledger& ledger)
+{
+    return LedgerStoreInternals(ledger.m_store);
 }
 
 void Ledger::ruikeiRewritten(qsizetype first, qsizetype last)

@@ -5,6 +5,7 @@
 #include "FigureAmounts.h"
 #include "LargeBytes.h"
 #include "LedgerSlots.h"
+#include "LedgerStoreInternals.h"
 #include "LongUtf8.h"
 #include "Money.h"
 
@@ -19,7 +20,7 @@ namespace rokutama {
 
 namespace {
 
-constexpr char Separator = LedgerStore::FieldSeparator;
+constexpr char Separator = LedgerStoreInternals::FieldSeparator;
 constexpr std::size_t ChunkSize = std::size_t(1) << 20;
 
 using Slot = LedgerSlot;
@@ -170,7 +171,7 @@ bool hasSeparator(QByteArrayView bytes)
 // change, so they stay valid in every store that shares the block.
 class KeptNames {
 public:
-    static constexpr std::size_t Most = LedgerStore::NoName; // numbers 0 ... Most - 1
+    static constexpr std::size_t Most = LedgerStoreInternals::NoName; // numbers 0 ... Most - 1
 
     // The number of `name`, which lies in the block's bytes `base`; NoName when the block
     // holds too many names to give it one.
@@ -189,7 +190,7 @@ public:
                 return quint8(n);
         }
         if (m_places.size() == Most)
-            return LedgerStore::NoName;
+            return LedgerStoreInternals::NoName;
         m_places.push_back(Place{quint32(name.data() - base), quint32(name.size()), hash});
         if (2 * m_places.size() > m_index.size()) {
             grow();

@@ -200,8 +200,8 @@ public:
     static QByteArray encodeInserts(const QDateTime& time, const std::vector<qsizetype>& rows,
                                     const LedgerStore& entries, qsizetype first, qsizetype end);
     // The same record for entries that stand at rows[first..end-1] of `diary` (the diary after
-    // the change), read through its blocks of slots `spans` (diary.readSpans()): safe on
-    // several threads at once.
+    // the change), read through its blocks of slots `spans` (its readSpans, LedgerStoreInternals):
+    // safe on several threads at once.
     static QByteArray encodeInsertsAtRows(const QDateTime& time, const std::vector<qsizetype>& rows,
                                           const std::vector<LedgerSlots::ConstSpan>& spans,
                                           const LedgerStore& diary, qsizetype first, qsizetype end);

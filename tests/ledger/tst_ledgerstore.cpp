@@ -1,5 +1,6 @@
 #include "ledger/DateText.h"
 #include "ledger/LedgerStore.h"
+#include "ledger/LedgerStoreInternals.h"
 #include "ledger/Money.h"
 
 #include <QRandomGenerator>
@@ -13,7 +14,7 @@
 using namespace rokutama;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(rokutama::LedgerStore::Amounts)
+Q_DECLARE_METATYPE(rokutama::LedgerStoreInternals::Amounts)
 
 namespace {
 
@@ -96,7 +97,7 @@ void compareWithModel(const LedgerStore& store, const std::vector<ModelEntry>& m
 // The slot and flags of `row`, as a walk over the blocks of slots finds them.
 std::pair<LedgerSlot, quint8> slotOf(const LedgerStore& store, qsizetype row)
 {
-    for (const LedgerSlots::ConstSpan& span : store.readSpans()) {
+    for (const LedgerSlots::ConstSpan& span : LedgerStoreInternals::of(store).readSpans()) {
         if (row < span.size)
             return {span.slots[row], span.flags[row]};
         row -= span.size;
@@ -109,9 +110,11 @@ std::pair<LedgerSlot, quint8> slotOf(const LedgerStore& store, qsizetype row)
 std::optional<QByteArray> keptName(const LedgerStore& store, qsizetype row, int which)
 {
     const LedgerSlot slot = slotOf(store, row).first;
-    if (slot.names[which] == LedgerStore::NoName)
+    if (slot.names[which] == LedgerStoreInternals::NoName)
         return std::nullopt;
-    return store.keptName(slot.chunk, which, slot.names[which]).toByteArray();
+    return LedgerStoreInternals::of(store)
+        .keptName(slot.chunk, which, slot.names[which])
+        .toByteArray();
 }
 
 } // namespace
@@ -191,12 +194,12 @@ void TestLedgerStore::entriesWrittenIntoTheStore()
     for (int i = 0; i < 30000; ++i) {
         const QByteArray memo = QByteArray::number(i).repeated(1 + i % 7);
         QByteArray text = (i == 12345 ? QByteArray("xx/yy/zz") : QByteArray("00/03/04")) +
-                          QByteArray(FieldCount - 1, LedgerStore::FieldSeparator) + memo;
+                          QByteArray(FieldCount - 1, LedgerStoreInternals::FieldSeparator) + memo;
         if (i == 20000)
             text += QByteArray(3 << 20, 'x'); // larger than a block of its own
-        char* room = store.appendRoom(std::size_t(text.size()) + 500);
+        char* room = LedgerStoreInternals::of(store).appendRoom(std::size_t(text.size()) + 500);
         std::memcpy(room, text.constData(), std::size_t(text.size()));
-        store.appendWritten(std::size_t(text.size()));
+        LedgerStoreInternals::of(store).appendWritten(std::size_t(text.size()));
         expected << QString::fromLatin1(text.sliced(text.lastIndexOf('\xFF') + 1));
     }
     QCOMPARE(memos(store), expected);
@@ -253,7 +256,7 @@ void TestLedgerStore::rewrittenRuikeiShowsGrouped()
     LedgerStore store;
     store.append(entry(u"00/01/05"_s));
     store.append(entry(u"00/01/06"_s));
-    QVERIFY(!store.isRuikeiRewritten(0));
+    QVERIFY(!LedgerStoreInternals::of(store).isRuikeiRewritten(0));
     QCOMPARE(store.field(0, Ruikei), u"-5000"_s);
     store.setRuikei(0, 1234567);
     store.setRuikei(1, 0);
@@ -291,7 +294,7 @@ void TestLedgerStore::removalKeepsSurvivorsThroughCompaction()
     }
     QCOMPARE(memos(store), expected);
     QCOMPARE(store.field(0, Ruikei), u"42"_s);
-    QVERIFY(store.memoryUsed() < std::size_t(expected.size()) * 2000);
+    QVERIFY(LedgerStoreInternals::of(store).memoryUsed() < std::size_t(expected.size()) * 2000);
 
     store.removeAt(0);
     QCOMPARE(store.size(), expected.size() - 1);
@@ -312,7 +315,7 @@ void TestLedgerStore::entryLargerThanAChunk()
     QCOMPARE(memos(store), (QStringList{u"before"_s, big, u"after"_s}));
     store.removeAt(1); // the big entry was more than half of the arena
     QCOMPARE(memos(store), (QStringList{u"before"_s, u"after"_s}));
-    QVERIFY(store.memoryUsed() < 1000000);
+    QVERIFY(LedgerStoreInternals::of(store).memoryUsed() < 1000000);
 }
 
 void TestLedgerStore::sortByDateIsStable()
@@ -507,7 +510,7 @@ void TestLedgerStore::longTextInAnyField()
         QCOMPARE(QString::fromUtf8(views[std::size_t(f)]), r.fields[std::size_t(f)]);
     if (field != Ymd && field != Toshi && field != Kokan) {
         QCOMPARE(store.dateKey(1), DateText::sortKey(u"01/03/04"_s));
-        QCOMPARE(store.countedBalance(1), std::optional<qint32>(1500));
+        QCOMPARE(LedgerStoreInternals::of(store).countedBalance(1), std::optional<qint32>(1500));
     }
 }
 
@@ -518,9 +521,9 @@ void TestLedgerStore::countedBalanceKeptWithTheEntry_data()
     QTest::addColumn<QVariant>("balance"); // invalid: none
     // What the figures find in the slot: the investment (the exchange being the balance plus
     // it), or that they must read the texts, or that the amounts are not numbers.
-    QTest::addColumn<LedgerStore::Amounts>("amounts");
+    QTest::addColumn<LedgerStoreInternals::Amounts>("amounts");
     QTest::addColumn<int>("invested");
-    using A = LedgerStore::Amounts;
+    using A = LedgerStoreInternals::Amounts;
     QTest::newRow("win") << u"12000"_s << u"5000"_s << QVariant(7000) << A::Kept << 5000;
     QTest::newRow("loss") << u"0"_s << u"-5000"_s << QVariant(5000) << A::InTexts << 0;
     QTest::newRow("halves to even") << u"2.5"_s << u"0.5"_s << QVariant(2) << A::Kept << 0;
@@ -552,21 +555,21 @@ void TestLedgerStore::countedBalanceKeptWithTheEntry()
     QFETCH(QString, kokan);
     QFETCH(QString, toshi);
     QFETCH(QVariant, balance);
-    QFETCH(LedgerStore::Amounts, amounts);
+    QFETCH(LedgerStoreInternals::Amounts, amounts);
     QFETCH(int, invested);
     const std::optional<qint32> expected =
         balance.isValid() ? std::optional<qint32>(balance.toInt()) : std::nullopt;
     QCOMPARE(Money::countedBalance(kokan, toshi), expected);
     // Every way an entry comes into a store, or moves in it, keeps what the figures read.
     const auto keptAsGiven = [&](const LedgerStore& s, qsizetype row) {
-        QCOMPARE(s.countedBalance(row), expected);
+        QCOMPARE(LedgerStoreInternals::of(s).countedBalance(row), expected);
         const auto [slot, flags] = slotOf(s, row);
         qint32 got = 0;
-        QCOMPARE(LedgerStore::keptAmounts(slot, flags, got), amounts);
-        if (amounts == LedgerStore::Amounts::Kept)
+        QCOMPARE(LedgerStoreInternals::keptAmounts(slot, flags, got), amounts);
+        if (amounts == LedgerStoreInternals::Amounts::Kept)
             QCOMPARE(got, invested);
         for (int which : {0, 1}) {
-            const int field = LedgerStore::KeptNameFields[std::size_t(which)];
+            const int field = LedgerStoreInternals::KeptNameFields[std::size_t(which)];
             QCOMPARE(keptName(s, row, which), s.utf8Field(row, field).toByteArray());
         }
     };
@@ -588,15 +591,16 @@ void TestLedgerStore::countedBalanceKeptWithTheEntry()
     views[Kokan] = kokanUtf8;
     store.appendUtf8(views); // as UTF-8 fields
     const QByteArray written = "00/02/12\xFFshop\xFF" + toshiUtf8 + '\xFF' + kokanUtf8 +
-                               QByteArray(FieldCount - 4, LedgerStore::FieldSeparator);
-    std::memcpy(store.appendRoom(std::size_t(written.size())), written.constData(),
-                std::size_t(written.size()));
-    store.appendWritten(std::size_t(written.size())); // written into the store
+                               QByteArray(FieldCount - 4, LedgerStoreInternals::FieldSeparator);
+    std::memcpy(LedgerStoreInternals::of(store).appendRoom(std::size_t(written.size())),
+                written.constData(), std::size_t(written.size()));
+    LedgerStoreInternals::of(store).appendWritten(
+        std::size_t(written.size())); // written into the store
     r.field(Ymd) = u"00/01/20"_s;
     QCOMPARE(store.insertSorted(r), 300); // inserted in date order
     for (qsizetype row = 300; row < 304; ++row)
         keptAsGiven(store, row);
-    QCOMPARE(store.countedBalance(0), std::optional<qint32>(-5000));
+    QCOMPARE(LedgerStoreInternals::of(store).countedBalance(0), std::optional<qint32>(-5000));
 
     LedgerStore february;
     QCOMPARE(february.appendMonth(store, 2), store.size());
@@ -610,7 +614,7 @@ void TestLedgerStore::countedBalanceKeptWithTheEntry()
     keptAsGiven(store, 0);
     LedgerStore joined;
     joined.append(entry(u"00/03/01"_s));
-    joined.appendStore(std::move(february));
+    LedgerStoreInternals::of(joined).appendStore(std::move(february));
     for (qsizetype row = 1; row < 4; ++row)
         keptAsGiven(joined, row);
     joined.sortByDate(); // the March entry goes last
@@ -623,7 +627,7 @@ void TestLedgerStore::namesKeptWithTheirBlock()
     // A block of texts numbers the names it holds, up to a limit; equal texts share a number
     // and different ones never do, and a name beyond the limit is read from the texts.
     LedgerStore store;
-    const int distinct = LedgerStore::NoName + 40;
+    const int distinct = LedgerStoreInternals::NoName + 40;
     for (int i = 0; i < 2 * distinct; ++i) {
         PlayRecord r = entry(u"00/01/05"_s);
         r.field(Tenmei) = u"店"_s + QString::number(i % distinct);
@@ -634,14 +638,16 @@ void TestLedgerStore::namesKeptWithTheirBlock()
     for (qsizetype row = 0; row < store.size(); ++row) {
         const qsizetype i = row % distinct;
         const std::optional<QByteArray> shop = keptName(store, row, 0);
-        QCOMPARE(shop.has_value(), i < LedgerStore::NoName);
+        QCOMPARE(shop.has_value(), i < LedgerStoreInternals::NoName);
         if (shop)
             QCOMPARE(*shop, store.utf8Field(row, Tenmei).toByteArray());
         QCOMPARE(slotOf(store, row).first.names[0], slotOf(store, i).first.names[0]);
         QCOMPARE(slotOf(store, row).first.names[1], quint8(row % 2));
     }
-    QCOMPARE(store.keptNames(slotOf(store, 0).first.chunk, 0), std::size_t(LedgerStore::NoName));
-    QCOMPARE(store.keptNames(slotOf(store, 0).first.chunk, 1), std::size_t(2));
+    QCOMPARE(LedgerStoreInternals::of(store).keptNames(slotOf(store, 0).first.chunk, 0),
+             std::size_t(LedgerStoreInternals::NoName));
+    QCOMPARE(LedgerStoreInternals::of(store).keptNames(slotOf(store, 0).first.chunk, 1),
+             std::size_t(2));
 }
 
 #include "tst_ledgerstore.moc"

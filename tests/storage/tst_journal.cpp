@@ -4,6 +4,7 @@
 
 #include "SmallFilesystem.h"
 #include "ledger/Ledger.h"
+#include "ledger/LedgerStoreInternals.h"
 #include "ledger/Registration.h"
 #include "ledger/Totals.h"
 #include "reliability/SampleFiles.h"
@@ -276,7 +277,7 @@ private Q_SLOTS:
             if (diary.store().field(row, Memo).startsWith(u"追加"_s))
                 rows.push_back(row);
         QCOMPARE(qsizetype(rows.size()), added);
-        QVERIFY(diary.store().isRuikeiRewritten(rows.back()));
+        QVERIFY(LedgerStoreInternals::of(diary.store()).isRuikeiRewritten(rows.back()));
         const QDateTime time = QDateTime::fromMSecsSinceEpoch(1767225600123, Qt::UTC);
         QVERIFY2(journal.appendBulkInserts(time, rows, diary.store(), part),
                  qPrintable(journal.error()));

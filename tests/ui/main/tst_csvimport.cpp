@@ -2,6 +2,7 @@
 // their year, rows whose date cannot be read, and texts the data file cannot hold.
 
 #include "MainWindowFixture.h"
+#include "ledger/LedgerStoreInternals.h"
 #include "ui/main/FileProgress.h"
 
 #include <QDir>
@@ -219,11 +220,12 @@ private Q_SLOTS:
         // An import's journal records are made from the stored texts: the same bytes as from
         // the records, a running total the totals rewrote included.
         const LedgerStore& store = frm.ledger().store();
-        QVERIFY(store.isRuikeiRewritten(0));
+        QVERIFY(LedgerStoreInternals::of(store).isRuikeiRewritten(0));
         const QDateTime time = QDateTime::fromMSecsSinceEpoch(1234567, Qt::UTC);
         QCOMPARE(Journal::encodeInserts(time, {5, 7, 9}, store, 1, 3),
                  Journal::encodeChange({time, {}, {{7, store.record(1)}, {9, store.record(2)}}}));
-        QCOMPARE(Journal::encodeInsertsAtRows(time, {0, 2, 7}, store.readSpans(), store, 0, 2),
+        QCOMPARE(Journal::encodeInsertsAtRows(
+                     time, {0, 2, 7}, LedgerStoreInternals::of(store).readSpans(), store, 0, 2),
                  Journal::encodeChange({time, {}, {{0, store.record(0)}, {2, store.record(2)}}}));
     }
 

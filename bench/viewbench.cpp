@@ -12,12 +12,14 @@
 #include "ledger/Registration.h"
 #include "ledger/Totals.h"
 #include "storage/DataFile.h"
+#include "ui/main/DiaryHistory.h"
 #include "ui/main/EntryListView.h"
 
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <QThreadPool>
+#include <QUndoStack>
 
 using namespace Qt::StringLiterals;
 
@@ -192,6 +194,39 @@ void BM_ViewSelectAllDelete(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ViewSelectAllDelete)->Apply(diarySizes)->UseManualTime();
+
+// 元に戻す of 削除 of every entry: the entries put back, the list repainted.
+void BM_ViewUndoDeleteAll(benchmark::State& state)
+{
+    Ledger& ledger = BenchFiles::ledger(state.range(0));
+    EntryFilterModel shown;
+    shown.setEntries(&ledger);
+    ShownList list(shown);
+    DiaryHistory history(ledger);
+    const qsizetype entries = ledger.rowCount();
+    for (auto _ : state) {
+        list.view.selectAll();
+        DiaryChange change;
+        change.removedRows = shown.entryRows(list.view.selectionModel()->selection());
+        auto removed = std::make_shared<LedgerStore>();
+        for (const qsizetype row : std::as_const(change.removedRows))
+            removed->appendCopy(ledger.store(), row);
+        change.removed = std::move(removed);
+        DiaryState diary;
+        deleteSelected(ledger, diary, change.removedRows);
+        history.done(std::move(change), u"削除"_s);
+        const auto start = Clock::now();
+        history.stack()->undo();
+        list.view.viewport()->repaint();
+        state.SetIterationTime(secondsSince(start));
+        history.stack()->clear();
+        if (ledger.rowCount() != entries) {
+            state.SkipWithError("the entries did not come back");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ViewUndoDeleteAll)->Apply(diarySizes)->UseManualTime();
 
 // A keystroke in 絞り込み's bar, as the window takes it: the list filtered, the rows shown
 // added up for the line under it, the list repainted. The text typed grows by one character

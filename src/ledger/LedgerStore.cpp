@@ -755,7 +755,17 @@ void LedgerStore::rewriteField(int field, const QList<qsizetype>& rows, const QS
             bytes = QString::fromUtf8(bytes).toUtf8();
         utf8.push_back(std::move(bytes));
     }
+    // The rows renamed lie all over the diary: the slots and the texts of the rows a little
+    // ahead are asked for early, or nearly every row would wait on memory twice.
+    constexpr qsizetype SlotsAhead = 16;
+    constexpr qsizetype TextsAhead = 8;
     for (qsizetype i = 0; i < rows.size(); ++i) {
+#if defined(__GNUC__)
+        if (i + SlotsAhead < rows.size())
+            __builtin_prefetch(&d->rows.at(rows[i + SlotsAhead]));
+        if (i + TextsAhead < rows.size())
+            __builtin_prefetch(d->bytes(d->rows.at(rows[i + TextsAhead])));
+#endif
         Slot& slot = d->rows.at(rows[i]);
         const Slot old = slot;
         const char* text = d->bytes(old);

@@ -50,8 +50,7 @@ void BM_RegisterJournalled(benchmark::State& state)
             state.SkipWithError("the registration or the journal failed");
             break;
         }
-        ledger.setSelected(result.row, true);
-        ledger.removeSelected();
+        ledger.removeEntries({result.row});
     }
     state.counters["journal_ms"] = benchmark::Counter(
         appendSeconds * 1000 / double(std::max<benchmark::IterationCount>(1, state.iterations())));

@@ -1,7 +1,7 @@
 // 店名・機種名の整理: applying a merge of three shops into one, as the window applies it: the
 // entries that carry the names found and their shops rewritten in place with the model's
 // signals reaching a view, and the change encoded as the recovery journal writes it. Only the
-// applying is timed; putting the diary back is not.
+// applying is timed; putting the diary back as it was read is not.
 
 #include "BenchFiles.h"
 #include "BenchSizes.h"
@@ -13,6 +13,15 @@
 
 namespace rokutama::bench {
 namespace {
+
+LedgerStore copyOf(const LedgerStore& entries)
+{
+    LedgerStore copy;
+    copy.reserve(entries.size());
+    for (qsizetype row = 0; row < entries.size(); ++row)
+        copy.appendCopy(entries, row);
+    return copy;
+}
 
 void BM_NameMerge(benchmark::State& state)
 {
@@ -26,6 +35,7 @@ void BM_NameMerge(benchmark::State& state)
         return;
     }
     const QHash<QString, QString> renames = table.renames();
+    const LedgerStore read = copyOf(ledger.store());
     qsizetype changed = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -38,9 +48,10 @@ void BM_NameMerge(benchmark::State& state)
         changed = 0;
         for (const FieldRewrite& rewrite : change.rewrites)
             changed += rewrite.rows.size();
-        // Back as it was.
-        for (const FieldRewrite& rewrite : change.rewrites)
-            ledger.applyRewrite(rewrite, true);
+        // Back as it was read, as a player's diary is when the merge is applied: undoing the
+        // merge instead would leave the texts it wrote behind as garbage, which the next
+        // merge would then have to compact.
+        ledger.replace(copyOf(read));
     }
     state.counters["entries_changed"] = double(changed);
 }

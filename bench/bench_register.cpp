@@ -60,8 +60,7 @@ void registration(benchmark::State& state, bool withTotals, bool withBudget = fa
             state.SkipWithError("the registration failed");
             break;
         }
-        ledger.setSelected(result.row, true);
-        ledger.removeSelected();
+        ledger.removeEntries({result.row});
     }
 }
 
@@ -93,10 +92,9 @@ void BM_DeleteCommand(benchmark::State& state)
     const qsizetype row = ledger.rowCount() / 2;
     for (auto _ : state) {
         const PlayRecord removed = ledger.store().record(row);
-        ledger.setSelected(row, true);
         DiaryState diary;
         const auto start = Clock::now();
-        const DeleteResult result = deleteSelected(ledger, diary);
+        const DeleteResult result = deleteSelected(ledger, diary, {row});
         const bool totalled = computeTotals(ledger, diary, today).completed;
         state.SetIterationTime(secondsSince(start));
         if (!result.removedAny || !totalled) {

@@ -6,6 +6,7 @@
 
 #include "BenchFiles.h"
 #include "BenchSizes.h"
+#include "ledger/LedgerStoreInternals.h"
 #include "storage/CsvFile.h"
 #include "ui/main/MainWindowFixture.h"
 
@@ -77,7 +78,8 @@ void BM_ImportCommand(benchmark::State& state)
         }
     }
     // What the diary itself takes, beside which the import's peak memory is judged.
-    state.counters["diary_MiB"] = double(frm.ledger().store().memoryUsed()) / (1 << 20);
+    state.counters["diary_MiB"] =
+        double(LedgerStoreInternals::of(frm.ledger().store()).memoryUsed()) / (1 << 20);
     // How far one import took the process's memory above what it held before it, at most (the
     // first import of a run is the one that cannot reuse memory freed by an earlier one).
     if (peakKnown)

@@ -4,6 +4,7 @@
 
 #include "ledger/Ledger.h"
 #include "ledger/LedgerSlots.h"
+#include "ledger/LedgerStoreInternals.h"
 #include "ledger/Totals.h"
 #include "storage/DataFile.h"
 
@@ -27,8 +28,11 @@ int main(int argc, char** argv)
     const bool complete = read.complete;
     // What the diary itself holds, for telling the store from the rest of the process.
     const double mb = 1024.0 * 1024.0;
-    QTextStream(stderr) << "store " << read.entries.memoryUsed() / mb << " MB (texts "
-                        << read.entries.textSize() / mb << " MB as stored, slots "
+    QTextStream(stderr) << "store "
+                        << rokutama::LedgerStoreInternals::of(read.entries).memoryUsed() / mb
+                        << " MB (texts "
+                        << rokutama::LedgerStoreInternals::of(read.entries).textSize() / mb
+                        << " MB as stored, slots "
                         << read.entries.size() * (sizeof(rokutama::LedgerSlot) + 1) / mb
                         << " MB)\n";
     rokutama::Ledger ledger;

@@ -1,8 +1,8 @@
 // The list of all entries on screen: the program's own list view over the diary, offscreen,
 // at 365, 100,000 and 1,000,000 rows. Each step ends with the list repainted, so that what is
 // timed is what a user waits for: the diary replaced by a file just read, a registration in
-// the middle of the year with its totals, scrolling by a page, a click on a row, and a
-// keystroke in 絞り込み's bar.
+// the middle of the year with its totals, scrolling by a page, a click on a row, 削除 of every
+// entry, and a keystroke in 絞り込み's bar.
 
 #include "BenchFiles.h"
 #include "BenchSizes.h"
@@ -12,12 +12,14 @@
 #include "ledger/Registration.h"
 #include "ledger/Totals.h"
 #include "storage/DataFile.h"
+#include "ui/main/DiaryHistory.h"
 #include "ui/main/EntryListView.h"
 
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <QThreadPool>
+#include <QUndoStack>
 
 using namespace Qt::StringLiterals;
 
@@ -112,8 +114,7 @@ void BM_ViewRegisterCommand(benchmark::State& state)
             state.SkipWithError("the registration failed");
             break;
         }
-        ledger.setSelected(result.row, true);
-        ledger.removeSelected();
+        ledger.removeEntries({result.row});
     }
     if (!list.paintedEvery(state))
         state.SkipWithError("the list did not paint at every step");
@@ -153,6 +154,79 @@ void BM_ViewClickRow(benchmark::State& state)
         state.SkipWithError("the list did not paint at every step");
 }
 BENCHMARK(BM_ViewClickRow)->Apply(diarySizes);
+
+// 削除 with every entry selected (Ctrl+A in the list), as the window takes it: the list's
+// selection, the rows and the entries (copies sharing the texts) the change keeps for 元に戻す,
+// the entries removed, the totals,
+// the list repainted. The diary is put back (not timed) for the next step.
+void BM_ViewSelectAllDelete(benchmark::State& state)
+{
+    Ledger& ledger = BenchFiles::ledger(state.range(0));
+    EntryFilterModel shown;
+    shown.setEntries(&ledger);
+    ShownList list(shown);
+    const qsizetype entries = ledger.rowCount();
+    for (auto _ : state) {
+        LedgerStore kept;
+        kept.reserve(entries);
+        for (qsizetype row = 0; row < entries; ++row)
+            kept.appendCopy(ledger.store(), row);
+        DiaryState diary;
+        const auto start = Clock::now();
+        list.view.selectAll();
+        const QList<qsizetype> rows = shown.entryRows(list.view.selectionModel()->selection());
+        LedgerStore removed;
+        removed.reserve(rows.size());
+        for (const qsizetype row : rows)
+            removed.appendCopy(ledger.store(), row);
+        const DeleteResult result = deleteSelected(ledger, diary, rows);
+        const bool totalled =
+            computeTotals(ledger, diary, QDate(DiaryGenerator::Year, 12, 31)).completed;
+        list.view.viewport()->repaint();
+        state.SetIterationTime(secondsSince(start));
+        benchmark::DoNotOptimize(removed.size());
+        if (!result.removedAny || !totalled || ledger.rowCount() != 0) {
+            state.SkipWithError("not every entry was deleted");
+            break;
+        }
+        ledger.replace(std::move(kept));
+        list.middle();
+    }
+}
+BENCHMARK(BM_ViewSelectAllDelete)->Apply(diarySizes)->UseManualTime();
+
+// 元に戻す of 削除 of every entry: the entries put back, the list repainted.
+void BM_ViewUndoDeleteAll(benchmark::State& state)
+{
+    Ledger& ledger = BenchFiles::ledger(state.range(0));
+    EntryFilterModel shown;
+    shown.setEntries(&ledger);
+    ShownList list(shown);
+    DiaryHistory history(ledger);
+    const qsizetype entries = ledger.rowCount();
+    for (auto _ : state) {
+        list.view.selectAll();
+        DiaryChange change;
+        change.removedRows = shown.entryRows(list.view.selectionModel()->selection());
+        auto removed = std::make_shared<LedgerStore>();
+        for (const qsizetype row : std::as_const(change.removedRows))
+            removed->appendCopy(ledger.store(), row);
+        change.removed = std::move(removed);
+        DiaryState diary;
+        deleteSelected(ledger, diary, change.removedRows);
+        history.done(std::move(change), u"削除"_s);
+        const auto start = Clock::now();
+        history.stack()->undo();
+        list.view.viewport()->repaint();
+        state.SetIterationTime(secondsSince(start));
+        history.stack()->clear();
+        if (ledger.rowCount() != entries) {
+            state.SkipWithError("the entries did not come back");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ViewUndoDeleteAll)->Apply(diarySizes)->UseManualTime();
 
 // A keystroke in 絞り込み's bar, as the window takes it: the list filtered, the rows shown
 // added up for the line under it, the list repainted. The text typed grows by one character

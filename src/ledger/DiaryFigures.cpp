@@ -3,6 +3,7 @@
 #include "DateText.h"
 #include "FigureAmounts.h"
 #include "HelperThreads.h"
+#include "LedgerStoreInternals.h"
 #include "Money.h"
 
 #include <QCollator>
@@ -185,7 +186,7 @@ public:
             find(entries, chunk, which);
         qint32& at = (*m_places)[number];
         if (at < 0)
-            at = table.indexOf(entries.keptName(chunk, which, number));
+            at = table.indexOf(LedgerStoreInternals::of(entries).keptName(chunk, which, number));
         return at;
     }
 
@@ -193,10 +194,10 @@ private:
     void find(const LedgerStore& entries, quint32 chunk, int which)
     {
         if (m_byChunk.size() <= chunk)
-            m_byChunk.resize(entries.textBlocks());
+            m_byChunk.resize(LedgerStoreInternals::of(entries).textBlocks());
         m_chunk = chunk;
         m_places = &m_byChunk[chunk];
-        m_places->resize(entries.keptNames(chunk, which), -1);
+        m_places->resize(LedgerStoreInternals::of(entries).keptNames(chunk, which), -1);
     }
 
     std::vector<std::vector<qint32>> m_byChunk; // a block's name numbers to places in the table
@@ -207,7 +208,7 @@ private:
 // The sums of one day's entries of one block of texts by the numbers the block keeps their
 // names under, handed to the thread's table of names once the day or the block changes: the
 // table is then looked up once for each name of the day, not for each entry. Only entries
-// whose exchange is their balance plus their investment (LedgerStore::Amounts::Kept) are
+// whose exchange is their balance plus their investment (LedgerStoreInternals::Amounts::Kept) are
 // summed here, so the exchanges need no sum of their own; and at most MaxEntries of them
 // between two hand-overs, so that an investment and a count share one sum.
 class NumberedSums {
@@ -226,7 +227,8 @@ public:
     void handTo(const LedgerStore& entries, NameTable& table, KeptNameIndex& kept, int which,
                 quint32 chunk, quint32 place)
     {
-        const std::size_t names = std::min<std::size_t>(entries.keptNames(chunk, which), 256);
+        const std::size_t names =
+            std::min<std::size_t>(LedgerStoreInternals::of(entries).keptNames(chunk, which), 256);
         for (std::size_t number = 0; number < names; ++number) {
             Kept& k = m_sums[number];
             if (k.investedAndCount == 0)
@@ -278,7 +280,7 @@ void splitUpTo(QByteArrayView entry, int last, EntryFields& out)
     };
 #if defined(__SSE2__)
     // Sixteen bytes at a time: the separators among them at once.
-    const __m128i separator = _mm_set1_epi8(LedgerStore::FieldSeparator);
+    const __m128i separator = _mm_set1_epi8(LedgerStoreInternals::FieldSeparator);
     for (; f <= last && end - p >= 16; p += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, separator)));
@@ -287,7 +289,7 @@ void splitUpTo(QByteArrayView entry, int last, EntryFields& out)
     }
 #endif
     for (; f <= last && p != end; ++p) {
-        if (*p == LedgerStore::FieldSeparator)
+        if (*p == LedgerStoreInternals::FieldSeparator)
             found(p);
     }
     // The last field runs to the end.
@@ -320,9 +322,9 @@ public:
           m_modelsKept(r.models ? keptAs(r.modelField) : -1),
           m_namesInTexts((r.shops && m_shopsKept < 0) || (r.models && m_modelsKept < 0))
     {
-        m_blocks.reserve(entries.textBlocks());
-        for (std::size_t c = 0; c < entries.textBlocks(); ++c)
-            m_blocks.push_back(entries.textBlock(quint32(c)));
+        m_blocks.reserve(LedgerStoreInternals::of(entries).textBlocks());
+        for (std::size_t c = 0; c < LedgerStoreInternals::of(entries).textBlocks(); ++c)
+            m_blocks.push_back(LedgerStoreInternals::of(entries).textBlock(quint32(c)));
     }
 
     void count(const Segment& whole, Part& part) const
@@ -387,7 +389,8 @@ private:
             const LedgerSlot& slot = seg.span.slots[i];
             const quint8 flags = seg.span.flags[i];
             qint32 invested = 0, exchanged = 0;
-            const LedgerStore::Amounts amounts = LedgerStore::keptAmounts(slot, flags, invested);
+            const LedgerStoreInternals::Amounts amounts =
+                LedgerStoreInternals::keptAmounts(slot, flags, invested);
 #if defined(__GNUC__)
             // Mostly the slot holds all that is counted; only when every entry has its names
             // read from the texts are they asked for a little ahead.
@@ -405,13 +408,13 @@ private:
             const qint32 balance = slot.balance;
             bool split = false;
             switch (amounts) {
-            case LedgerStore::Amounts::NotNumbers:
+            case LedgerStoreInternals::Amounts::NotNumbers:
                 ++part.count.notNumbers;
                 continue;
-            case LedgerStore::Amounts::Kept:
+            case LedgerStoreInternals::Amounts::Kept:
                 exchanged = balance + invested;
                 break;
-            case LedgerStore::Amounts::InTexts: {
+            case LedgerStoreInternals::Amounts::InTexts: {
                 splitUpTo(textsOf(slot), m_lastField, fields);
                 split = true;
                 std::optional<qint32> inv, exch;
@@ -450,7 +453,7 @@ private:
             }
             ++counted;
             today.add(invested, exchanged, balance);
-            const bool kept = amounts == LedgerStore::Amounts::Kept;
+            const bool kept = amounts == LedgerStoreInternals::Amounts::Kept;
             if (Shops)
                 addNamed(part.shops, part.shopsToday, kept ? shopsKept : -1, shopField, slot, place,
                          fields, split, invested, exchanged, balance);
@@ -482,10 +485,10 @@ private:
             const LedgerSlot& slot = seg.span.slots[i];
             qint32 inv = 0;
             if (slot.dateKey != openDay || slot.chunk != chunk ||
-                LedgerStore::keptAmounts(slot, seg.span.flags[i], inv) !=
-                    LedgerStore::Amounts::Kept ||
-                (Shops && slot.names[shops] == LedgerStore::NoName) ||
-                (Models && slot.names[models] == LedgerStore::NoName))
+                LedgerStoreInternals::keptAmounts(slot, seg.span.flags[i], inv) !=
+                    LedgerStoreInternals::Amounts::Kept ||
+                (Shops && slot.names[shops] == LedgerStoreInternals::NoName) ||
+                (Models && slot.names[models] == LedgerStoreInternals::NoName))
                 break;
             invested += inv;
             balance += slot.balance;
@@ -504,7 +507,7 @@ private:
     // Which of the names the store keeps is field `field`; -1 when it keeps none of it.
     static int keptAs(int field)
     {
-        const auto& kept = LedgerStore::KeptNameFields;
+        const auto& kept = LedgerStoreInternals::KeptNameFields;
         const auto at = std::find(kept.begin(), kept.end(), field);
         return at == kept.end() ? -1 : int(at - kept.begin());
     }
@@ -521,7 +524,7 @@ private:
                   const LedgerSlot& slot, quint32 place, EntryFields& fields, bool& split,
                   qint32 inv, qint32 exch, qint32 bal) const
     {
-        if (keptAs >= 0 && slot.names[keptAs] != LedgerStore::NoName) {
+        if (keptAs >= 0 && slot.names[keptAs] != LedgerStoreInternals::NoName) {
             numbered.add(slot.names[keptAs], inv, bal);
             return;
         }
@@ -670,7 +673,7 @@ void inReadingOrder(QList<NamedFigures>& named)
 
 DiaryFigures diaryFigures(const LedgerStore& entries, const FiguresRequest& request)
 {
-    const std::vector<LedgerSlots::ConstSpan> spans = entries.readSpans();
+    const std::vector<LedgerSlots::ConstSpan> spans = LedgerStoreInternals::of(entries).readSpans();
     const Counter counter(entries, request);
     const qsizetype n = entries.size();
     const bool parallel = n >= std::max<qsizetype>(request.parallelFrom, 1);

@@ -1,6 +1,7 @@
 #include "DiaryYear.h"
 
 #include "DateText.h"
+#include "LedgerStoreInternals.h"
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ std::optional<int> diaryYear(const LedgerStore& entries)
     if (entries.isSortedByDate()) {
         earliest = entries.dateKey(0);
     } else {
-        for (const LedgerSlots::ConstSpan& span : entries.readSpans()) {
+        for (const LedgerSlots::ConstSpan& span : LedgerStoreInternals::of(entries).readSpans()) {
             for (qsizetype i = 0; i < span.size; ++i)
                 earliest = std::min(earliest, span.slots[i].dateKey);
         }

@@ -1,6 +1,7 @@
 #include "EntryFilter.h"
 
 #include "DateText.h"
+#include "LedgerStoreInternals.h"
 #include "Money.h"
 
 #include <QLatin1StringView>
@@ -179,7 +180,7 @@ bool EntryFilter::holdsWords(QByteArrayView shop, QByteArrayView model, QByteArr
 void EntrySums::add(const LedgerStore& entries, qsizetype row)
 {
     ++count;
-    const std::optional<qint32> balance = entries.countedBalance(row);
+    const std::optional<qint32> balance = LedgerStoreInternals::of(entries).countedBalance(row);
     if (!balance)
         return;
     const auto whole = [&](int field) {

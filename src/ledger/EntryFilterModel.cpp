@@ -111,6 +111,30 @@ int EntryFilterModel::shownRow(qsizetype entryRow) const
     return at < int(m_kept->size()) && (*m_kept)[std::size_t(at)] == entryRow ? at : -1;
 }
 
+QList<qsizetype> EntryFilterModel::entryRows(const QItemSelection& shown) const
+{
+    QList<qsizetype> rows;
+    qsizetype count = 0;
+    for (const QItemSelectionRange& range : shown)
+        count += range.height();
+    rows.reserve(count);
+    // With no filter set a row shown is the entry's own row, which spares a look-up per row when
+    // a million are selected.
+    const bool same = !m_kept;
+    for (const QItemSelectionRange& range : shown) {
+        if (range.parent().isValid())
+            continue;
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            if (const qsizetype entry = same ? row : entryRow(row); entry >= 0)
+                rows.append(entry);
+        }
+    }
+    if (!std::is_sorted(rows.begin(), rows.end()))
+        std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
 EntrySums EntryFilterModel::sums() const
 {
     EntrySums sums;

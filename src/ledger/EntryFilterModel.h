@@ -3,6 +3,7 @@
 #include "EntryFilter.h"
 
 #include <QAbstractProxyModel>
+#include <QItemSelection>
 
 #include <optional>
 #include <vector>
@@ -38,6 +39,10 @@ public:
     // entry (-1: hidden, or no such entry).
     qsizetype entryRow(int shownRow) const;
     int shownRow(qsizetype entryRow) const;
+    // The rows of the entries behind a selection of rows shown (a view's selection of this
+    // model, or of a model over it that shows it row for row), ascending and each once: what a
+    // command on the selected rows acts on.
+    QList<qsizetype> entryRows(const QItemSelection& shown) const;
 
     // The rows shown, counted and added up.
     EntrySums sums() const;

@@ -1,5 +1,9 @@
 #include "Ledger.h"
 
+#include "LedgerStoreInternals.h"
+
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace rokutama {
@@ -50,7 +54,7 @@ void Ledger::rewriteField(int field, const QList<qsizetype>& rows, const QString
 {
     if (rows.isEmpty())
         return;
-    m_store.rewriteField(field, rows, names, which);
+    LedgerStoreInternals::of(m_store).rewriteField(field, rows, names, which);
     for (qsizetype i = 0; i < rows.size();) {
         qsizetype j = i + 1;
         while (j < rows.size() && rows[j] == rows[j - 1] + 1)
@@ -66,22 +70,27 @@ void Ledger::applyRewrite(const FieldRewrite& rewrite, bool undo)
     rewriteField(rewrite.field, rewrite.rows, rewrite.names, undo ? rewrite.before : rewrite.after);
 }
 
-bool Ledger::removeSelected()
+bool Ledger::removeEntries(const QList<qsizetype>& rows)
 {
-    bool removed = false;
-    // Runs of selected rows from the last to the first; rows that are not selected are
-    // passed over a block at a time.
-    for (qsizetype last = m_store.lastSelectedBefore(m_store.size()); last >= 0;) {
-        qsizetype first = last;
-        while (first > 0 && m_store.isSelected(first - 1))
-            --first;
+    Q_ASSERT(std::is_sorted(rows.begin(), rows.end()));
+    Q_ASSERT(rows.isEmpty() || (rows.front() >= 0 && rows.back() < m_store.size()));
+    for (qsizetype end = rows.size(); end > 0;) {
+        qsizetype begin = end - 1;
+        while (begin > 0 && rows[begin - 1] == rows[begin] - 1)
+            --begin;
+        const qsizetype first = rows[begin];
+        const qsizetype last = rows[end - 1];
         beginRemoveRows({}, int(first), int(last));
         m_store.removeRows(first, last - first + 1);
         endRemoveRows();
-        removed = true;
-        last = m_store.lastSelectedBefore(first);
+        end = begin;
     }
-    return removed;
+    return !rows.isEmpty();
+}
+
+LedgerStoreInternals LedgerStoreInternals::of(Ledger& ledger)
+{
+    return LedgerStoreInternals(ledger.m_store);
 }
 
 void Ledger::ruikeiRewritten(qsizetype first, qsizetype last)

@@ -31,24 +31,14 @@ public:
     // A FieldRewrite done (its texts after) or undone (before).
     void applyRewrite(const FieldRewrite& rewrite, bool undo);
 
-    // Removes every selected entry, walking from the last to the first. Returns whether any
-    // entry was removed.
-    bool removeSelected();
-
-    void setSelected(qsizetype row, bool selected) { m_store.setSelected(row, selected); }
-    bool isSelected(qsizetype row) const { return m_store.isSelected(row); }
+    // Removes the entries at `rows` (ascending, each once, numbered as before the removal):
+    // each run of consecutive rows at once, from the last run to the first, so that views
+    // learn of one removal per run. Returns whether any entry was removed.
+    bool removeEntries(const QList<qsizetype>& rows);
 
     // Rewrites the running total of one entry; views learn of it through ruikeiRewritten().
+    // (The totals write many at once through LedgerStoreInternals::of(ledger).)
     void setRuikei(qsizetype row, qint32 value) { m_store.setRuikei(row, value); }
-    // Writes the running totals as LedgerStore::rewriteRunningTotals does; views learn of it
-    // through ruikeiRewritten().
-    template <typename Step> qsizetype rewriteRunningTotals(Step&& step)
-    {
-        return m_store.rewriteRunningTotals(std::forward<Step>(step));
-    }
-    // The slots for totals worked out on several threads (LedgerStore::slotSpansForTotals);
-    // views learn of the result through ruikeiRewritten().
-    std::vector<LedgerSlots::Span> slotSpansForTotals() { return m_store.slotSpansForTotals(); }
     // Tells the views that the running totals of rows first..last changed.
     void ruikeiRewritten(qsizetype first, qsizetype last);
 
@@ -56,6 +46,7 @@ protected:
     const LedgerStore& entries() const override { return m_store; }
 
 private:
+    friend class LedgerStoreInternals;
     LedgerStore m_store;
 };
 

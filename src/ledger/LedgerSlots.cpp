@@ -66,36 +66,12 @@ void LedgerSlots::rememberBlock(std::size_t block) const
     m_hintCount = b.size();
     m_hintSlots = b.slots.data();
     m_hintFlags = b.flags.data();
-    m_hintMarked = &b.marked;
-}
-
-void LedgerSlots::Block::recount()
-{
-    marked = std::count_if(flags.begin(), flags.end(), [](quint8 f) { return f & Marked; });
 }
 
 void LedgerSlots::setFlags(qsizetype row, quint8 flags)
 {
     const qsizetype i = hinted(row);
-    *m_hintMarked += (flags & Marked) - (m_hintFlags[i] & Marked);
     m_hintFlags[i] = flags;
-}
-
-qsizetype LedgerSlots::lastMarkedBefore(qsizetype end) const
-{
-    if (end <= 0 || m_blocks.empty())
-        return -1;
-    end = std::min(end, m_size);
-    for (std::size_t b = blockOf(end - 1) + 1; b-- > 0;) {
-        const Block& block = m_blocks[b];
-        if (block.marked == 0)
-            continue;
-        for (qsizetype i = std::min(block.size(), end - m_firsts[b]); i-- > 0;) {
-            if (block.flags[std::size_t(i)] & Marked)
-                return m_firsts[b] + i;
-        }
-    }
-    return -1;
 }
 
 void LedgerSlots::renumberFrom(std::size_t block)
@@ -125,7 +101,6 @@ void LedgerSlots::append(const LedgerSlot& slot, quint8 flags)
     const bool moves = last.slots.size() == last.slots.capacity();
     last.slots.push_back(slot);
     last.flags.push_back(flags);
-    last.marked += flags & Marked;
     ++m_size;
     if (moves)
         forget();
@@ -157,8 +132,6 @@ void LedgerSlots::split(std::size_t block)
     tail.flags.assign(full.flags.begin() + half, full.flags.end());
     full.slots.resize(std::size_t(half));
     full.flags.resize(std::size_t(half));
-    full.recount();
-    tail.recount();
     const qsizetype first = m_firsts[block] + half;
     m_blocks.insert(m_blocks.begin() + qsizetype(block) + 1, std::move(tail));
     m_firsts.insert(m_firsts.begin() + qsizetype(block) + 1, first);
@@ -182,7 +155,6 @@ void LedgerSlots::insert(qsizetype row, const LedgerSlot& slot, quint8 flags)
     const qsizetype at = row - m_firsts[b];
     block.slots.insert(block.slots.begin() + at, slot);
     block.flags.insert(block.flags.begin() + at, flags);
-    block.marked += flags & Marked;
     for (std::size_t later = b + 1; later < m_firsts.size(); ++later)
         ++m_firsts[later];
     ++m_size;
@@ -198,7 +170,6 @@ bool LedgerSlots::mergeWithNext(std::size_t block)
         return false;
     a.slots.insert(a.slots.end(), b.slots.begin(), b.slots.end());
     a.flags.insert(a.flags.end(), b.flags.begin(), b.flags.end());
-    a.marked += b.marked;
     m_blocks.erase(m_blocks.begin() + qsizetype(block) + 1);
     m_firsts.erase(m_firsts.begin() + qsizetype(block) + 1);
     return true;
@@ -228,7 +199,6 @@ void LedgerSlots::remove(qsizetype row, qsizetype count)
         } else {
             block.slots.erase(block.slots.begin() + at, block.slots.begin() + at + n);
             block.flags.erase(block.flags.begin() + at, block.flags.begin() + at + n);
-            block.recount();
             left -= n;
             ++b;
         }

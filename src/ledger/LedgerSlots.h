@@ -30,15 +30,11 @@ static_assert(sizeof(LedgerSlot) == 28);
 // used is remembered, and so is the one after it; any other row is found by a binary search
 // over the block starts.
 //
-// The flag bit Marked is counted per block, so that the marked rows of a large store are found
-// without a look at every row.
-//
 // Not thread-safe, not even for reading: the remembered block is changed by const access.
 // Like the whole store, a LedgerSlots is used from one thread only.
 class LedgerSlots {
 public:
     static constexpr qsizetype BlockSize = 4096;
-    static constexpr quint8 Marked = 1;
     static constexpr std::size_t PrefetchAhead = 128; // slots
 
     LedgerSlots() = default;
@@ -97,7 +93,7 @@ public:
     }
 
     // Calls f(slot, flags) for the slots in row order while it returns true; f may change
-    // both, except the bit Marked. Returns how many times f returned true.
+    // both. Returns how many times f returned true.
     template <typename F> qsizetype forEachWhile(F&& f)
     {
         qsizetype done = 0;
@@ -149,9 +145,6 @@ public:
         return all;
     }
 
-    // The last row before `end` whose flags hold Marked; -1 when there is none.
-    qsizetype lastMarkedBefore(qsizetype end) const;
-
     // The first row at or after `from` whose slot is not `before`, where `before` holds for
     // every row from `from` up to some row and for none after it (a binary search).
     template <typename Before> qsizetype partitionPoint(qsizetype from, Before before) const;
@@ -166,9 +159,7 @@ private:
     struct Block {
         std::vector<LedgerSlot> slots;
         std::vector<quint8> flags;
-        qsizetype marked = 0; // flags holding Marked
         qsizetype size() const { return qsizetype(slots.size()); }
-        void recount();
     };
 
     // The place of `row` in the remembered block, remembering the block of `row` first if
@@ -203,7 +194,6 @@ private:
     mutable qsizetype m_hintCount = 0;
     mutable LedgerSlot* m_hintSlots = nullptr;
     mutable quint8* m_hintFlags = nullptr;
-    mutable qsizetype* m_hintMarked = nullptr;
 };
 
 template <typename Before>

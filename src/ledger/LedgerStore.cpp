@@ -5,6 +5,7 @@
 #include "FigureAmounts.h"
 #include "LargeBytes.h"
 #include "LedgerSlots.h"
+#include "LedgerStoreInternals.h"
 #include "LongUtf8.h"
 #include "Money.h"
 
@@ -19,7 +20,7 @@ namespace rokutama {
 
 namespace {
 
-constexpr char Separator = LedgerStore::FieldSeparator;
+constexpr char Separator = LedgerStoreInternals::FieldSeparator;
 constexpr std::size_t ChunkSize = std::size_t(1) << 20;
 // About the fewest bytes an entry's fourteen fields come to as stored.
 constexpr std::size_t ShortEntry = 40;
@@ -172,7 +173,7 @@ bool hasSeparator(QByteArrayView bytes)
 // change, so they stay valid in every store that shares the block.
 class KeptNames {
 public:
-    static constexpr std::size_t Most = LedgerStore::NoName; // numbers 0 ... Most - 1
+    static constexpr std::size_t Most = LedgerStoreInternals::NoName; // numbers 0 ... Most - 1
 
     // The number of `name`, which lies in the block's bytes `base`; NoName when the block
     // holds too many names to give it one.
@@ -191,7 +192,7 @@ public:
                 return quint8(n);
         }
         if (m_places.size() == Most)
-            return LedgerStore::NoName;
+            return LedgerStoreInternals::NoName;
         m_places.push_back(Place{quint32(name.data() - base), quint32(name.size()), hash});
         if (2 * m_places.size() > m_index.size()) {
             grow();
@@ -758,7 +759,17 @@ void LedgerStore::rewriteField(int field, const QList<qsizetype>& rows, const QS
             bytes = QString::fromUtf8(bytes).toUtf8();
         utf8.push_back(std::move(bytes));
     }
+    // The rows renamed lie all over the diary: the slots and the texts of the rows a little
+    // ahead are asked for early, or nearly every row would wait on memory twice.
+    constexpr qsizetype SlotsAhead = 16;
+    constexpr qsizetype TextsAhead = 8;
     for (qsizetype i = 0; i < rows.size(); ++i) {
+#if defined(__GNUC__)
+        if (i + SlotsAhead < rows.size())
+            __builtin_prefetch(&d->rows.at(rows[i + SlotsAhead]));
+        if (i + TextsAhead < rows.size())
+            __builtin_prefetch(d->bytes(d->rows.at(rows[i + TextsAhead])));
+#endif
         Slot& slot = d->rows.at(rows[i]);
         const Slot old = slot;
         const char* text = d->bytes(old);
@@ -794,22 +805,6 @@ void LedgerStore::clear()
 void LedgerStore::reserve(qsizetype entries)
 {
     d->rows.reserve(entries);
-}
-
-bool LedgerStore::isSelected(qsizetype row) const
-{
-    return d->rows.flags(row) & SelectedFlag;
-}
-
-void LedgerStore::setSelected(qsizetype row, bool selected)
-{
-    const quint8 f = d->rows.flags(row);
-    d->rows.setFlags(row, selected ? quint8(f | SelectedFlag) : quint8(f & ~SelectedFlag));
-}
-
-qsizetype LedgerStore::lastSelectedBefore(qsizetype row) const
-{
-    return d->rows.lastMarkedBefore(row);
 }
 
 void LedgerStore::setRuikei(qsizetype row, qint32 value)

@@ -56,41 +56,20 @@ public:
 
     QString field(qsizetype row, int field) const;
     // The stored UTF-8 bytes of a field, valid until the store is next changed. For Ruikei
-    // these are the texts as added: once the totals rewrote it (isRuikeiRewritten), the
-    // field's text is Money::grouped(ruikeiValue(row)); field() gives that.
+    // these are the texts as added: once the totals rewrote it, the field's text is the
+    // number they wrote (Money::grouped); field() gives that.
     QByteArrayView utf8Field(qsizetype row, int field) const;
-    // The stored bytes of the whole entry: its fourteen fields separated by FieldSeparator.
-    // The views stay valid while the store is not changed, and may be read on any thread
-    // then (the store itself is not thread-safe; its texts never change).
-    QByteArrayView utf8Entry(qsizetype row) const;
     // All fourteen of utf8Field at once, in one pass over the entry.
     std::array<QByteArrayView, FieldCount> utf8Fields(qsizetype row) const;
-    // Money::countedBalanceUtf8 of the entry's exchange and investment, as the totals count
-    // it; worked out when the entry was stored.
-    std::optional<qint32> countedBalance(qsizetype row) const;
-    bool isRuikeiRewritten(qsizetype row) const;
-    qint32 ruikeiValue(qsizetype row) const;
     PlayRecord record(qsizetype row) const;
+    quint32 dateKey(qsizetype row) const;
 
     // Appends after the last entry, keeping the order given.
     void append(const PlayRecord& record);
     // The views must hold UTF-8; bytes that are not are made valid (U+FFFD) first.
     void appendUtf8(const std::array<QByteArrayView, FieldCount>& fields);
-    // For readers that decode straight into the store: room for one entry of up to
-    // `maxLength` bytes after the last, valid until the store next changes. appendWritten then
-    // appends the entry written there: `length` bytes holding its fourteen fields, each valid
-    // UTF-8, separated by FieldSeparator (a byte that UTF-8 never holds).
-    static constexpr char FieldSeparator = '\xFF';
-    char* appendRoom(std::size_t maxLength);
-    void appendWritten(std::size_t length);
-    // Moves every entry of `other` after the last, texts and all, without copying a text;
-    // `other` is left empty. For readers that read parts of a file apart and join them.
-    void appendStore(LedgerStore&& other);
-    // The texts about to be appended come to about `bytes` in all: the first block of texts is
-    // made that large at once (up to the usual size of a block) instead of growing to it.
-    void expectTexts(std::size_t bytes);
     // Copies entry `row` of another store to the end of this one, as it stands (sharing its
-    // texts). The selection is not copied.
+    // texts).
     void appendCopy(const LedgerStore& other, qsizetype row);
     // Copies the entries of `month` of another store in its order, stopping at the first entry
     // of a later month and passing over entries whose date cannot be read. Returns the entries
@@ -107,114 +86,40 @@ public:
 
     void removeAt(qsizetype row);
     void removeRows(qsizetype row, qsizetype count);
-    // Field `field` (Tenmei or Kishu) of each row of `rows` becomes names[which[i]]: the new
-    // texts of those entries are written after the last, their slots pointed at them; no row
-    // moves and nothing the totals or the figures' amounts read changes.
-    void rewriteField(int field, const QList<qsizetype>& rows, const QStringList& names,
-                      const QList<qint32>& which);
     void clear();
     void reserve(qsizetype entries);
-
-    bool isSelected(qsizetype row) const;
-    void setSelected(qsizetype row, bool selected);
-    // The last selected row before `row`, or -1 when there is none. Finding the selected
-    // entries this way costs far less than asking every row.
-    qsizetype lastSelectedBefore(qsizetype row) const;
 
     // Field Ruikei becomes Money::grouped(value).
     void setRuikei(qsizetype row, qint32 value);
 
-    // One step of the totals over an entry: given its counted balance (nothing when its texts
-    // are not numbers) and its date key, the running total to write into it (nothing: none),
-    // and whether to go on with the next entry.
-    struct TotalsStep {
-        std::optional<qint32> ruikei;
-        bool goOn = false;
-    };
-    // Walks the entries from the first, as far as `step` goes on, writing the running totals
-    // it gives (as setRuikei does): `step` is called as TotalsStep(std::optional<qint32>
-    // balance, quint32 dateKey). Returns the last row written, or -1. One pass over the
-    // entries as they lie, for the totals read every entry after every change.
-    template <typename Step> qsizetype rewriteRunningTotals(Step&& step)
-    {
-        qsizetype last = -1;
-        slotsForTotals().forEachWhile([&](LedgerSlot& slot, quint8& flags) {
-            const TotalsStep next =
-                step(flags & BalanceFlag ? std::optional<qint32>(slot.balance) : std::nullopt,
-                     slot.dateKey);
-            if (!next.ruikei)
-                return false;
-            // Mostly the running total is what it was; what is unchanged is not written again.
-            if (slot.ruikei != *next.ruikei)
-                slot.ruikei = *next.ruikei;
-            if (!(flags & RuikeiFlag))
-                flags |= RuikeiFlag;
-            ++last;
-            return next.goOn;
-        });
-        return last;
-    }
-
-    // The same walk over every entry, for totals that are worked out on several threads: the
-    // slots in blocks (see LedgerSlots::spans), valid until the store next changes. An
-    // entry's slot holds its counted balance when hasCountedBalance(flags); a walk that writes
-    // the running total into slot.ruikei marks it with markRuikeiRewritten(flags).
-    std::vector<LedgerSlots::Span> slotSpansForTotals() { return slotsForTotals().spans(); }
-    static bool hasCountedBalance(quint8 flags) { return flags & BalanceFlag; }
-    static void markRuikeiRewritten(quint8& flags) { flags |= RuikeiFlag; }
-    // Whether an entry's slot holds its running total as rewritten by the totals.
-    static bool hasRewrittenRuikei(quint8 flags) { return flags & RuikeiFlag; }
-
-    // For work shared out among threads that only read: the slots in blocks of consecutive
-    // rows, and the stored bytes of an entry given its slot (as utf8Entry). Both are valid
-    // until the store next changes and may be used on several threads at once, since neither
-    // remembers anything. An entry's slot holds its date key, and its counted balance when
-    // hasCountedBalance(flags).
-    std::vector<LedgerSlots::ConstSpan> readSpans() const;
-    QByteArrayView utf8Entry(const LedgerSlot& slot) const;
-    // For walks over many entries: the bytes of the block of texts `chunk` (slot.chunk), at
-    // which an entry's texts lie from slot.offset on; valid as readSpans.
-    std::size_t textBlocks() const;
-    const char* textBlock(quint32 chunk) const;
-
-    // What the year's figures read of an entry, worked out once when it was stored: its
-    // investment and its exchange as whole yen (FigureAmounts::wholeYen), when both read.
-    enum class Amounts : quint8 {
-        NotNumbers, // no counted balance, or the investment or the exchange does not read
-        Kept,       // `invested` is the investment, and the exchange is the balance plus it
-        InTexts,    // they read, but only from the texts
-    };
-    static Amounts keptAmounts(const LedgerSlot& slot, quint8 flags, qint32& invested)
-    {
-        if ((flags & (BalanceFlag | UncountedFlag)) != BalanceFlag)
-            return Amounts::NotNumbers;
-        if (!(flags & InvestedFlag))
-            return Amounts::InTexts;
-        invested = flags & HundredsFlag ? qint32(slot.invested) * 100 : qint32(slot.invested);
-        return Amounts::Kept;
-    }
-    // The names of the shop (which = 0, field Tenmei) and of the model (1, Kishu) are kept
-    // with the block of texts an entry lies in, each distinct text once, numbered in the order
-    // met: slot.names[which] is the number, and entries of one block with the same number
-    // have the same text. NoName when the block held too many names already.
-    static constexpr quint8 NoName = 0xFF;
-    static constexpr std::array<int, 2> KeptNameFields = {Tenmei, Kishu};
-    std::size_t keptNames(quint32 chunk, int which) const;
-    QByteArrayView keptName(quint32 chunk, int which, quint8 number) const;
-
-    quint32 dateKey(qsizetype row) const;
     bool isSortedByDate() const;
     void sortByDate(); // stable; does nothing when already sorted
 
-    // The bytes of all entries' texts as stored (separators included).
-    std::size_t textSize() const;
-    // Bytes held by the store in all (texts, slots, bookkeeping). Blocks of texts shared with
-    // another store count in full in each.
-    std::size_t memoryUsed() const;
-
 private:
+    // What the readers, the writer, the totals and the figures use to go fast, through
+    // LedgerStoreInternals (see there).
+    friend class LedgerStoreInternals;
+    QByteArrayView utf8Entry(qsizetype row) const;
+    std::optional<qint32> countedBalance(qsizetype row) const;
+    bool isRuikeiRewritten(qsizetype row) const;
+    qint32 ruikeiValue(qsizetype row) const;
+    char* appendRoom(std::size_t maxLength);
+    void appendWritten(std::size_t length);
+    void appendStore(LedgerStore&& other);
+    void expectTexts(std::size_t bytes);
+    void rewriteField(int field, const QList<qsizetype>& rows, const QStringList& names,
+                      const QList<qint32>& which);
+    std::vector<LedgerSlots::ConstSpan> readSpans() const;
+    QByteArrayView utf8Entry(const LedgerSlot& slot) const;
+    std::size_t textBlocks() const;
+    const char* textBlock(quint32 chunk) const;
+    std::size_t keptNames(quint32 chunk, int which) const;
+    QByteArrayView keptName(quint32 chunk, int which, quint8 number) const;
+    std::size_t textSize() const;
+    std::size_t memoryUsed() const;
+    LedgerSlots& slotsForTotals();
+
     // The flags of an entry besides its slot.
-    static constexpr quint8 SelectedFlag = LedgerSlots::Marked;
     static constexpr quint8 RuikeiFlag = 2;     // field Ruikei is the number in the slot
     static constexpr quint8 BalanceFlag = 4;    // the slot holds the balance counted from the texts
     static constexpr quint8 InvestedFlag = 8;   // the slot holds the investment (keptAmounts)
@@ -222,7 +127,6 @@ private:
     static constexpr quint8 UncountedFlag = 32; // the investment or the exchange does not read
     static constexpr quint8 StoredFlags = RuikeiFlag | BalanceFlag | InvestedFlag | HundredsFlag |
                                           UncountedFlag; // what a copy of the entry keeps
-    LedgerSlots& slotsForTotals();
 
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -2,6 +2,7 @@
 
 #include "Ledger.h"
 #include "LedgerStore.h"
+#include "LedgerStoreInternals.h"
 
 #include <algorithm>
 #include <string_view>
@@ -268,21 +269,22 @@ QList<FieldRewrite> plannedFieldRewrites(const LedgerStore& entries,
         // The names kept beside each block of texts are looked at, not the entries' texts:
         // per block, which of its names is renamed to what, found at its first entry.
         const int which = field == Tenmei ? 0 : 1;
-        std::vector<std::vector<qint32>> byBlock(entries.textBlocks());
+        std::vector<std::vector<qint32>> byBlock(LedgerStoreInternals::of(entries).textBlocks());
         qsizetype row = 0;
-        for (const LedgerSlots::ConstSpan& span : entries.readSpans()) {
+        for (const LedgerSlots::ConstSpan& span : LedgerStoreInternals::of(entries).readSpans()) {
             for (qsizetype i = 0; i < span.size; ++i, ++row) {
                 const LedgerSlot& slot = span.slots[i];
                 qint32 k;
-                if (slot.names[which] == LedgerStore::NoName) {
+                if (slot.names[which] == LedgerStoreInternals::NoName) {
                     k = renameOf(entries.utf8Field(row, field));
                 } else {
                     std::vector<qint32>& renamedNames = byBlock[slot.chunk];
                     if (renamedNames.empty()) {
-                        renamedNames.resize(entries.keptNames(slot.chunk, which));
+                        renamedNames.resize(
+                            LedgerStoreInternals::of(entries).keptNames(slot.chunk, which));
                         for (std::size_t n = 0; n < renamedNames.size(); ++n)
-                            renamedNames[n] =
-                                renameOf(entries.keptName(slot.chunk, which, quint8(n)));
+                            renamedNames[n] = renameOf(LedgerStoreInternals::of(entries).keptName(
+                                slot.chunk, which, quint8(n)));
                     }
                     k = renamedNames[slot.names[which]];
                 }

@@ -18,10 +18,10 @@ EntryCheck checkEntry(const PanelTexts& panel)
     return EntryCheck::Ok;
 }
 
-DeleteResult deleteSelected(Ledger& ledger, DiaryState& state)
+DeleteResult deleteSelected(Ledger& ledger, DiaryState& state, const QList<qsizetype>& selectedRows)
 {
     DeleteResult result;
-    result.removedAny = ledger.removeSelected();
+    result.removedAny = ledger.removeEntries(selectedRows);
     result.nothingSelected = !result.removedAny && state.editFlg != EditFlag::Modifying;
     state.editFlg = EditFlag::NewEntry;
     state.saveFlg = SaveFlag::Changed;
@@ -30,7 +30,8 @@ DeleteResult deleteSelected(Ledger& ledger, DiaryState& state)
 }
 
 RegistrationResult registerEntry(Ledger& ledger, QStringList& shops, QStringList& models,
-                                 DiaryState& state, const PanelTexts& panel)
+                                 DiaryState& state, const PanelTexts& panel,
+                                 const QList<qsizetype>& selectedRows)
 {
     RegistrationResult result;
     // Everything that can refuse the entry is decided before anything changes.
@@ -51,7 +52,7 @@ RegistrationResult registerEntry(Ledger& ledger, QStringList& shops, QStringList
 
     state.ruikeiTotal = total;
     if (state.editFlg == EditFlag::Modifying)
-        result.deleted = deleteSelected(ledger, state);
+        result.deleted = deleteSelected(ledger, state, selectedRows);
 
     PlayRecord record;
     record.field(Ymd) = panel.ymd;

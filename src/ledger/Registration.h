@@ -25,8 +25,10 @@ struct DeleteResult {
     bool nothingSelected = false; // outside edit mode: the window beeps and says so
 };
 
-// Removes every selected entry; editFlg becomes NewEntry and saveFlg Changed in any case.
-DeleteResult deleteSelected(Ledger& ledger, DiaryState& state);
+// Removes the selected entries, `selectedRows` (the diary's rows, ascending); editFlg becomes
+// NewEntry and saveFlg Changed in any case.
+DeleteResult deleteSelected(Ledger& ledger, DiaryState& state,
+                            const QList<qsizetype>& selectedRows);
 
 struct RegistrationResult {
     bool registered = false;  // false: an input error; nothing was changed
@@ -37,7 +39,8 @@ struct RegistrationResult {
 };
 
 // Registers the panel's entry (an empty exchange text must already have been made "0"):
-// computes the balance, adds it to ruikeiTotal, in edit mode removes the selected entries,
+// computes the balance, adds it to ruikeiTotal, in edit mode removes the selected entries
+// (`selectedRows`, as deleteSelected takes them),
 // inserts the entry, learns the shop and model names and sets saveFlg to Changed. The totals and
 // the month list are the caller's next steps.
 //
@@ -47,7 +50,8 @@ struct RegistrationResult {
 // of that is decided before the first change. The entry's running total is written in the form
 // "#,#", as the totals write it.
 RegistrationResult registerEntry(Ledger& ledger, QStringList& shops, QStringList& models,
-                                 DiaryState& state, const PanelTexts& panel);
+                                 DiaryState& state, const PanelTexts& panel,
+                                 const QList<qsizetype>& selectedRows = {});
 
 // Appends text to the list unless it is empty or already there (compared exactly).
 bool learnName(QStringList& list, const QString& text);

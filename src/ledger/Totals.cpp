@@ -2,6 +2,7 @@
 
 #include "DateText.h"
 #include "DiaryYear.h"
+#include "LedgerStoreInternals.h"
 #include "Money.h"
 
 #include <QThread>
@@ -62,7 +63,7 @@ bool totalsAsPrefixSums(Ledger& ledger, int year, DiaryState& state,
                         std::array<qint64, 12>& monthSums, std::array<bool, 12>& monthCounted,
                         qint64& yearTotal)
 {
-    std::vector<LedgerSlots::Span> spans = ledger.slotSpansForTotals();
+    std::vector<LedgerSlots::Span> spans = LedgerStoreInternals::of(ledger).slotSpansForTotals();
     const int threads = std::max(1, std::min(QThread::idealThreadCount(), int(spans.size() / 8)));
     std::vector<BlockSums> sums(spans.size());
     inParallel(spans.size(), threads, [&](std::size_t b) {
@@ -70,7 +71,7 @@ bool totalsAsPrefixSums(Ledger& ledger, int year, DiaryState& state,
         const LedgerSlots::Span& span = spans[b];
         for (qsizetype i = 0; i < span.size; ++i) {
             const LedgerSlot& slot = span.slots[i];
-            if (!LedgerStore::hasCountedBalance(span.flags[i]) ||
+            if (!LedgerStoreInternals::hasCountedBalance(span.flags[i]) ||
                 slot.dateKey == DateText::UnreadableKey) {
                 s.plain = false;
                 return;
@@ -109,7 +110,7 @@ bool totalsAsPrefixSums(Ledger& ledger, int year, DiaryState& state,
             // Mostly the running total is what it was; what is unchanged is not written again.
             if (slot.ruikei != qint32(running))
                 slot.ruikei = qint32(running);
-            LedgerStore::markRuikeiRewritten(span.flags[i]);
+            LedgerStoreInternals::markRuikeiRewritten(span.flags[i]);
         }
     });
     for (const BlockSums& s : sums) {
@@ -132,11 +133,11 @@ void countBeyondRange(const LedgerStore& entries, qsizetype from, qsizetype addF
 {
     qsizetype row = 0;
     bool adding = true;
-    for (const LedgerSlots::ConstSpan& span : entries.readSpans()) {
+    for (const LedgerSlots::ConstSpan& span : LedgerStoreInternals::of(entries).readSpans()) {
         for (qsizetype i = 0; i < span.size; ++i, ++row) {
             const LedgerSlot& slot = span.slots[i];
             if (row >= addFrom && adding) {
-                if (LedgerStore::hasCountedBalance(span.flags[i]))
+                if (LedgerStoreInternals::hasCountedBalance(span.flags[i]))
                     total += slot.balance;
                 else
                     adding = false;
@@ -189,11 +190,11 @@ TotalsResult computeTotals(Ledger& ledger, DiaryState& state, QDate today)
         return result;
     }
 
-    const qsizetype lastRewritten = ledger.rewriteRunningTotals(
-        [&](std::optional<qint32> balance, quint32 key) -> LedgerStore::TotalsStep {
+    const qsizetype lastRewritten = LedgerStoreInternals::of(ledger).rewriteRunningTotals(
+        [&](std::optional<qint32> balance, quint32 key) -> LedgerStoreInternals::TotalsStep {
             const auto stop = [&](std::optional<qint32> ruikei = std::nullopt) {
                 failed = true;
-                return LedgerStore::TotalsStep{ruikei, false};
+                return LedgerStoreInternals::TotalsStep{ruikei, false};
             };
             ++row;
             if (!balance)

@@ -2,6 +2,7 @@
 
 #include "Cp932.h"
 #include "ledger/LedgerStore.h"
+#include "ledger/LedgerStoreInternals.h"
 #include "ledger/ShareOut.h"
 
 #include <QFileDevice>
@@ -157,7 +158,7 @@ char* BlockReader::nextWritten(char* to, qsizetype& undecodable, const char*& fi
             if (i >= end || p[i] != ',')
                 return nullptr;
             ++i;
-            *to++ = LedgerStore::FieldSeparator;
+            *to++ = LedgerStoreInternals::FieldSeparator;
         }
     }
     if (i + 1 >= end || p[i] != '\r' || p[i + 1] != '\n')

@@ -53,8 +53,8 @@ public:
     // The next record when it stands as the program writes it, all within this block: an item
     // in quotes, then a comma, thirteen times, then the fourteenth item in quotes and CR LF,
     // no longer than LargestWrittenRecord bytes. Its fields are decoded into `to` (room for
-    // WrittenRecordRoom bytes), separated by LedgerStore::FieldSeparator, and the end of what
-    // was written is returned; `undecodable` grows by the places that did not decode, and
+    // WrittenRecordRoom bytes), separated by LedgerStoreInternals::FieldSeparator, and the end of
+    // what was written is returned; `undecodable` grows by the places that did not decode, and
     // `firstUndecodable` is the first item holding such bytes, or nullptr. For a record in any
     // other form nothing is read and nullptr is returned: nextGroup() reads it. Either way the
     // items come out the same, since such a record is one whole line of fourteen items.

@@ -8,6 +8,7 @@
 
 #include "ledger/ByteScan.h"
 #include "ledger/DateText.h"
+#include "ledger/LedgerStoreInternals.h"
 #include "ledger/Money.h"
 
 #include <QThread>
@@ -26,7 +27,7 @@ namespace {
 using internal::isAmountField;
 using internal::isFormulaStart;
 
-constexpr char Separator = LedgerStore::FieldSeparator;
+constexpr char Separator = LedgerStoreInternals::FieldSeparator;
 
 // The room one row can take: every byte a quote (doubled), the quotes and commas, a plain
 // number for the running total, the ISO date and the line end.
@@ -201,7 +202,7 @@ public:
     static constexpr qsizetype RowsPerUnit = 8192; // about 1 MiB of a usual diary
 
     ExportBlocks(const LedgerStore& entries, int threads)
-        : m_entries(entries), m_spans(entries.readSpans()),
+        : m_entries(entries), m_spans(LedgerStoreInternals::of(entries).readSpans()),
           m_units(entryUnits(m_spans, RowsPerUnit)),
           m_blocks(m_units.size(), threads > 0 ? threads : QThread::idealThreadCount(),
                    [this](std::size_t unit, QByteArray& out) {
@@ -245,8 +246,8 @@ private:
             const LedgerSlots::ConstSpan& span = m_spans[s];
             for (qsizetype i = 0; i < span.size; ++i) {
                 const LedgerSlot& slot = span.slots[i];
-                d = encodeRow(m_entries.utf8Entry(slot),
-                              LedgerStore::hasRewrittenRuikei(span.flags[i]), slot.ruikei,
+                d = encodeRow(LedgerStoreInternals::of(m_entries).utf8Entry(slot),
+                              LedgerStoreInternals::hasRewrittenRuikei(span.flags[i]), slot.ruikei,
                               slot.dateKey, d);
             }
         }
@@ -268,7 +269,8 @@ private:
 QByteArray internal::encode(const LedgerStore& entries, int threads)
 {
     QByteArray out;
-    out.reserve(qsizetype(entries.textSize()) + entries.size() * 48 + 256);
+    out.reserve(qsizetype(LedgerStoreInternals::of(entries).textSize()) + entries.size() * 48 +
+                256);
     ExportBlocks blocks(entries, threads);
     for (QByteArrayView block = blocks.next(); !block.isEmpty(); block = blocks.next())
         out.append(block);

@@ -3,6 +3,7 @@
 #include "Cp932.h"
 
 #include "ledger/DateText.h"
+#include "ledger/LedgerStoreInternals.h"
 #include "ledger/Money.h"
 #include "ledger/ShareOut.h"
 
@@ -69,7 +70,7 @@ std::array<QByteArrayView, FieldCount> fieldsOf(QByteArrayView entry)
     const char* const end = p + entry.size();
     for (int f = 0; f < FieldCount - 1; ++f) {
         const char* const stop = static_cast<const char*>(
-            std::memchr(p, LedgerStore::FieldSeparator, std::size_t(end - p)));
+            std::memchr(p, LedgerStoreInternals::FieldSeparator, std::size_t(end - p)));
         fields[std::size_t(f)] = QByteArrayView(p, stop);
         p = stop + 1;
     }
@@ -176,7 +177,7 @@ bool sameEntry(const EntryKey& a, const EntryKey& b)
 std::vector<EntryKey> keysOf(const LedgerStore& store)
 {
     std::vector<EntryKey> keys(std::size_t(store.size()));
-    const std::vector<LedgerSlots::ConstSpan> spans = store.readSpans();
+    const std::vector<LedgerSlots::ConstSpan> spans = LedgerStoreInternals::of(store).readSpans();
     std::vector<std::size_t> firsts(spans.size());
     std::size_t row = 0;
     for (std::size_t s = 0; s < spans.size(); ++s) {
@@ -188,7 +189,8 @@ std::vector<EntryKey> keysOf(const LedgerStore& store)
     shareOut(spans.size(), threads, [&](std::size_t s) {
         for (qsizetype i = 0; i < spans[s].size; ++i)
             keys[firsts[s] + std::size_t(i)] =
-                keyOf(store.utf8Entry(spans[s].slots[i]), spans[s].slots[i].dateKey);
+                keyOf(LedgerStoreInternals::of(store).utf8Entry(spans[s].slots[i]),
+                      spans[s].slots[i].dateKey);
     });
     return keys;
 }
@@ -349,7 +351,7 @@ bool needsYear(const ReadResult& found)
 int diaryYear(const LedgerStore& diary)
 {
     std::map<int, qsizetype> years;
-    for (const LedgerSlots::ConstSpan& span : diary.readSpans()) {
+    for (const LedgerSlots::ConstSpan& span : LedgerStoreInternals::of(diary).readSpans()) {
         for (qsizetype i = 0; i < span.size; ++i) {
             if (span.slots[i].dateKey != DateText::UnreadableKey)
                 ++years[int(span.slots[i].dateKey / 10000)];
@@ -388,7 +390,8 @@ Import prepareImport(ReadResult&& found, const LedgerStore& diary, const ImportO
     enum : quint8 { Undated = 1, LineEnds = 2, Unstorable = 4 };
     std::vector<quint8> needs(std::size_t(entries.size()), 0);
     {
-        const std::vector<LedgerSlots::ConstSpan> spans = entries.readSpans();
+        const std::vector<LedgerSlots::ConstSpan> spans =
+            LedgerStoreInternals::of(entries).readSpans();
         std::vector<std::size_t> firsts(spans.size());
         std::size_t first = 0;
         for (std::size_t k = 0; k < spans.size(); ++k) {
@@ -407,7 +410,7 @@ Import prepareImport(ReadResult&& found, const LedgerStore& diary, const ImportO
             };
             for (qsizetype i = 0; i < spans[k].size; ++i) {
                 const LedgerSlot& slot = spans[k].slots[i];
-                const QByteArrayView entry = entries.utf8Entry(slot);
+                const QByteArrayView entry = LedgerStoreInternals::of(entries).utf8Entry(slot);
                 quint8 need = slot.dateKey == DateText::UnreadableKey ? Undated : 0;
                 // One pass over the entry's bytes, a field at a time: whether it holds a byte
                 // that is not ASCII, a double quote, a CR or an LF.
@@ -417,7 +420,7 @@ Import prepareImport(ReadResult&& found, const LedgerStore& diary, const ImportO
                 for (const char* p = from;; ++p) {
                     uchar any = 0;
                     bool marks = false;
-                    for (; p < end && *p != LedgerStore::FieldSeparator; ++p) {
+                    for (; p < end && *p != LedgerStoreInternals::FieldSeparator; ++p) {
                         any |= uchar(*p);
                         marks |= *p == '"' || *p == '\r' || *p == '\n';
                     }
@@ -459,7 +462,7 @@ Import prepareImport(ReadResult&& found, const LedgerStore& diary, const ImportO
         }
         const qsizetype line =
             row < qsizetype(found.lines.size()) ? found.lines[std::size_t(row)] : 0;
-        const auto fields = fieldsOf(entries.utf8Entry(row));
+        const auto fields = fieldsOf(LedgerStoreInternals::of(entries).utf8Entry(row));
         const bool undated = need & Undated;
         const bool storable = !(need & Unstorable);
         std::array<QByteArray, FieldCount> changed;
@@ -544,22 +547,19 @@ Merged mergeByDate(const LedgerStore& diary, LedgerStore&& added)
         (diary.isEmpty() || last != DateText::UnreadableKey)) {
         Merged merged;
         merged.entries.reserve(diary.size() + added.size());
-        for (qsizetype row = 0; row < diary.size(); ++row) {
+        for (qsizetype row = 0; row < diary.size(); ++row)
             merged.entries.appendCopy(diary, row);
-            if (diary.isSelected(row))
-                merged.entries.setSelected(row, true);
-        }
         merged.rows.resize(std::size_t(added.size()));
         for (std::size_t i = 0; i < merged.rows.size(); ++i)
             merged.rows[i] = diary.size() + qsizetype(i);
-        merged.entries.appendStore(std::move(added));
+        LedgerStoreInternals::of(merged.entries).appendStore(std::move(added));
         return merged;
     }
     // The added entries in date order, those of one day in the order of the file.
     std::vector<std::pair<quint32, qsizetype>> order;
     order.reserve(std::size_t(added.size()));
     qsizetype row = 0;
-    for (const LedgerSlots::ConstSpan& span : added.readSpans()) {
+    for (const LedgerSlots::ConstSpan& span : LedgerStoreInternals::of(added).readSpans()) {
         for (qsizetype i = 0; i < span.size; ++i)
             order.emplace_back(span.slots[i].dateKey, row++);
     }
@@ -577,13 +577,11 @@ Merged mergeByDate(const LedgerStore& diary, LedgerStore&& added)
         }
     };
     row = 0;
-    for (const LedgerSlots::ConstSpan& span : diary.readSpans()) {
+    for (const LedgerSlots::ConstSpan& span : LedgerStoreInternals::of(diary).readSpans()) {
         for (qsizetype i = 0; i < span.size; ++i, ++row) {
             // An entry of the diary goes before the added ones of its own day.
             addUpTo(span.slots[i].dateKey, false);
             merged.entries.appendCopy(diary, row);
-            if (diary.isSelected(row))
-                merged.entries.setSelected(at, true);
             ++at;
         }
     }

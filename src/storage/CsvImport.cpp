@@ -16,6 +16,7 @@
 #include "ledger/ByteScan.h"
 #include "ledger/DateText.h"
 #include "ledger/LargeBytes.h"
+#include "ledger/LedgerStoreInternals.h"
 #include "ledger/Money.h"
 #include "ledger/ShareOut.h"
 
@@ -637,13 +638,13 @@ void appendEntry(const std::vector<QByteArrayView>& items, const TextForm& form,
         entries.appendUtf8(views);
         return;
     }
-    char* const base = entries.appendRoom(std::size_t(room));
+    char* const base = LedgerStoreInternals::of(entries).appendRoom(std::size_t(room));
     char* d = base;
     qsizetype undecodable = 0;
     for (int f = 0; f < FieldCount; ++f) {
         const QByteArrayView item = items[std::size_t(f)];
         if (f != 0)
-            *d++ = LedgerStore::FieldSeparator;
+            *d++ = LedgerStoreInternals::FieldSeparator;
         char* const start = d;
         if (!utf8) {
             d = Cp932::decodeToUtf8(item, d, undecodable);
@@ -670,7 +671,7 @@ void appendEntry(const std::vector<QByteArrayView>& items, const TextForm& form,
                 d = Money::grouped(*n, start);
         }
     }
-    entries.appendWritten(std::size_t(d - base));
+    LedgerStoreInternals::of(entries).appendWritten(std::size_t(d - base));
 }
 
 // Rows read from one place on: the entries, the lines that could not be read (counted from the
@@ -864,7 +865,7 @@ struct Joined {
         if (start.entries > 0)
             part.entries.removeRows(0, start.entries);
         const qsizetype base = r.entries.size();
-        r.entries.appendStore(std::move(part.entries));
+        LedgerStoreInternals::of(r.entries).appendStore(std::move(part.entries));
         r.lines.reserve(r.lines.size() + part.lines.size() - std::size_t(start.entries));
         for (std::size_t i = std::size_t(start.entries); i < part.lines.size(); ++i)
             r.lines.push_back(part.lines[i] + line - start.line);
@@ -1006,7 +1007,8 @@ ReadResult parseBytes(QByteArrayView bytes, const internal::ParseOptions& option
                 }
             }
             if (part.begin >= 0) {
-                part.entries.expectTexts(std::size_t(part.stop - part.begin));
+                LedgerStoreInternals::of(part.entries)
+                    .expectTexts(std::size_t(part.stop - part.begin));
                 readRows(view, bytes.size(), form, part, check || load ? &feed : nullptr);
             }
             // The check covers the whole stretch, however far the rows went.
@@ -1109,9 +1111,9 @@ QStringList namesAt(const LedgerStore& store, const std::vector<qsizetype>& rows
 {
     // The store numbers each block of texts' names (LedgerStore::keptName): a name is read
     // only where its block's number was not met yet, or where the block kept no number.
-    const int field = LedgerStore::KeptNameFields[std::size_t(which)];
-    const std::vector<LedgerSlots::ConstSpan> spans = store.readSpans();
-    std::vector<std::bitset<256>> met(store.textBlocks());
+    const int field = LedgerStoreInternals::KeptNameFields[std::size_t(which)];
+    const std::vector<LedgerSlots::ConstSpan> spans = LedgerStoreInternals::of(store).readSpans();
+    std::vector<std::bitset<256>> met(LedgerStoreInternals::of(store).textBlocks());
     QStringList names;
     std::size_t span = 0;
     qsizetype start = 0;
@@ -1120,7 +1122,7 @@ QStringList namesAt(const LedgerStore& store, const std::vector<qsizetype>& rows
             start += spans[span++].size;
         const LedgerSlot& slot = spans[span].slots[row - start];
         const quint8 number = slot.names[which];
-        if (number != LedgerStore::NoName) {
+        if (number != LedgerStoreInternals::NoName) {
             if (met[slot.chunk][number])
                 continue;
             met[slot.chunk][number] = true;

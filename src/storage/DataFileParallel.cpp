@@ -14,6 +14,7 @@
 // stretch taken. So the result is always exactly what reading from start to end gives.
 
 #include "DataFileInternal.h"
+#include "ledger/LedgerStoreInternals.h"
 
 #include <QBuffer>
 #include <QFileDevice>
@@ -203,7 +204,8 @@ void readPart(const Source& source, const ReadOptions& options, Part& part, bool
     // inside quotes) is left to the sequential reader: no thread holds more than a few blocks.
     reader.setReadLimit(part.limit);
     if (part.stop != NoStop)
-        part.read.entries.expectTexts(std::size_t(part.stop - part.nominal) * 5 / 4);
+        LedgerStoreInternals::of(part.read.entries)
+            .expectTexts(std::size_t(part.stop - part.nominal) * 5 / 4);
     readStretch(reader, options.quickRecords, part.stop, part.read, {});
     part.failed = reader.failed();
 }
@@ -283,7 +285,7 @@ void readInParallel(QIODevice& device, qint64 total, qint64 from, const ReadOpti
             endAt.store(i);
             break;
         }
-        out.entries.appendStore(std::move(part.read.entries));
+        LedgerStoreInternals::of(out.entries).appendStore(std::move(part.read.entries));
         addFindings(out.found, std::move(part.read.found));
         ++taken;
         end = part.read.end;
@@ -309,7 +311,7 @@ void readInParallel(QIODevice& device, qint64 total, qint64 from, const ReadOpti
     } else {
         rest.found.readError = device.errorString();
     }
-    out.entries.appendStore(std::move(rest.entries));
+    LedgerStoreInternals::of(out.entries).appendStore(std::move(rest.entries));
     addFindings(out.found, std::move(rest.found));
     out.end = rest.end;
     out.reachedEnd = true;

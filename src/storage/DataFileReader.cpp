@@ -25,6 +25,7 @@
 #include "Cp932.h"
 #include "RegularFile.h"
 #include "TextRecords.h"
+#include "ledger/LedgerStoreInternals.h"
 #include "ledger/Money.h"
 
 #include <QFile>
@@ -191,8 +192,9 @@ void internal::readStretch(BlockReader& reader, bool quickRecords, qint64 stopAt
         if (char* const end =
                 quickRecords ? reader.nextWritten(written.data(), places, undecodable) : nullptr) {
             const auto length = std::size_t(end - written.constData());
-            std::memcpy(entries.appendRoom(length), written.constData(), length);
-            entries.appendWritten(length);
+            std::memcpy(LedgerStoreInternals::of(entries).appendRoom(length), written.constData(),
+                        length);
+            LedgerStoreInternals::of(entries).appendWritten(length);
             if (undecodable)
                 noteUndecodable(places, undecodable);
             reportProgress();
@@ -210,16 +212,16 @@ void internal::readStretch(BlockReader& reader, bool quickRecords, qint64 stopAt
         for (const QByteArrayView item : items)
             room += Cp932::decodedRoom(item.size());
         if (room <= LargestDirectRecord) {
-            char* const begin = entries.appendRoom(std::size_t(room));
+            char* const begin = LedgerStoreInternals::of(entries).appendRoom(std::size_t(room));
             char* to = begin;
             for (std::size_t f = 0; f < FieldCount; ++f) {
                 if (f != 0)
-                    *to++ = LedgerStore::FieldSeparator;
+                    *to++ = LedgerStoreInternals::FieldSeparator;
                 qsizetype bad = 0;
                 to = Cp932::decodeToUtf8(items[f], to, bad);
                 noteUndecodable(bad, items[f].data());
             }
-            entries.appendWritten(std::size_t(to - begin));
+            LedgerStoreInternals::of(entries).appendWritten(std::size_t(to - begin));
         } else {
             // A record of long texts: their UTF-8 lengths are counted first (a text of many MiB
             // on several threads), so that the record takes its exact length in the store and
@@ -234,11 +236,11 @@ void internal::readStretch(BlockReader& reader, bool quickRecords, qint64 stopAt
                     length += Cp932::decodedRoom(items[f].size());
                 }
             }
-            char* const begin = entries.appendRoom(std::size_t(length));
+            char* const begin = LedgerStoreInternals::of(entries).appendRoom(std::size_t(length));
             char* to = begin;
             for (std::size_t f = 0; f < FieldCount; ++f) {
                 if (f != 0)
-                    *to++ = LedgerStore::FieldSeparator;
+                    *to++ = LedgerStoreInternals::FieldSeparator;
                 qsizetype bad = 0;
                 if (longs[f]) {
                     to = longs[f]->decodeTo(to);
@@ -249,7 +251,7 @@ void internal::readStretch(BlockReader& reader, bool quickRecords, qint64 stopAt
                 }
                 noteUndecodable(bad, items[f].data());
             }
-            entries.appendWritten(std::size_t(to - begin));
+            LedgerStoreInternals::of(entries).appendWritten(std::size_t(to - begin));
         }
         reportProgress();
     }
@@ -298,7 +300,7 @@ ReadResult internal::readDevice(QIODevice& device, qint64 total, const Progress&
         progressAt = [&](qint64 done) { progress(done, total); };
     Stretch all;
     if (total > 0)
-        all.entries.expectTexts(std::size_t(total + total / 4));
+        LedgerStoreInternals::of(all.entries).expectTexts(std::size_t(total + total / 4));
     if (parallel)
         readInParallel(device, total, reader.filePosition(), options, all, progressAt);
     else

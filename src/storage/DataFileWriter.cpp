@@ -7,6 +7,7 @@
 #include "Cp932.h"
 #include "OrderedBlocks.h"
 #include "TextRecords.h"
+#include "ledger/LedgerStoreInternals.h"
 #include "ledger/Money.h"
 
 #include <QFile>
@@ -63,7 +64,7 @@ struct RowText {
 bool encodeRows(const RowText* rows, qsizetype count, QByteArray& out, qsizetype& badRow,
                 int& badField)
 {
-    constexpr char Separator = LedgerStore::FieldSeparator;
+    constexpr char Separator = LedgerStoreInternals::FieldSeparator;
     char ruikei[Money::GroupedRoom];
     for (qsizetype i = 0; i < count; ++i) {
         const RowText& row = rows[i];
@@ -128,7 +129,7 @@ public:
     static constexpr qsizetype RowsPerBlock = 8192; // about 1 MiB of a usual diary
 
     EncodedEntries(const LedgerStore& entries, int threads = 0)
-        : m_entries(entries), m_spans(entries.readSpans()),
+        : m_entries(entries), m_spans(LedgerStoreInternals::of(entries).readSpans()),
           m_units(entryUnits(m_spans, RowsPerBlock)),
           m_blocks(m_units.size(), threads > 0 ? threads : QThread::idealThreadCount(),
                    [this](std::size_t unit, QByteArray& out) { return encodeUnit(unit, out); })
@@ -159,7 +160,8 @@ public:
     {
         // Code page 932 never takes more bytes than UTF-8; each separator becomes ",", the
         // quotes and the line end come with each record.
-        return qint64(headerLine().size()) + qint64(m_entries.textSize()) +
+        return qint64(headerLine().size()) +
+               qint64(LedgerStoreInternals::of(m_entries).textSize()) +
                m_entries.size() * (2 * (FieldCount - 1) + 4);
     }
 
@@ -174,8 +176,9 @@ private:
             const LedgerSlots::ConstSpan& span = m_spans[s];
             for (qsizetype i = 0; i < span.size; ++i) {
                 const LedgerSlot& slot = span.slots[i];
-                const bool rewritten = LedgerStore::hasRewrittenRuikei(span.flags[i]);
-                rows.push_back({m_entries.utf8Entry(slot), rewritten, rewritten ? slot.ruikei : 0});
+                const bool rewritten = LedgerStoreInternals::hasRewrittenRuikei(span.flags[i]);
+                rows.push_back({LedgerStoreInternals::of(m_entries).utf8Entry(slot), rewritten,
+                                rewritten ? slot.ruikei : 0});
                 room += rows.back().entry.size() + Money::GroupedRoom + 2 * FieldCount + 2;
             }
         }

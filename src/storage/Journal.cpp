@@ -4,6 +4,7 @@
 
 #include "ledger/HelperThreads.h"
 #include "ledger/Ledger.h"
+#include "ledger/LedgerStoreInternals.h"
 #include "ledger/Money.h"
 
 #include <QCoreApplication>
@@ -443,9 +444,10 @@ QByteArray Journal::encodeInserts(const QDateTime& time, const std::vector<qsize
         putU64(payload, quint64(rows[std::size_t(k)]));
         const std::array<QByteArrayView, FieldCount> fields = entries.utf8Fields(k);
         for (int f = 0; f < FieldCount; ++f) {
-            const QByteArray rewritten = f == Ruikei && entries.isRuikeiRewritten(k)
-                                             ? entries.field(k, Ruikei).toUtf8()
-                                             : QByteArray();
+            const QByteArray rewritten =
+                f == Ruikei && LedgerStoreInternals::of(entries).isRuikeiRewritten(k)
+                    ? entries.field(k, Ruikei).toUtf8()
+                    : QByteArray();
             const QByteArrayView bytes = rewritten.isNull() ? fields[std::size_t(f)] : rewritten;
             putU32(payload, quint32(bytes.size()));
             payload.append(bytes);
@@ -499,16 +501,17 @@ void Journal::encodeInsertsAtRows(QByteArray& out, const QDateTime& time,
         again.seek(qsizetype(row));
         put32(quint32(row));
         put32(quint32(row >> 32));
-        const QByteArrayView entry = diary.utf8Entry(again.slot());
+        const QByteArrayView entry = LedgerStoreInternals::of(diary).utf8Entry(again.slot());
         const char* p = entry.data();
         const char* const stop = p + entry.size();
         for (int f = 0; f < FieldCount; ++f) {
             // Every entry holds all its separators; the last field runs to the end.
-            const char* sep = f + 1 < FieldCount
-                                  ? static_cast<const char*>(std::memchr(
-                                        p, LedgerStore::FieldSeparator, std::size_t(stop - p)))
-                                  : stop;
-            if (f == Ruikei && LedgerStore::hasRewrittenRuikei(again.flags())) {
+            const char* sep =
+                f + 1 < FieldCount
+                    ? static_cast<const char*>(std::memchr(p, LedgerStoreInternals::FieldSeparator,
+                                                           std::size_t(stop - p)))
+                    : stop;
+            if (f == Ruikei && LedgerStoreInternals::hasRewrittenRuikei(again.flags())) {
                 char* const lengthAt = data + at;
                 at += 4;
                 char* const to = Money::grouped(again.slot().ruikei, data + at);
@@ -910,7 +913,7 @@ bool Journal::appendBulkInserts(const QDateTime& time, const std::vector<qsizety
     // the allocator from returning their memory, and the import's peak rose by a third.
     const int threads = int(std::clamp<qsizetype>(QThread::idealThreadCount(), 1, parts));
     std::vector<QByteArray> encoded(static_cast<std::size_t>(threads));
-    const std::vector<LedgerSlots::ConstSpan> spans = diary.readSpans();
+    const std::vector<LedgerSlots::ConstSpan> spans = LedgerStoreInternals::of(diary).readSpans();
     // A new journal file is synced at once with its first record: the header alone, so that
     // the window does not wait for a part of the import to reach the disk as well (the journal's
     // thread syncs the parts).
@@ -1052,21 +1055,9 @@ bool Journal::remove(const QString& path)
     return removed;
 }
 
-QList<qsizetype> Journal::selectedRows(const LedgerStore& store)
-{
-    QList<qsizetype> rows;
-    for (qsizetype r = store.lastSelectedBefore(store.size()); r >= 0;
-         r = store.lastSelectedBefore(r))
-        rows.append(r);
-    std::reverse(rows.begin(), rows.end());
-    return rows;
-}
-
 Journal::ReplayResult Journal::replay(const QList<JournalChange>& changes, Ledger& ledger)
 {
     ReplayResult r;
-    for (const qsizetype row : selectedRows(ledger.store()))
-        ledger.setSelected(row, false);
     for (const JournalChange& change : changes) {
         const qsizetype size = ledger.store().size();
         if (!change.removedRows.isEmpty() && change.removedRows.back() >= size) {
@@ -1093,10 +1084,7 @@ Journal::ReplayResult Journal::replay(const QList<JournalChange>& changes, Ledge
         }
         for (const FieldRewrite& rewrite : change.rewrites)
             ledger.applyRewrite(rewrite, false);
-        for (const qsizetype row : change.removedRows)
-            ledger.setSelected(row, true);
-        if (!change.removedRows.isEmpty())
-            ledger.removeSelected();
+        ledger.removeEntries(change.removedRows);
         for (const JournalInsert& insert : change.inserted) {
             // The entry goes back to the very row it had: among the entries of its day, that
             // is where registration put it or where it stood before it was deleted and undone.

@@ -183,19 +183,16 @@ public:
     // Removes a left-over journal (and its lock).
     static bool remove(const QString& path);
 
-    // The rows selected in `store`, ascending: what removeSelected is about to remove.
-    static QList<qsizetype> selectedRows(const LedgerStore& store);
-
     struct ReplayResult {
         qsizetype applied = 0; // changes applied, from the first
         bool ok = false;       // all applied
         QString error;         // when not: which change did not fit the diary, for the user
     };
-    // Applies the changes to `ledger` (the base file's entries, as read): removals through the
-    // selection and Ledger::removeSelected, inserts at their recorded rows (Ledger::insertAt), each
+    // Applies the changes to `ledger` (the base file's entries, as read): removals by their
+    // rows (Ledger::removeEntries), inserts at their recorded rows (Ledger::insertAt), each
     // checked against the row recorded. Stops at the first change that does not fit (a row out of
     // range, an insert landing elsewhere: the file changed since) with the changes before it
-    // applied. The selection is cleared. The totals are the caller's next step.
+    // applied. The totals are the caller's next step.
     static ReplayResult replay(const QList<JournalChange>& changes, Ledger& ledger);
 
     // The bytes of one record of `change` (for the benchmarks and the fuzzer's seeds).
@@ -203,8 +200,8 @@ public:
     static QByteArray encodeInserts(const QDateTime& time, const std::vector<qsizetype>& rows,
                                     const LedgerStore& entries, qsizetype first, qsizetype end);
     // The same record for entries that stand at rows[first..end-1] of `diary` (the diary after
-    // the change), read through its blocks of slots `spans` (diary.readSpans()): safe on
-    // several threads at once.
+    // the change), read through its blocks of slots `spans` (its readSpans, LedgerStoreInternals):
+    // safe on several threads at once.
     static QByteArray encodeInsertsAtRows(const QDateTime& time, const std::vector<qsizetype>& rows,
                                           const std::vector<LedgerSlots::ConstSpan>& spans,
                                           const LedgerStore& diary, qsizetype first, qsizetype end);

@@ -6,6 +6,7 @@
 
 #include "ledger/DateText.h"
 #include "ledger/Figures.h"
+#include "ledger/LedgerStoreInternals.h"
 #include "ledger/Money.h"
 
 #include <QHash>
@@ -39,7 +40,7 @@ inline std::optional<Counted> countEntry(const LedgerStore& entries, qsizetype r
         ++count.badDates;
         return std::nullopt;
     }
-    const std::optional<qint32> balance = entries.countedBalance(row);
+    const std::optional<qint32> balance = LedgerStoreInternals::of(entries).countedBalance(row);
     std::optional<qint32> invested, exchanged;
     if (balance) {
         invested = wholeYen(entries.utf8Field(row, Toshi));

@@ -5,6 +5,7 @@
 #include "LedgerFixture.h"
 #include "ledger/DiaryFigures.h"
 #include "ledger/FiguresCache.h"
+#include "ledger/LedgerStoreInternals.h"
 
 #include <QTest>
 
@@ -276,16 +277,16 @@ void TestDiaryFigures::followsChangesOfTheEntries()
             LedgerStore part;
             for (qsizetype row = first; row < std::min(source.size(), first + 1000); ++row)
                 part.append(source.record(row));
-            store.appendStore(std::move(part));
+            LedgerStoreInternals::of(store).appendStore(std::move(part));
         }
         store.sortByDate();
         break;
     case 4:
         for (qsizetype row = 0; row < source.size(); ++row) {
-            const QByteArrayView bytes = source.utf8Entry(row);
-            std::memcpy(store.appendRoom(std::size_t(bytes.size())), bytes.data(),
-                        std::size_t(bytes.size()));
-            store.appendWritten(std::size_t(bytes.size()));
+            const QByteArrayView bytes = LedgerStoreInternals::of(source).utf8Entry(row);
+            std::memcpy(LedgerStoreInternals::of(store).appendRoom(std::size_t(bytes.size())),
+                        bytes.data(), std::size_t(bytes.size()));
+            LedgerStoreInternals::of(store).appendWritten(std::size_t(bytes.size()));
         }
         break;
     }

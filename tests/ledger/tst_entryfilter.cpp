@@ -23,6 +23,8 @@ private Q_SLOTS:
     void typedTexts();
     void modelFollowsTheDiary();
     void selectionFollowsTheEntries();
+    void selectedRowsAreTheDiarys_data();
+    void selectedRowsAreTheDiarys();
     void sums();
 };
 
@@ -256,6 +258,44 @@ void TestEntryFilter::selectionFollowsTheEntries()
     model.setFilter(EntryFilter());
     QCOMPARE(selectedEntries(), (QList<qsizetype>{2, 3}));
     QCOMPARE(model.index(2, 0).data().toString(), u"24/01/05"_s);
+}
+
+void TestEntryFilter::selectedRowsAreTheDiarys_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("ranges"); // rows shown: first, last, first, last...
+    QTest::addColumn<QList<qsizetype>>("rows");
+
+    // Memos 海 山 海 海 川 海: "海" shows the diary's rows 0, 2, 3 and 5.
+    QTest::newRow("nothing selected") << QString() << QList<int>{} << QList<qsizetype>{};
+    QTest::newRow("all shown, one run")
+        << QString() << QList<int>{1, 3} << QList<qsizetype>{1, 2, 3};
+    QTest::newRow("all shown, runs out of order and overlapping")
+        << QString() << QList<int>{4, 5, 0, 1, 1, 2} << QList<qsizetype>{0, 1, 2, 4, 5};
+    QTest::newRow("filtered, one run") << u"海"_s << QList<int>{1, 2} << QList<qsizetype>{2, 3};
+    QTest::newRow("filtered, runs out of order")
+        << u"海"_s << QList<int>{3, 3, 0, 0} << QList<qsizetype>{0, 5};
+}
+
+// A view's selection of the rows shown gives the diary's rows of those entries, ascending.
+void TestEntryFilter::selectedRowsAreTheDiarys()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, ranges);
+    QFETCH(QList<qsizetype>, rows);
+    Ledger ledger;
+    QList<PlayRecord> entries;
+    for (const QString& memo : {u"海"_s, u"山"_s, u"海"_s, u"海"_s, u"川"_s, u"海"_s})
+        entries << test::makeEntry(u"24/01/05"_s, u"1000"_s, u"0"_s, memo);
+    ledger.replace(test::storeOf(entries));
+    EntryFilterModel model;
+    model.setEntries(&ledger);
+    model.setFilter(EntryFilter(text, {}, {}));
+    QItemSelection selection;
+    for (qsizetype i = 0; i + 1 < ranges.size(); i += 2)
+        selection.append(QItemSelectionRange(model.index(ranges[i], 0),
+                                             model.index(ranges[i + 1], FieldCount - 1)));
+    QCOMPARE(model.entryRows(selection), rows);
 }
 
 void TestEntryFilter::sums()

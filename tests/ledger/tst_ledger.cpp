@@ -13,7 +13,7 @@ class TestLedger : public QObject {
 private Q_SLOTS:
     void showsFieldTexts();
     void insertGoesToItsDate();
-    void removeSelectedInRunsFromTheEnd();
+    void removeEntriesInRunsFromTheEnd();
     void replaceSortsByDate();
     void ruikeiRewrittenTellsColumnFive();
 };
@@ -54,29 +54,29 @@ void TestLedger::insertGoesToItsDate()
                                                        u"00/03/02"_s, u"0/3/2"_s, u"bad"_s}));
 }
 
-void TestLedger::removeSelectedInRunsFromTheEnd()
+void TestLedger::removeEntriesInRunsFromTheEnd()
 {
     QList<PlayRecord> records;
     for (int i = 0; i < 7; ++i)
         records << makeEntry(u"00/01/05"_s, u"1"_s, u"0"_s, QString::number(i));
     Ledger ledger;
     ledger.replace(storeOf(records));
-    for (int row : {0, 2, 3, 6})
-        ledger.setSelected(row, true);
     QAbstractItemModelTester tester(&ledger,
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy removed(&ledger, &Ledger::rowsRemoved);
 
-    QVERIFY(ledger.removeSelected());
+    QVERIFY(ledger.removeEntries({0, 2, 3, 6}));
     QList<std::pair<int, int>> runs;
     for (const auto& args : removed)
         runs.append({args.at(1).toInt(), args.at(2).toInt()});
     QCOMPARE(runs, (QList<std::pair<int, int>>{{6, 6}, {2, 3}, {0, 0}}));
     QCOMPARE(column(ledger.store(), Memo), (QStringList{u"1"_s, u"4"_s, u"5"_s}));
-    QVERIFY(!ledger.isSelected(0) && !ledger.isSelected(1) && !ledger.isSelected(2));
 
-    QVERIFY(!ledger.removeSelected());
+    QVERIFY(!ledger.removeEntries({}));
     QCOMPARE(removed.size(), 3);
+    QVERIFY(ledger.removeEntries({0, 1, 2})); // every entry: one run
+    QCOMPARE(removed.size(), 4);
+    QCOMPARE(ledger.rowCount(), 0);
 }
 
 void TestLedger::replaceSortsByDate()

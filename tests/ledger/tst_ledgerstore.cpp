@@ -1,5 +1,6 @@
 #include "ledger/DateText.h"
 #include "ledger/LedgerStore.h"
+#include "ledger/LedgerStoreInternals.h"
 #include "ledger/Money.h"
 
 #include <QRandomGenerator>
@@ -13,7 +14,7 @@
 using namespace rokutama;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(rokutama::LedgerStore::Amounts)
+Q_DECLARE_METATYPE(rokutama::LedgerStoreInternals::Amounts)
 
 namespace {
 
@@ -50,8 +51,8 @@ QStringList memos(const LedgerStore& store)
 // of entry `id` at texts[id].
 struct ModelEntry {
     int id;
-    quint32 key; // DateText::sortKey of the date
-    bool selected = false;
+    quint32 key;                  // DateText::sortKey of the date
+    bool picked = false;          // to be removed with the others picked
     std::optional<qint32> ruikei; // rewritten by the totals
 };
 struct ModelTexts {
@@ -82,7 +83,6 @@ void compareWithModel(const LedgerStore& store, const std::vector<ModelEntry>& m
         const ModelEntry& e = model[std::size_t(row)];
         QCOMPARE(store.field(row, Ymd), texts[std::size_t(e.id)].ymd);
         QCOMPARE(store.utf8Fields(row)[Memo], texts[std::size_t(e.id)].memo.toUtf8());
-        QCOMPARE(store.isSelected(row), e.selected);
         QCOMPARE(store.dateKey(row), keyOf(e));
         QCOMPARE(store.field(row, Ruikei), e.ruikei ? Money::grouped(*e.ruikei) : u"-5000"_s);
     };
@@ -97,7 +97,7 @@ void compareWithModel(const LedgerStore& store, const std::vector<ModelEntry>& m
 // The slot and flags of `row`, as a walk over the blocks of slots finds them.
 std::pair<LedgerSlot, quint8> slotOf(const LedgerStore& store, qsizetype row)
 {
-    for (const LedgerSlots::ConstSpan& span : store.readSpans()) {
+    for (const LedgerSlots::ConstSpan& span : LedgerStoreInternals::of(store).readSpans()) {
         if (row < span.size)
             return {span.slots[row], span.flags[row]};
         row -= span.size;
@@ -110,9 +110,11 @@ std::pair<LedgerSlot, quint8> slotOf(const LedgerStore& store, qsizetype row)
 std::optional<QByteArray> keptName(const LedgerStore& store, qsizetype row, int which)
 {
     const LedgerSlot slot = slotOf(store, row).first;
-    if (slot.names[which] == LedgerStore::NoName)
+    if (slot.names[which] == LedgerStoreInternals::NoName)
         return std::nullopt;
-    return store.keptName(slot.chunk, which, slot.names[which]).toByteArray();
+    return LedgerStoreInternals::of(store)
+        .keptName(slot.chunk, which, slot.names[which])
+        .toByteArray();
 }
 
 } // namespace
@@ -131,7 +133,7 @@ private Q_SLOTS:
     void longTextInAnyField_data();
     void longTextInAnyField();
     void sortByDateIsStable();
-    void copyTakesTextsAndRuikeiButNotSelection();
+    void copyTakesTextsAndRuikei();
     void moveLeavesAnEmptyStore();
     void behavesAsAPlainList();
     void countedBalanceKeptWithTheEntry_data();
@@ -192,12 +194,12 @@ void TestLedgerStore::entriesWrittenIntoTheStore()
     for (int i = 0; i < 30000; ++i) {
         const QByteArray memo = QByteArray::number(i).repeated(1 + i % 7);
         QByteArray text = (i == 12345 ? QByteArray("xx/yy/zz") : QByteArray("00/03/04")) +
-                          QByteArray(FieldCount - 1, LedgerStore::FieldSeparator) + memo;
+                          QByteArray(FieldCount - 1, LedgerStoreInternals::FieldSeparator) + memo;
         if (i == 20000)
             text += QByteArray(3 << 20, 'x'); // larger than a block of its own
-        char* room = store.appendRoom(std::size_t(text.size()) + 500);
+        char* room = LedgerStoreInternals::of(store).appendRoom(std::size_t(text.size()) + 500);
         std::memcpy(room, text.constData(), std::size_t(text.size()));
-        store.appendWritten(std::size_t(text.size()));
+        LedgerStoreInternals::of(store).appendWritten(std::size_t(text.size()));
         expected << QString::fromLatin1(text.sliced(text.lastIndexOf('\xFF') + 1));
     }
     QCOMPARE(memos(store), expected);
@@ -254,7 +256,7 @@ void TestLedgerStore::rewrittenRuikeiShowsGrouped()
     LedgerStore store;
     store.append(entry(u"00/01/05"_s));
     store.append(entry(u"00/01/06"_s));
-    QVERIFY(!store.isRuikeiRewritten(0));
+    QVERIFY(!LedgerStoreInternals::of(store).isRuikeiRewritten(0));
     QCOMPARE(store.field(0, Ruikei), u"-5000"_s);
     store.setRuikei(0, 1234567);
     store.setRuikei(1, 0);
@@ -275,15 +277,16 @@ void TestLedgerStore::removalKeepsSurvivorsThroughCompaction()
     for (int i = 0; i < 9000; ++i) {
         const QString memo = QString::number(i) + filler;
         store.append(entry(u"00/01/05"_s, memo));
-        store.setSelected(i, i % 10 == 3);
         if (i % 10 == 3)
             expected << memo;
     }
     store.setRuikei(3, 42);
+    // The runs between the kept rows, from the last: the rows before a run keep their numbers.
+    const auto kept = [](qsizetype row) { return row % 10 == 3; };
     for (qsizetype row = store.size() - 1; row >= 0; --row) {
-        if (!store.isSelected(row)) {
+        if (!kept(row)) {
             qsizetype first = row;
-            while (first > 0 && !store.isSelected(first - 1))
+            while (first > 0 && !kept(first - 1))
                 --first;
             store.removeRows(first, row - first + 1);
             row = first;
@@ -291,8 +294,7 @@ void TestLedgerStore::removalKeepsSurvivorsThroughCompaction()
     }
     QCOMPARE(memos(store), expected);
     QCOMPARE(store.field(0, Ruikei), u"42"_s);
-    QVERIFY(store.isSelected(0));
-    QVERIFY(store.memoryUsed() < std::size_t(expected.size()) * 2000);
+    QVERIFY(LedgerStoreInternals::of(store).memoryUsed() < std::size_t(expected.size()) * 2000);
 
     store.removeAt(0);
     QCOMPARE(store.size(), expected.size() - 1);
@@ -313,7 +315,7 @@ void TestLedgerStore::entryLargerThanAChunk()
     QCOMPARE(memos(store), (QStringList{u"before"_s, big, u"after"_s}));
     store.removeAt(1); // the big entry was more than half of the arena
     QCOMPARE(memos(store), (QStringList{u"before"_s, u"after"_s}));
-    QVERIFY(store.memoryUsed() < 1000000);
+    QVERIFY(LedgerStoreInternals::of(store).memoryUsed() < 1000000);
 }
 
 void TestLedgerStore::sortByDateIsStable()
@@ -321,33 +323,28 @@ void TestLedgerStore::sortByDateIsStable()
     LedgerStore store;
     const QStringList given{u"00/03/02"_s, u"0/1/5"_s,    u"bad"_s,
                             u"00/01/05"_s, u"2000/1/5"_s, u"99/12/31"_s};
-    for (int i = 0; i < given.size(); ++i) {
+    for (int i = 0; i < given.size(); ++i)
         store.append(entry(given.at(i), QString::number(i)));
-        store.setSelected(i, i == 2);
-    }
     store.setRuikei(0, 7);
     QVERIFY(!store.isSortedByDate());
     store.sortByDate();
     QVERIFY(store.isSortedByDate());
     QCOMPARE(memos(store), (QStringList{u"5"_s, u"1"_s, u"3"_s, u"4"_s, u"0"_s, u"2"_s}));
-    QVERIFY(store.isSelected(5)); // flags travel with their entry
-    QCOMPARE(store.field(4, Ruikei), u"7"_s);
+    QCOMPARE(store.field(4, Ruikei), u"7"_s); // flags travel with their entry
     QCOMPARE(store.field(3, Ymd), u"2000/1/5"_s);
 }
 
-void TestLedgerStore::copyTakesTextsAndRuikeiButNotSelection()
+void TestLedgerStore::copyTakesTextsAndRuikei()
 {
     LedgerStore source;
     source.append(entry(u"00/01/05"_s, u"memo"_s));
     source.setRuikei(0, -1500);
-    source.setSelected(0, true);
     LedgerStore copy;
     copy.appendCopy(source, 0);
     copy.appendCopy(source, 0);
     QCOMPARE(copy.size(), 2);
     QCOMPARE(copy.record(1), source.record(0));
     QCOMPARE(copy.field(0, Ruikei), u"-1,500"_s);
-    QVERIFY(!copy.isSelected(0));
     QCOMPARE(copy.dateKey(0), 20000105u);
     source.clear(); // the copy owns its bytes
     QCOMPARE(copy.field(1, Memo), u"memo"_s);
@@ -370,7 +367,8 @@ void TestLedgerStore::moveLeavesAnEmptyStore()
 }
 
 // Many inserts, removals of runs of every length (within one block of entries, across several
-// and of whole blocks), selections and rewritten running totals, checked against a plain list;
+// and of whole blocks, and of many runs at once) and rewritten running totals, checked against
+// a plain list;
 // enough entries that texts are compacted and slots move between blocks many times.
 void TestLedgerStore::behavesAsAPlainList()
 {
@@ -407,44 +405,37 @@ void TestLedgerStore::behavesAsAPlainList()
             qsizetype first = 0;
             qsizetype count = 0;
             randomRun(first, count);
-            switch (random.bounded(4)) {
+            switch (random.bounded(3)) {
             case 0:
                 store.removeRows(first, count);
                 model.erase(model.begin() + first, model.begin() + first + count);
                 break;
             case 1:
                 for (qsizetype row = first; row < first + count; ++row) {
-                    const bool on = random.bounded(2) == 0;
-                    store.setSelected(row, on);
-                    model[std::size_t(row)].selected = on;
+                    model[std::size_t(row)].picked = random.bounded(2) == 0;
                 }
                 break;
-            case 2:
+            default:
                 for (qsizetype row = first; row < first + count; ++row) {
                     const auto value = qint32(random.bounded(-100000, 100000));
                     store.setRuikei(row, value);
                     model[std::size_t(row)].ruikei = value;
                 }
                 break;
-            default: {
-                const qsizetype before = random.bounded(qsizetype(model.size()) + 1);
-                qsizetype expected = before - 1;
-                while (expected >= 0 && !model[std::size_t(expected)].selected)
-                    --expected;
-                QCOMPARE(store.lastSelectedBefore(before), expected);
-            }
             }
         }
         if (step % 10 == 9) {
-            // Removing the selection the way the list does, from the last run to the first.
-            for (qsizetype last = store.lastSelectedBefore(store.size()); last >= 0;) {
+            // The rows picked removed the way a deletion does, from the last run to the first.
+            for (qsizetype last = qsizetype(model.size()) - 1; last >= 0; --last) {
+                if (!model[std::size_t(last)].picked)
+                    continue;
                 qsizetype first = last;
-                while (first > 0 && store.isSelected(first - 1))
+                while (first > 0 && model[std::size_t(first - 1)].picked)
                     --first;
                 store.removeRows(first, last - first + 1);
-                last = store.lastSelectedBefore(first);
+                last = first;
             }
-            std::erase_if(model, [](const ModelEntry& e) { return e.selected; });
+            std::erase_if(model, [](const ModelEntry& e) { return e.picked; });
         }
         if (step % 3 == 2) {
             compareWithModel(store, model, texts, random);
@@ -457,9 +448,11 @@ void TestLedgerStore::behavesAsAPlainList()
     // Entries appended out of order, then sorted: stable, flags and totals travel along.
     for (int i = 0; i < 5000; ++i) {
         ModelEntry e = make(0);
-        e.selected = random.bounded(3) == 0;
         store.append(entry(texts.back().ymd, texts.back().memo));
-        store.setSelected(store.size() - 1, e.selected);
+        if (random.bounded(3) == 0) {
+            e.ruikei = qint32(random.bounded(-100000, 100000));
+            store.setRuikei(store.size() - 1, *e.ruikei);
+        }
         model.push_back(e);
     }
     QVERIFY(!store.isSortedByDate());
@@ -467,11 +460,9 @@ void TestLedgerStore::behavesAsAPlainList()
     std::stable_sort(model.begin(), model.end(),
                      [](const ModelEntry& a, const ModelEntry& b) { return keyOf(a) < keyOf(b); });
     compareWithModel(store, model, texts, random);
-    QCOMPARE(store.lastSelectedBefore(0), qsizetype(-1));
 
     store.removeRows(0, store.size());
     QVERIFY(store.isEmpty());
-    QCOMPARE(store.lastSelectedBefore(10), qsizetype(-1));
     store.insertSorted(entry(u"00/05/05"_s, u"after all"_s));
     QCOMPARE(store.field(0, Memo), u"after all"_s);
 }
@@ -519,7 +510,7 @@ void TestLedgerStore::longTextInAnyField()
         QCOMPARE(QString::fromUtf8(views[std::size_t(f)]), r.fields[std::size_t(f)]);
     if (field != Ymd && field != Toshi && field != Kokan) {
         QCOMPARE(store.dateKey(1), DateText::sortKey(u"01/03/04"_s));
-        QCOMPARE(store.countedBalance(1), std::optional<qint32>(1500));
+        QCOMPARE(LedgerStoreInternals::of(store).countedBalance(1), std::optional<qint32>(1500));
     }
 }
 
@@ -530,9 +521,9 @@ void TestLedgerStore::countedBalanceKeptWithTheEntry_data()
     QTest::addColumn<QVariant>("balance"); // invalid: none
     // What the figures find in the slot: the investment (the exchange being the balance plus
     // it), or that they must read the texts, or that the amounts are not numbers.
-    QTest::addColumn<LedgerStore::Amounts>("amounts");
+    QTest::addColumn<LedgerStoreInternals::Amounts>("amounts");
     QTest::addColumn<int>("invested");
-    using A = LedgerStore::Amounts;
+    using A = LedgerStoreInternals::Amounts;
     QTest::newRow("win") << u"12000"_s << u"5000"_s << QVariant(7000) << A::Kept << 5000;
     QTest::newRow("loss") << u"0"_s << u"-5000"_s << QVariant(5000) << A::InTexts << 0;
     QTest::newRow("halves to even") << u"2.5"_s << u"0.5"_s << QVariant(2) << A::Kept << 0;
@@ -564,21 +555,21 @@ void TestLedgerStore::countedBalanceKeptWithTheEntry()
     QFETCH(QString, kokan);
     QFETCH(QString, toshi);
     QFETCH(QVariant, balance);
-    QFETCH(LedgerStore::Amounts, amounts);
+    QFETCH(LedgerStoreInternals::Amounts, amounts);
     QFETCH(int, invested);
     const std::optional<qint32> expected =
         balance.isValid() ? std::optional<qint32>(balance.toInt()) : std::nullopt;
     QCOMPARE(Money::countedBalance(kokan, toshi), expected);
     // Every way an entry comes into a store, or moves in it, keeps what the figures read.
     const auto keptAsGiven = [&](const LedgerStore& s, qsizetype row) {
-        QCOMPARE(s.countedBalance(row), expected);
+        QCOMPARE(LedgerStoreInternals::of(s).countedBalance(row), expected);
         const auto [slot, flags] = slotOf(s, row);
         qint32 got = 0;
-        QCOMPARE(LedgerStore::keptAmounts(slot, flags, got), amounts);
-        if (amounts == LedgerStore::Amounts::Kept)
+        QCOMPARE(LedgerStoreInternals::keptAmounts(slot, flags, got), amounts);
+        if (amounts == LedgerStoreInternals::Amounts::Kept)
             QCOMPARE(got, invested);
         for (int which : {0, 1}) {
-            const int field = LedgerStore::KeptNameFields[std::size_t(which)];
+            const int field = LedgerStoreInternals::KeptNameFields[std::size_t(which)];
             QCOMPARE(keptName(s, row, which), s.utf8Field(row, field).toByteArray());
         }
     };
@@ -600,15 +591,16 @@ void TestLedgerStore::countedBalanceKeptWithTheEntry()
     views[Kokan] = kokanUtf8;
     store.appendUtf8(views); // as UTF-8 fields
     const QByteArray written = "00/02/12\xFFshop\xFF" + toshiUtf8 + '\xFF' + kokanUtf8 +
-                               QByteArray(FieldCount - 4, LedgerStore::FieldSeparator);
-    std::memcpy(store.appendRoom(std::size_t(written.size())), written.constData(),
-                std::size_t(written.size()));
-    store.appendWritten(std::size_t(written.size())); // written into the store
+                               QByteArray(FieldCount - 4, LedgerStoreInternals::FieldSeparator);
+    std::memcpy(LedgerStoreInternals::of(store).appendRoom(std::size_t(written.size())),
+                written.constData(), std::size_t(written.size()));
+    LedgerStoreInternals::of(store).appendWritten(
+        std::size_t(written.size())); // written into the store
     r.field(Ymd) = u"00/01/20"_s;
     QCOMPARE(store.insertSorted(r), 300); // inserted in date order
     for (qsizetype row = 300; row < 304; ++row)
         keptAsGiven(store, row);
-    QCOMPARE(store.countedBalance(0), std::optional<qint32>(-5000));
+    QCOMPARE(LedgerStoreInternals::of(store).countedBalance(0), std::optional<qint32>(-5000));
 
     LedgerStore february;
     QCOMPARE(february.appendMonth(store, 2), store.size());
@@ -618,12 +610,11 @@ void TestLedgerStore::countedBalanceKeptWithTheEntry()
         keptAsGiven(store, row);
     for (qsizetype row = 0; row < 3; ++row)
         keptAsGiven(february, row);
-    store.setRuikei(0, 42); // neither the running total nor the selection touches it
-    store.setSelected(0, true);
+    store.setRuikei(0, 42); // the running total does not touch it
     keptAsGiven(store, 0);
     LedgerStore joined;
     joined.append(entry(u"00/03/01"_s));
-    joined.appendStore(std::move(february));
+    LedgerStoreInternals::of(joined).appendStore(std::move(february));
     for (qsizetype row = 1; row < 4; ++row)
         keptAsGiven(joined, row);
     joined.sortByDate(); // the March entry goes last
@@ -636,7 +627,7 @@ void TestLedgerStore::namesKeptWithTheirBlock()
     // A block of texts numbers the names it holds, up to a limit; equal texts share a number
     // and different ones never do, and a name beyond the limit is read from the texts.
     LedgerStore store;
-    const int distinct = LedgerStore::NoName + 40;
+    const int distinct = LedgerStoreInternals::NoName + 40;
     for (int i = 0; i < 2 * distinct; ++i) {
         PlayRecord r = entry(u"00/01/05"_s);
         r.field(Tenmei) = u"店"_s + QString::number(i % distinct);
@@ -647,14 +638,16 @@ void TestLedgerStore::namesKeptWithTheirBlock()
     for (qsizetype row = 0; row < store.size(); ++row) {
         const qsizetype i = row % distinct;
         const std::optional<QByteArray> shop = keptName(store, row, 0);
-        QCOMPARE(shop.has_value(), i < LedgerStore::NoName);
+        QCOMPARE(shop.has_value(), i < LedgerStoreInternals::NoName);
         if (shop)
             QCOMPARE(*shop, store.utf8Field(row, Tenmei).toByteArray());
         QCOMPARE(slotOf(store, row).first.names[0], slotOf(store, i).first.names[0]);
         QCOMPARE(slotOf(store, row).first.names[1], quint8(row % 2));
     }
-    QCOMPARE(store.keptNames(slotOf(store, 0).first.chunk, 0), std::size_t(LedgerStore::NoName));
-    QCOMPARE(store.keptNames(slotOf(store, 0).first.chunk, 1), std::size_t(2));
+    QCOMPARE(LedgerStoreInternals::of(store).keptNames(slotOf(store, 0).first.chunk, 0),
+             std::size_t(LedgerStoreInternals::NoName));
+    QCOMPARE(LedgerStoreInternals::of(store).keptNames(slotOf(store, 0).first.chunk, 1),
+             std::size_t(2));
 }
 
 #include "tst_ledgerstore.moc"

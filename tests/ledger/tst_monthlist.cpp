@@ -83,7 +83,6 @@ void TestMonthList::rowsAreCopies()
     r.field(Ymd) = u"00/02/10"_s;
     ledger.insertEntry(r);
     ledger.setRuikei(0, 12000);
-    ledger.setSelected(0, true);
 
     MonthList list;
     QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -95,7 +94,7 @@ void TestMonthList::rowsAreCopies()
         QCOMPARE(list.index(0, f).data().toString(), r.field(f));
     }
 
-    ledger.removeSelected(); // the month list keeps what it copied
+    ledger.removeEntries({0}); // the month list keeps what it copied
     ledger.clear();
     QCOMPARE(list.index(0, Memo).data().toString(), u"f13"_s);
     list.clear();
@@ -145,11 +144,13 @@ void TestMonthList::staysACopyWhileTheDiaryChanges()
     const QByteArrayView lastMemo = list.store().utf8Field(copied.size() - 1, Memo);
 
     switch (change) {
-    case DiaryChange::RemoveMost:
+    case DiaryChange::RemoveMost: {
+        QList<qsizetype> rows;
         for (int row = 0; row < ledger.rowCount(); ++row)
-            ledger.setSelected(row, row % 50 != 0);
-        QVERIFY(ledger.removeSelected());
-        break;
+            if (row % 50 != 0)
+                rows.append(row);
+        QVERIFY(ledger.removeEntries(rows));
+    } break;
     case DiaryChange::Insert:
         for (int i = 0; i < 4000; ++i)
             ledger.insertEntry(makeEntry(dateOf(i), u"1"_s, u"0"_s, QString(300, u'x')));

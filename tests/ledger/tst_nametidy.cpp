@@ -1,4 +1,5 @@
 #include "LedgerFixture.h"
+#include "ledger/LedgerStoreInternals.h"
 #include "ledger/NameTidy.h"
 
 #include <QAbstractItemModelTester>
@@ -362,11 +363,12 @@ void TestNameTidy::renamingInPlaceIsRemovingAndInserting()
     const LedgerStore& store = inPlace.store();
     qsizetype row = 0;
     QList<qsizetype> unlike; // rows whose kept name is not their text
-    for (const LedgerSlots::ConstSpan& span : store.readSpans()) {
+    for (const LedgerSlots::ConstSpan& span : LedgerStoreInternals::of(store).readSpans()) {
         for (qsizetype i = 0; i < span.size; ++i, ++row) {
             const LedgerSlot& slot = span.slots[i];
-            if (slot.names[0] != LedgerStore::NoName &&
-                store.keptName(slot.chunk, 0, slot.names[0]) != store.utf8Field(row, Tenmei))
+            if (slot.names[0] != LedgerStoreInternals::NoName &&
+                LedgerStoreInternals::of(store).keptName(slot.chunk, 0, slot.names[0]) !=
+                    store.utf8Field(row, Tenmei))
                 unlike.append(row);
         }
     }

@@ -24,7 +24,6 @@ PanelTexts panel(const QString& ymd, const QString& toshi, const QString& kokan)
 // Everything registration may touch, to show that a refused entry touched nothing.
 struct Snapshot {
     QList<PlayRecord> records;
-    QList<bool> selected;
     QStringList shops, models;
     EditFlag editFlg;
     qint32 ruikeiTotal;
@@ -35,10 +34,8 @@ struct Snapshot {
         : shops(s), models(m), editFlg(state.editFlg), ruikeiTotal(state.ruikeiTotal),
           saveFlg(state.saveFlg)
     {
-        for (qsizetype i = 0; i < ledger.store().size(); ++i) {
+        for (qsizetype i = 0; i < ledger.store().size(); ++i)
             records << ledger.store().record(i);
-            selected << ledger.isSelected(i);
-        }
     }
     bool operator==(const Snapshot&) const = default;
 };
@@ -139,7 +136,6 @@ void TestRegistration::registration()
         p.daiban, p.kishu,  u"1"_s, u"2"_s, u"3"_s, u"4"_s,
         u"5"_s,   p.memo};
     QCOMPARE(QStringList(stored.fields.begin(), stored.fields.end()), expected);
-    QVERIFY(!ledger.isSelected(1));
 }
 
 void TestRegistration::refusedRegistrationChangesNothing_data()
@@ -171,7 +167,6 @@ void TestRegistration::refusedRegistrationChangesNothing()
     Ledger ledger;
     ledger.replace(storeOf({makeEntry(u"00/01/05"_s, u"1"_s, u"0"_s, u"a"_s),
                             makeEntry(u"00/01/06"_s, u"1"_s, u"0"_s, u"b"_s)}));
-    ledger.setSelected(1, true);
     QStringList shops{u"ﾏﾙﾊﾝ"_s}, models;
     DiaryState state;
     state.editFlg = EditFlag::Modifying;
@@ -182,7 +177,7 @@ void TestRegistration::refusedRegistrationChangesNothing()
     p.kishu = u"新しい機種"_s;
 
     const Snapshot before(ledger, shops, models, state);
-    const auto result = registerEntry(ledger, shops, models, state, p);
+    const auto result = registerEntry(ledger, shops, models, state, p, {1});
     QVERIFY(!result.registered);
     QCOMPARE(result.row, -1);
     QVERIFY(Snapshot(ledger, shops, models, state) == before);
@@ -244,15 +239,13 @@ void TestRegistration::modifyRemovesEverySelectedEntry()
                             makeEntry(u"00/01/10"_s, u"1"_s, u"0"_s, u"b"_s),
                             makeEntry(u"00/02/10"_s, u"1"_s, u"0"_s, u"c"_s),
                             makeEntry(u"00/03/01"_s, u"1"_s, u"0"_s, u"d"_s)}));
-    ledger.setSelected(0, true);
-    ledger.setSelected(2, true);
     QStringList shops, models;
     DiaryState state;
     state.editFlg = EditFlag::Modifying;
     PanelTexts p = panel(u"00/02/20"_s, u"1000"_s, u"0"_s);
     p.memo = u"edited"_s;
 
-    const auto result = registerEntry(ledger, shops, models, state, p);
+    const auto result = registerEntry(ledger, shops, models, state, p, {0, 2});
     QVERIFY(result.registered);
     QVERIFY(result.deleted.removedAny);
     QVERIFY(!result.deleted.nothingSelected);
@@ -311,13 +304,15 @@ void TestRegistration::deleteSelected()
         records << makeEntry(u"00/01/05"_s, u"1"_s, u"0"_s, QString(QChar(u'a' + i)));
     Ledger ledger;
     ledger.replace(storeOf(records));
+    QList<qsizetype> selected;
     for (int i = 0; i < selection.size(); ++i)
-        ledger.setSelected(i, selection.at(i) == u'x');
+        if (selection.at(i) == u'x')
+            selected.append(i);
     DiaryState state;
     state.editFlg = editFlg;
     state.saveFlg = SaveFlag::Saved;
 
-    const auto result = rokutama::deleteSelected(ledger, state);
+    const auto result = rokutama::deleteSelected(ledger, state, selected);
     QCOMPARE(result.nothingSelected, nothingSelected);
     QCOMPARE(result.removedAny, kept.size() != selection.size());
     QCOMPARE(column(ledger.store(), Memo).join(QString()), kept);

@@ -3,6 +3,7 @@
 // the same stop. (A diary as large as this is the one that is totalled so.)
 
 #include "LedgerFixture.h"
+#include "ledger/LedgerStoreInternals.h"
 #include "ledger/Money.h"
 #include "ledger/Totals.h"
 
@@ -76,13 +77,15 @@ void TestTotalsInParallel::sameAsEntryByEntry()
     qsizetype written = Entries;
     bool outOfRange = false;
     for (qsizetype i = 0; i < Entries; ++i) {
-        const std::optional<qint32> balance = store.countedBalance(i);
+        const std::optional<qint32> balance = LedgerStoreInternals::of(store).countedBalance(i);
         if (!balance || !fitsIn32(running + *balance)) {
             written = i;
             // Past 32 bits, ruikeiTotal is counted on, as far as the balances count.
             outOfRange = balance.has_value();
-            for (qsizetype j = i; outOfRange && j < Entries && store.countedBalance(j); ++j)
-                running += *store.countedBalance(j);
+            for (qsizetype j = i;
+                 outOfRange && j < Entries && LedgerStoreInternals::of(store).countedBalance(j);
+                 ++j)
+                running += *LedgerStoreInternals::of(store).countedBalance(j);
             break;
         }
         running += *balance;

@@ -330,8 +330,6 @@ private Q_SLOTS:
         LedgerStore one;
         for (qsizetype i = 0; i < diary.size(); ++i)
             one.append(make(diary[i], int(i)));
-        if (!diary.isEmpty())
-            one.setSelected(0, true);
         LedgerStore byOne;
         for (qsizetype r = 0; r < one.size(); ++r)
             byOne.append(one.record(r));
@@ -348,9 +346,6 @@ private Q_SLOTS:
             QVERIFY(k == 0 || row > merged.rows[std::size_t(k - 1)]);
             QVERIFY(merged.entries.field(row, Tenmei).mid(1).toInt() >= 100);
         }
-        // The selection of the diary's entries stays.
-        for (qsizetype row = 0; row < merged.entries.size(); ++row)
-            QCOMPARE(merged.entries.isSelected(row), merged.entries.field(row, Tenmei) == u"店0"_s);
     }
 
     // The same thirteen fields: in the diary; the running total does not count; two equal

@@ -1,4 +1,5 @@
 #include "TestFileOps.h"
+#include "ledger/LedgerStoreInternals.h"
 #include "reliability/SampleFiles.h"
 #include "storage/DataFile.h"
 #include "storage/DataFileInternal.h"
@@ -567,7 +568,7 @@ void TestDataFile::readsLongTextsAsOneThreadDoes()
     const DataFile::ReadResult r = DataFile::read(path);
     QCOMPARE(r.entries.size(), 3);
     QCOMPARE(r.entries.utf8Field(1, Tenmei).size() > longText.size(), true);
-    QCOMPARE(r.entries.countedBalance(1), std::optional<qint32>(7000));
+    QCOMPARE(LedgerStoreInternals::of(r.entries).countedBalance(1), std::optional<qint32>(7000));
     QVERIFY(r.undecodable > 0);
     QVERIFY(sameRead(r, readWith(bytes, {DataFile::internal::ReadBlockSize, true, 0, 1}),
                      "read() against one thread"));

@@ -4,6 +4,7 @@
 
 #include "SmallFilesystem.h"
 #include "ledger/Ledger.h"
+#include "ledger/LedgerStoreInternals.h"
 #include "ledger/Registration.h"
 #include "ledger/Totals.h"
 #include "reliability/SampleFiles.h"
@@ -85,13 +86,13 @@ struct Diary {
     DiaryState state;
     QStringList shops, models;
 
-    JournalChange registerPanel(const PanelTexts& panel)
+    JournalChange registerPanel(const PanelTexts& panel, const QList<qsizetype>& selected = {})
     {
         JournalChange change;
         change.time = QDateTime::currentDateTimeUtc();
         if (state.editFlg == EditFlag::Modifying)
-            change.removedRows = Journal::selectedRows(ledger.store());
-        const RegistrationResult r = registerEntry(ledger, shops, models, state, panel);
+            change.removedRows = selected;
+        const RegistrationResult r = registerEntry(ledger, shops, models, state, panel, selected);
         if (!r.registered)
             qFatal("registration refused");
         change.inserted.append({r.row, ledger.store().record(r.row)});
@@ -99,18 +100,15 @@ struct Diary {
     }
     JournalChange modify(qsizetype row, const PanelTexts& panel)
     {
-        ledger.setSelected(row, true);
         state.editFlg = EditFlag::Modifying;
-        return registerPanel(panel);
+        return registerPanel(panel, {row});
     }
     JournalChange remove(const QList<qsizetype>& rows)
     {
-        for (const qsizetype r : rows)
-            ledger.setSelected(r, true);
         JournalChange change;
         change.time = QDateTime::currentDateTimeUtc();
-        change.removedRows = Journal::selectedRows(ledger.store());
-        deleteSelected(ledger, state);
+        change.removedRows = rows;
+        deleteSelected(ledger, state, rows);
         return change;
     }
 };
@@ -279,7 +277,7 @@ private Q_SLOTS:
             if (diary.store().field(row, Memo).startsWith(u"追加"_s))
                 rows.push_back(row);
         QCOMPARE(qsizetype(rows.size()), added);
-        QVERIFY(diary.store().isRuikeiRewritten(rows.back()));
+        QVERIFY(LedgerStoreInternals::of(diary.store()).isRuikeiRewritten(rows.back()));
         const QDateTime time = QDateTime::fromMSecsSinceEpoch(1767225600123, Qt::UTC);
         QVERIFY2(journal.appendBulkInserts(time, rows, diary.store(), part),
                  qPrintable(journal.error()));

@@ -40,9 +40,15 @@ public:
         }
         // Take the inserted entries out again, then put the removed ones back where they were.
         const std::vector<qsizetype> rows = finalRows(m_history.m_ledger.rowCount());
+        if (m_change.removedRows.size() >= BulkFrom) {
+            if (!rows.empty())
+                m_history.apply(QList<qsizetype>(rows.begin(), rows.end()), {});
+            m_history.applyBulk(removedRows(), m_change.removed.get());
+            return;
+        }
         QList<JournalInsert> back;
         for (qsizetype i = 0; i < m_change.removedRows.size(); ++i)
-            back.append({m_change.removedRows[i], m_change.removed[i]});
+            back.append({m_change.removedRows[i], m_change.removed->record(i)});
         m_history.apply(QList<qsizetype>(rows.begin(), rows.end()), back);
     }
 
@@ -61,10 +67,26 @@ public:
             m_change.bulk.reset(); // the entries are the diary's again
             return;
         }
+        if (m_change.removedRows.size() >= BulkFrom) {
+            m_history.applyBulk(removedRows(), nullptr);
+            if (!m_change.inserted.isEmpty())
+                m_history.apply({}, m_change.inserted);
+            return;
+        }
         m_history.apply(m_change.removedRows, m_change.inserted);
     }
 
 private:
+    // Many entries removed are put back (and taken out again) with the diary made again in one
+    // pass, as an import is: put back one by one, each costs the list's filter a pass over its
+    // rows (元に戻す of select all + 削除 at 100,000 entries: 2.2 s one by one, 10 ms in one
+    // pass; 365 entries one by one: 8 ms).
+    static constexpr qsizetype BulkFrom = 1000;
+    std::vector<qsizetype> removedRows() const
+    {
+        return {m_change.removedRows.begin(), m_change.removedRows.end()};
+    }
+
     // Where the inserted entries stand once every insert is done, ascending. Entry i went in
     // at row r_i among the entries then present; the inserts after it take their own rows, so
     // it ends up at the r_i-th row (from 0) that no later insert took. Found from the last
@@ -190,12 +212,11 @@ void DiaryHistory::setBase(const QString& file, bool keepUndo, const QString& sa
         m_failureTold = false;
 }
 
-// Removes `removeRows` (ascending, as before) from the last to the first, then inserts each
+// Removes `removeRows` (ascending, as before) run by run from the last, then inserts each
 // entry at its row, in order.
 void DiaryHistory::apply(const QList<qsizetype>& removeRows, const QList<JournalInsert>& insert)
 {
-    for (qsizetype i = removeRows.size() - 1; i >= 0; --i)
-        m_ledger.removeAt(removeRows[i]);
+    m_ledger.removeEntries(removeRows);
     for (const JournalInsert& entry : insert)
         m_ledger.insertAt(entry.row, entry.record);
     journal({QDateTime::currentDateTimeUtc(), removeRows, insert});
@@ -210,11 +231,7 @@ std::shared_ptr<const LedgerStore> DiaryHistory::applyBulk(const std::vector<qsi
     next.reserve(now.size() + (insert ? insert->size() : -qsizetype(rows.size())));
     auto taken = insert ? nullptr : std::make_shared<LedgerStore>();
     std::size_t k = 0;
-    const auto keep = [&](qsizetype from) {
-        next.appendCopy(now, from);
-        if (now.isSelected(from))
-            next.setSelected(next.size() - 1, true);
-    };
+    const auto keep = [&](qsizetype from) { next.appendCopy(now, from); };
     if (insert) {
         for (qsizetype from = 0; from < now.size() || k < rows.size();) {
             if (k < rows.size() && (rows[k] == next.size() || from >= now.size()))

@@ -17,11 +17,12 @@ namespace rokutama {
 class Ledger;
 
 // What a command did to the diary, for undoing it and for the recovery journal: the rows it
-// removed (ascending, numbered as before the change) with their entries, then the entries it
-// inserted with their rows.
+// removed (ascending, numbered as before the change) with their entries (entry i of `removed`
+// stood at removedRows[i]; copies that share the diary's texts, so that keeping a million
+// costs little), then the entries it inserted with their rows.
 struct DiaryChange {
     QList<qsizetype> removedRows;
-    QList<PlayRecord> removed;
+    std::shared_ptr<const LedgerStore> removed;
     QList<JournalInsert> inserted;
     // Many entries put in at once (an import), nothing else changed: they stand at `bulkRows`
     // (ascending) once the change is done, and are journalled from there a part at a time.

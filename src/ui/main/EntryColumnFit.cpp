@@ -1,5 +1,6 @@
 #include "EntryColumnFit.h"
 
+#include "ledger/EntryTextScan.h"
 #include "ledger/HelperThreads.h"
 #include "ledger/LedgerStore.h"
 #include "ledger/Money.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
 namespace rokutama {
 
@@ -93,58 +93,6 @@ namespace {
 // took 6 ms on one thread, against 2 ms for the list's own work after a read.
 constexpr qsizetype ParallelFrom = 50'000;
 
-// What one thread found among the dates and amounts.
-struct AmountsFound {
-    std::array<qreal, FieldCount> widest{};
-    bool anyRuikei = false;
-    qint64 leastRuikei = 0;
-    qint64 mostRuikei = 0;
-    std::vector<qsizetype> beyondAscii; // rows with a text beyond ASCII, measured afterwards
-};
-
-// The dates and amounts of rows [from, to) of a span whose first row is `spanRow`: the first
-// six fields of an entry in one pass, as ASCII as they nearly always are.
-void findAmounts(const LedgerStore& entries, const LedgerSlots::ConstSpan& span, qsizetype spanRow,
-                 qsizetype from, qsizetype to, const std::array<qreal, 128>& ascii,
-                 bool runningTotalsOnly, AmountsFound& found)
-{
-    for (qsizetype i = from; i < to; ++i) {
-        const LedgerSlot& slot = span.slots[i];
-        const bool rewritten = LedgerStore::hasRewrittenRuikei(span.flags[i]);
-        if (rewritten) {
-            const qint64 value = slot.ruikei;
-            found.leastRuikei = found.anyRuikei ? std::min(found.leastRuikei, value) : value;
-            found.mostRuikei = found.anyRuikei ? std::max(found.mostRuikei, value) : value;
-            found.anyRuikei = true;
-        }
-        if (runningTotalsOnly)
-            continue;
-        const QByteArrayView entry = entries.utf8Entry(slot);
-        const char* p = entry.data();
-        const char* const end = p + entry.size();
-        int field = 0;
-        qreal width = 0;
-        for (; p <= end; ++p) {
-            const auto byte = p < end ? static_cast<unsigned char>(*p) : 0xFFu;
-            if (byte == 0xFFu) { // the separator, or the end of the entry
-                if (field != Tenmei && !(field == Ruikei && rewritten))
-                    found.widest[std::size_t(field)] =
-                        std::max(found.widest[std::size_t(field)], width);
-                width = 0;
-                if (++field > Ruikei)
-                    break;
-            } else if (field == Tenmei) {
-                continue;
-            } else if (byte < 0x80) {
-                width += ascii[byte];
-            } else {
-                found.beyondAscii.push_back(spanRow + i);
-                break;
-            }
-        }
-    }
-}
-
 } // namespace
 
 void EntryColumnFit::include(const LedgerStore& entries, qsizetype first, qsizetype last, Part part,
@@ -154,58 +102,26 @@ void EntryColumnFit::include(const LedgerStore& entries, qsizetype first, qsizet
     last = std::min(last, entries.size() - 1);
     if (last < first)
         return;
-    const std::vector<LedgerSlots::ConstSpan> spans = entries.readSpans();
-    // The spans that hold rows first..last, with their first rows.
-    struct Piece {
-        std::size_t span;
-        qsizetype row, from, to;
-    };
-    std::vector<Piece> pieces;
-    qsizetype row = 0;
-    for (std::size_t s = 0; s < spans.size() && row <= last; ++s) {
-        const qsizetype size = spans[s].size;
-        if (row + size > first)
-            pieces.push_back(
-                {s, row, std::max<qsizetype>(0, first - row), std::min(size, last - row + 1)});
-        row += size;
-    }
+    const EntryTextScan scan(entries, first, last);
 
     if (part == Part::Names) {
-        for (const Piece& piece : pieces) {
-            const LedgerSlots::ConstSpan& span = spans[piece.span];
-            for (qsizetype i = piece.from; i < piece.to; ++i) {
-                const QByteArrayView entry = entries.utf8Entry(span.slots[i]);
-                const char* p = entry.data();
-                const char* const end = p + entry.size();
-                for (int field = 0; field <= Memo && p <= end; ++field) {
-                    const char* stop = static_cast<const char*>(
-                        std::memchr(p, LedgerStore::FieldSeparator, std::size_t(end - p)));
-                    if (!stop)
-                        stop = end;
-                    if (measures(field, Part::Names)) {
-                        qreal& widest = m_widest[std::size_t(field)];
-                        widest = std::max(widest, measure(QByteArrayView(p, stop - p)));
-                    }
-                    p = stop + 1;
-                }
-            }
-        }
+        scan.forEachName([this](int field, QByteArrayView text) {
+            qreal& widest = m_widest[std::size_t(field)];
+            widest = std::max(widest, measure(text));
+        });
         return;
     }
 
     const bool parallel = !runningTotalsOnly && last - first + 1 >= ParallelFrom;
     const int threads =
-        parallel ? std::max(1, std::min(QThread::idealThreadCount(), int(pieces.size()))) : 1;
-    std::vector<AmountsFound> found(static_cast<std::size_t>(threads));
+        parallel ? std::max(1, std::min(QThread::idealThreadCount(), int(scan.pieces()))) : 1;
+    std::vector<EntryTextScan::Amounts> found(static_cast<std::size_t>(threads));
     std::atomic<std::size_t> next{0};
     withHelpers(threads, [&](std::size_t t) {
-        for (std::size_t p = next++; p < pieces.size(); p = next++) {
-            const Piece& piece = pieces[p];
-            findAmounts(entries, spans[piece.span], piece.row, piece.from, piece.to, m_ascii,
-                        runningTotalsOnly, found[t]);
-        }
+        for (std::size_t p = next++; p < scan.pieces(); p = next++)
+            scan.scanAmounts(p, m_ascii, runningTotalsOnly, found[t]);
     });
-    for (const AmountsFound& f : found) {
+    for (const EntryTextScan::Amounts& f : found) {
         for (std::size_t c = 0; c < f.widest.size(); ++c)
             m_widest[c] = std::max(m_widest[c], f.widest[c]);
         if (f.anyRuikei) {
@@ -215,8 +131,7 @@ void EntryColumnFit::include(const LedgerStore& entries, qsizetype first, qsizet
         }
         // The few entries with other characters among their dates and amounts, here, where
         // the font can be asked.
-        for (const qsizetype r : f.beyondAscii) {
-            const bool rewritten = entries.isRuikeiRewritten(r);
+        for (const auto& [r, rewritten] : f.beyondAscii) {
             for (const int column : {Ymd, Toshi, Kokan, Syusi, Ruikei}) {
                 if (column == Ruikei && rewritten)
                     continue;

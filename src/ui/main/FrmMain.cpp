@@ -142,18 +142,6 @@ FrmMain::FrmMain(Prompts& prompts, QWidget* parent)
     connect(m_tabStrip, &TabStrip::tabSelected, this, &FrmMain::showTab);
     connect(m_lvData, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { editEntry(int(m_shown1->entryRow(index.row()))); });
-    // The diary's selection flags follow the list's selection, row shown by row shown.
-    connect(m_lvData->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection& selected, const QItemSelection& deselected) {
-                for (const QItemSelectionRange& range : deselected)
-                    for (int row = range.top(); row <= range.bottom(); ++row)
-                        if (const qsizetype entry = m_shown1->entryRow(row); entry >= 0)
-                            m_ledger->setSelected(entry, false);
-                for (const QItemSelectionRange& range : selected)
-                    for (int row = range.top(); row <= range.bottom(); ++row)
-                        if (const qsizetype entry = m_shown1->entryRow(row); entry >= 0)
-                            m_ledger->setSelected(entry, true);
-            });
     connect(m_filterBar, &FilterBar::changed, this, &FrmMain::applyFilter);
     connect(m_filterBar, &FilterBar::closeRequested, this, &FrmMain::closeFilter);
     // The line under the lists follows the rows shown.

@@ -67,6 +67,8 @@ public:
     // Shows the list of all entries with the entries of `date` selected and the first of them
     // in view; the number of entries selected.
     int selectEntriesOn(const QDate& date);
+    // The diary's rows of the entries selected in the list of all entries, ascending.
+    QList<qsizetype> selectedEntryRows() const;
 
     // Opens a data file chosen outside the open dialog (handed over by a second start of the
     // program, dropped on the window, a recent file): the save question first, then as 読込.
@@ -190,8 +192,8 @@ private:
     void afterHistoryStep();
     // Puts `entries` in the place of the diary shown, as every way of replacing it does.
     void replaceDiary(LedgerStore&& entries);
-    // The rows of the list of all entries that are selected, with their entries.
-    DiaryChange selectedForRemoval() const;
+    // The removal of the entries at `rows` (ascending), with their entries.
+    DiaryChange removalOf(const QList<qsizetype>& rows) const;
     void updateClock();
     // 店名・機種名の整理: the entries renamed and the name lists replaced, as one change.
     void applyNameTidy(const QHash<QString, QString>& shopRenames,

@@ -75,9 +75,13 @@ void FrmMain::registerPanelEntry()
         return;
     // In edit mode 登録 first removes the selected entries: what it removes, for 元に戻す.
     DiaryChange change;
-    if (m_state.editFlg == EditFlag::Modifying)
-        change = selectedForRemoval();
-    const RegistrationResult result = registerEntry(*m_ledger, m_shops, m_models, m_state, *texts);
+    QList<qsizetype> selected;
+    if (m_state.editFlg == EditFlag::Modifying) {
+        selected = selectedEntryRows();
+        change = removalOf(selected);
+    }
+    const RegistrationResult result =
+        registerEntry(*m_ledger, m_shops, m_models, m_state, *texts, selected);
     if (!result.registered) {
         m_prompts.ok(this, u"入力値に誤りがあります。"_s, ErrorTitle, Prompts::Icon::Exclamation);
         m_panel->focusField(Ymd);
@@ -138,19 +142,28 @@ std::optional<PanelTexts> FrmMain::storableTexts(const PanelTexts& typed)
     return t;
 }
 
-DiaryChange FrmMain::selectedForRemoval() const
+QList<qsizetype> FrmMain::selectedEntryRows() const
+{
+    return m_shown1->entryRows(m_lvData->selectionModel()->selection());
+}
+
+DiaryChange FrmMain::removalOf(const QList<qsizetype>& rows) const
 {
     DiaryChange change;
-    change.removedRows = Journal::selectedRows(m_ledger->store());
-    for (const qsizetype row : std::as_const(change.removedRows))
-        change.removed.append(m_ledger->store().record(row));
+    change.removedRows = rows;
+    auto removed = std::make_shared<LedgerStore>();
+    removed->reserve(rows.size());
+    for (const qsizetype row : rows)
+        removed->appendCopy(m_ledger->store(), row);
+    change.removed = std::move(removed);
     return change;
 }
 
 void FrmMain::removeSelectedEntries()
 {
-    DiaryChange change = selectedForRemoval();
-    const DeleteResult result = deleteSelected(*m_ledger, m_state);
+    const QList<qsizetype> rows = selectedEntryRows();
+    DiaryChange change = removalOf(rows);
+    const DeleteResult result = deleteSelected(*m_ledger, m_state, rows);
     if (result.removedAny)
         m_history->done(std::move(change), u"削除"_s);
     if (result.nothingSelected) {
@@ -273,12 +286,8 @@ void FrmMain::applyFilter()
 {
     const EntryFilter filter = m_filterBar->typed().filter;
     m_shown1->setFilter(filter);
+    // (A row hidden leaves the list's selection with it: the commands act on the rows shown.)
     m_shown2->setFilter(filter);
-    // A row hidden is no longer selected: the commands act on the rows shown.
-    for (qsizetype row = m_ledger->store().lastSelectedBefore(m_ledger->rowCount()); row >= 0;
-         row = m_ledger->store().lastSelectedBefore(row))
-        if (m_shown1->shownRow(row) < 0)
-            m_ledger->setSelected(row, false);
     showFilterSums();
 }
 

@@ -2,6 +2,7 @@
 // their year, rows whose date cannot be read, and texts the data file cannot hold.
 
 #include "MainWindowFixture.h"
+#include "ledger/LedgerStoreInternals.h"
 #include "ui/main/FileProgress.h"
 
 #include <QDir>
@@ -146,6 +147,24 @@ private Q_SLOTS:
             QCOMPARE(f.field(2, Ymd), u"00/02/28"_s);
     }
 
+    // An import shows the list afresh, with nothing selected: 削除 then removes nothing, not
+    // the entry that was selected before the import.
+    void deleteAfterAnImportRemovesNothingUnseen()
+    {
+        MainWindowFixture f;
+        f.writeFile(u"sheet.csv"_s, "00/02/03,I1,100,0,-100,,,,,,,,,\r\n");
+        FrmMain& frm = f.start();
+        f.registerEntry(u"00/02/01"_s, u"1000"_s, u"0"_s, u"D1"_s);
+        f.registerEntry(u"00/02/05"_s, u"2000"_s, u"0"_s, u"D2"_s);
+        f.clickRow(0);
+        importFile(f, f.path(u"sheet.csv"_s));
+        QCOMPARE(frm.ledger().rowCount(), 3);
+        QVERIFY(frm.allEntriesList()->selectionModel()->selectedRows().isEmpty());
+        f.trigger("wdel");
+        QCOMPARE(frm.ledger().rowCount(), 3);
+        QCOMPARE(f.field(0, Tenmei), u"D1"_s);
+    }
+
     // An import put in by date in one pass is one change: 元に戻す takes it all back, やり直し
     // puts it back, and the recovery journal replayed on the diary's base gives the same diary.
     void importUndoRedoAndJournal()
@@ -201,11 +220,12 @@ private Q_SLOTS:
         // An import's journal records are made from the stored texts: the same bytes as from
         // the records, a running total the totals rewrote included.
         const LedgerStore& store = frm.ledger().store();
-        QVERIFY(store.isRuikeiRewritten(0));
+        QVERIFY(LedgerStoreInternals::of(store).isRuikeiRewritten(0));
         const QDateTime time = QDateTime::fromMSecsSinceEpoch(1234567, Qt::UTC);
         QCOMPARE(Journal::encodeInserts(time, {5, 7, 9}, store, 1, 3),
                  Journal::encodeChange({time, {}, {{7, store.record(1)}, {9, store.record(2)}}}));
-        QCOMPARE(Journal::encodeInsertsAtRows(time, {0, 2, 7}, store.readSpans(), store, 0, 2),
+        QCOMPARE(Journal::encodeInsertsAtRows(
+                     time, {0, 2, 7}, LedgerStoreInternals::of(store).readSpans(), store, 0, 2),
                  Journal::encodeChange({time, {}, {{0, store.record(0)}, {2, store.record(2)}}}));
     }
 

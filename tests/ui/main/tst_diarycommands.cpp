@@ -137,9 +137,7 @@ void TestDiaryCommands::deleteRemovesSelectedRows()
     f.registerEntry(u"00/03/02"_s, u"1500"_s);
     f.clickRow(0);
     f.clickRow(2, Qt::ControlModifier);
-    QVERIFY(frm.ledger().isSelected(0));
-    QVERIFY(!frm.ledger().isSelected(1));
-    QVERIFY(frm.ledger().isSelected(2));
+    QCOMPARE(frm.selectedEntryRows(), (QList<qsizetype>{0, 2}));
     f.trigger("wdel");
     QVERIFY(f.prompts.messages.isEmpty());
     QCOMPARE(frm.ledger().rowCount(), 1);
@@ -182,7 +180,7 @@ void TestDiaryCommands::modifyReplacesSelectedEntries()
     QCOMPARE(f.field(1, Ruikei), u"-8,000"_s);
     QCOMPARE(frm.totals().monthTotalLabel(1)->text(), u"-3,000円"_s);
     QCOMPARE(frm.totals().monthTotalLabel(2)->text(), secondRowToo ? QString() : u"-1,500円"_s);
-    QVERIFY(!frm.ledger().isSelected(1));
+    QVERIFY(frm.selectedEntryRows().isEmpty());
 }
 
 void TestDiaryCommands::modifyAfterDeselectingKeepsBoth()
@@ -193,7 +191,7 @@ void TestDiaryCommands::modifyAfterDeselectingKeepsBoth()
     f.clickRow(0);
     f.clickRow(0, Qt::ControlModifier); // deselects it again
     QCOMPARE(frm.state().editFlg, EditFlag::Modifying);
-    QVERIFY(!frm.ledger().isSelected(0));
+    QVERIFY(frm.selectedEntryRows().isEmpty());
     QTest::mouseClick(f.panel().registerButton(), Qt::LeftButton);
     QVERIFY(f.prompts.messages.isEmpty());
     QCOMPARE(frm.ledger().rowCount(), 2);

@@ -184,6 +184,7 @@ void TestFilterBar::deleteActsOnTheRowsShown()
     typeFilter(f, u"abc"_s);
     QCOMPARE(frm.allEntriesList()->selectionModel()->selectedRows().size(), 1);
     f.clickRow(1, Qt::ControlModifier); // the second row shown: abc of 00/02/10
+    QCOMPARE(frm.selectedEntryRows(), (QList<qsizetype>{0, 2})); // the diary's rows
     f.trigger("wdel");
     QCOMPARE(f.prompts.messages.size(), 0);
     QCOMPARE(diaryShops(frm), (QStringList{u"DEF"_s, u"GHI"_s}));
@@ -230,8 +231,7 @@ void TestFilterBar::dayFromTheCalendarIsShown()
     QVERIFY(!frm.filterBar()->isVisible());
     QCOMPARE(frm.allEntriesList()->model()->rowCount(), 4);
     QCOMPARE(frm.allEntriesList()->selectionModel()->selectedRows().constFirst().row(), 2);
-    QVERIFY(frm.ledger().isSelected(2));
-    QVERIFY(!frm.ledger().isSelected(3));
+    QCOMPARE(frm.selectedEntryRows(), QList<qsizetype>{2});
 }
 
 QTEST_MAIN(TestFilterBar)

@@ -1,6 +1,8 @@
 // 元に戻す and やり直し of 登録, modification and 削除, and the recovery of changes a run
 // left unsaved: each puts the diary back exactly, totals included.
 #include "MainWindowFixture.h"
+#include "storage/DataFile.h"
+#include "storage/Journal.h"
 #include "ui/main/TotalsPanel.h"
 
 #include <QDir>
@@ -29,6 +31,8 @@ class TestHistory : public QObject {
 private Q_SLOTS:
     void undoAndRedo_data();
     void undoAndRedo();
+    void undoAndRedoOfManyEntries_data();
+    void undoAndRedoOfManyEntries();
     void undoKeysInTheBoxWithTheFocus_data();
     void undoKeysInTheBoxWithTheFocus();
     void newAndOpenForgetTheHistory();
@@ -86,6 +90,79 @@ void TestHistory::undoAndRedo()
     QCOMPARE(f.diaryTexts(), after);
     f.trigger("mundo");
     QCOMPARE(f.diaryTexts(), before);
+}
+
+void TestHistory::undoAndRedoOfManyEntries_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("削除 of every entry") << u"delete all"_s;
+    QTest::newRow("削除 of all but two") << u"delete most"_s;
+    QTest::newRow("modification of every entry") << u"modify all"_s;
+}
+
+// Many entries removed at once come back, and go again, in one pass over the diary: exactly,
+// and the journal replayed on the file read gives the same diary.
+void TestHistory::undoAndRedoOfManyEntries()
+{
+    QFETCH(QString, command);
+    MainWindowFixture f;
+    const QByteArray example = exampleBytes();
+    QByteArray bytes = example.left(example.indexOf('\n') + 1);
+    for (int i = 0; i < 1500; ++i)
+        bytes += u"\"00/%1/%2\",\"S%3\",\"1000\",\"%3\",\"%4\",\"0\",\"\",\"\",\"\",\"\",\"\","
+                 u"\"\",\"\",\"m%3\"\r\n"_s.arg(1 + i / 150, 2, 10, QChar(u'0'))
+                     .arg(1 + i % 28, 2, 10, QChar(u'0'))
+                     .arg(i)
+                     .arg(i - 1000)
+                     .toLatin1();
+    f.writeFile(u"year.dat"_s, bytes);
+    f.writeFile(u"parafile"_s, parafileBytes(f.path(u"year.dat"_s), {}, {}));
+    FrmMain& frm = f.start();
+    f.prompts.reset();
+    QCOMPARE(frm.ledger().rowCount(), 1500);
+    const QStringList before = f.diaryTexts();
+
+    if (command == u"modify all"_s)
+        f.clickRow(0);
+    frm.allEntriesList()->selectAll();
+    if (command == u"delete most"_s) {
+        for (const int row : {3, 700})
+            frm.allEntriesList()->selectionModel()->select(frm.allEntriesList()->model()->index(row, 0),
+                                                   QItemSelectionModel::Deselect |
+                                                       QItemSelectionModel::Rows);
+    }
+    if (command == u"modify all"_s) {
+        f.typeInto(f.panel().investmentBox(), u"2500"_s);
+        QTest::mouseClick(f.panel().registerButton(), Qt::LeftButton);
+    } else {
+        f.trigger("wdel");
+    }
+    QVERIFY(f.prompts.messages.isEmpty());
+    QCOMPARE(frm.ledger().rowCount(), command == u"delete all"_s    ? 0
+                                      : command == u"delete most"_s ? 2
+                                                                    : 1);
+    const QStringList after = f.diaryTexts();
+    for (int round = 0; round < 2; ++round) {
+        f.trigger("mundo");
+        QCOMPARE(f.diaryTexts(), before);
+        f.trigger("mredo");
+        QCOMPARE(f.diaryTexts(), after);
+    }
+
+    const QStringList journals =
+        QDir(f.path(u"recovery"_s)).entryList({u"*.journal"_s}, QDir::Files);
+    QCOMPARE(journals.size(), 1);
+    const Journal::Loaded found =
+        Journal::load(QDir(f.path(u"recovery"_s)).filePath(journals.constFirst()));
+    QVERIFY2(found.ok(), qPrintable(found.error));
+    Ledger replayed;
+    replayed.replace(std::move(DataFile::read(f.path(u"year.dat"_s)).entries));
+    QVERIFY(Journal::replay(found.changes, replayed).ok);
+    QCOMPARE(replayed.rowCount(), frm.ledger().rowCount());
+    for (int row = 0; row < replayed.rowCount(); ++row)
+        for (int field = 0; field < FieldCount; ++field)
+            if (field != Ruikei) // the totals are worked out after a replay
+                QCOMPARE(replayed.store().field(row, field), f.field(row, field));
 }
 
 // After 登録, a modification or 削除 the focus is back in the date box, which has no typing of

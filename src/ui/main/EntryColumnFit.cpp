@@ -1,14 +1,12 @@
 #include "EntryColumnFit.h"
 
-#include "ledger/HelperThreads.h"
+#include "ledger/Parallel.h"
 #include "ledger/LedgerStore.h"
 #include "ledger/Money.h"
 
 #include <QFontMetricsF>
-#include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 namespace rokutama {
@@ -87,11 +85,6 @@ qreal EntryColumnFit::measure(QByteArrayView utf8) const
 }
 
 namespace {
-
-// A list of at least this many entries has its dates and amounts measured on several threads.
-// Measuring them touches every entry's texts, which lie all over memory: at 100,000 entries it
-// took 6 ms on one thread, against 2 ms for the list's own work after a read.
-constexpr qsizetype ParallelFrom = 50'000;
 
 // What one thread found among the dates and amounts.
 struct AmountsFound {
@@ -193,17 +186,15 @@ void EntryColumnFit::include(const LedgerStore& entries, qsizetype first, qsizet
         return;
     }
 
-    const bool parallel = !runningTotalsOnly && last - first + 1 >= ParallelFrom;
-    const int threads =
-        parallel ? std::max(1, std::min(QThread::idealThreadCount(), int(pieces.size()))) : 1;
+    // A list of ParallelSizes::ColumnWidthsFrom entries or more is measured on several threads.
+    const bool parallel =
+        !runningTotalsOnly && last - first + 1 >= ParallelSizes::ColumnWidthsFrom;
+    const int threads = parallel ? Parallel::shares(pieces.size(), Parallel::threads()) : 1;
     std::vector<AmountsFound> found(static_cast<std::size_t>(threads));
-    std::atomic<std::size_t> next{0};
-    withHelpers(threads, [&](std::size_t t) {
-        for (std::size_t p = next++; p < pieces.size(); p = next++) {
-            const Piece& piece = pieces[p];
-            findAmounts(entries, spans[piece.span], piece.row, piece.from, piece.to, m_ascii,
-                        runningTotalsOnly, found[t]);
-        }
+    Parallel::forEach(pieces.size(), threads, [&](std::size_t p, std::size_t t) {
+        const Piece& piece = pieces[p];
+        findAmounts(entries, spans[piece.span], piece.row, piece.from, piece.to, m_ascii,
+                    runningTotalsOnly, found[t]);
     });
     for (const AmountsFound& f : found) {
         for (std::size_t c = 0; c < f.widest.size(); ++c)

@@ -99,10 +99,10 @@ FiguresCache::Ahead::~Ahead()
     // Whatever goes wrong on the way is left for whoever asks for the figures, who works them
     // out again.
     try {
-        if (m_whole.isValid())
-            cacheOf(m_ledger)->keep(m_whole.takeResult());
-        else if (m_year.isValid())
-            cacheOf(m_ledger)->keep(m_year.takeResult());
+        if (m_whole.valid())
+            cacheOf(m_ledger)->keep(m_whole.take());
+        else if (m_year.valid())
+            cacheOf(m_ledger)->keep(m_year.take());
     } catch (...) {
     }
 }

@@ -2,7 +2,8 @@
 
 #include "DiaryFigures.h"
 
-#include <QFuture>
+#include "Parallel.h"
+
 #include <QObject>
 
 #include <memory>
@@ -40,8 +41,8 @@ public:
 
     private:
         const Ledger& m_ledger;
-        QFuture<DiaryFigures> m_whole;
-        QFuture<YearFigures> m_year;
+        Parallel::Aside<DiaryFigures> m_whole;
+        Parallel::Aside<YearFigures> m_year;
     };
 
 private:

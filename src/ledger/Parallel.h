@@ -15,9 +15,6 @@
 #include "HelperThreads.h"
 #include "ParallelSizes.h"
 
-#include <QFuture>
-#include <QPromise>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -26,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -233,28 +231,70 @@ namespace detail {
 void startAside(std::function<void()> task);
 }
 
+// The outcome of a task run aside: what it returned, or the exception it ended in, once it is
+// through. An empty Aside (made by default, or once taken) has no task.
+template <typename Result> class Aside {
+public:
+    Aside() = default;
+
+    bool valid() const { return m_state != nullptr; }
+    // Waits for the task; its result, or its exception thrown here. The Aside is then empty.
+    Result take()
+    {
+        const std::shared_ptr<State> state = std::move(m_state);
+        std::unique_lock lock(state->mutex);
+        state->through.wait(lock, [&] { return state->done; });
+        if (state->failure)
+            std::rethrow_exception(state->failure);
+        if constexpr (!std::is_void_v<Result>)
+            return std::move(*state->result);
+    }
+
+private:
+    struct Empty {};
+    struct State {
+        std::mutex mutex;
+        std::condition_variable through;
+        bool done = false;
+        std::optional<std::conditional_t<std::is_void_v<Result>, Empty, Result>> result;
+        std::exception_ptr failure;
+    };
+    template <typename Task> friend auto runAside(Task&& task);
+
+    std::shared_ptr<State> m_state;
+};
+
 // Runs task() on a thread of the program's own pool while the calling thread goes on; the
-// future gives its result (or its exception) once it is through. The pool's threads are not
+// Aside gives its result (or its exception) once it is through. The pool's threads are not
 // the helpers: a task aside may itself use forEach. Tasks still running when the program ends
 // are waited for.
-template <typename Task> auto runAside(Task&& task) -> QFuture<std::invoke_result_t<Task&>>
+template <typename Task> auto runAside(Task&& task)
 {
     using Result = std::invoke_result_t<Task&>;
-    auto promise = std::make_shared<QPromise<Result>>();
-    QFuture<Result> future = promise->future();
-    promise->start();
-    detail::startAside([promise, task = std::forward<Task>(task)]() mutable {
+    Aside<Result> aside;
+    aside.m_state = std::make_shared<typename Aside<Result>::State>();
+    detail::startAside([state = aside.m_state, task = std::forward<Task>(task)]() mutable {
+        decltype(state->result) result;
+        std::exception_ptr failure;
         try {
-            if constexpr (std::is_void_v<Result>)
+            if constexpr (std::is_void_v<Result>) {
                 task();
-            else
-                promise->addResult(task());
+                result.emplace();
+            } else {
+                result.emplace(task());
+            }
         } catch (...) {
-            promise->setException(std::current_exception());
+            failure = std::current_exception();
         }
-        promise->finish();
+        {
+            const std::lock_guard lock(state->mutex);
+            state->result = std::move(result);
+            state->failure = failure;
+            state->done = true;
+        }
+        state->through.notify_all();
     });
-    return future;
+    return aside;
 }
 
 } // namespace rokutama::Parallel

@@ -702,16 +702,14 @@ DiaryFigures diaryFigures(const LedgerStore& entries, const FiguresRequest& requ
     // Each share keeps one DayJoin for its names.
     std::vector<DayJoin> joins(
         std::size_t(runs >= ParallelSizes::FiguresJoinedApartFrom ? threads : 1));
-    Parallel::forEach(shops.size() + models.size(), int(joins.size()),
-                      [&](std::size_t k, std::size_t t) {
-                          if (k < shops.size())
-                              shopsAt[k] = joinName(request.year, parts, &Part::shops, shops[k],
-                                                    joins[t]);
-                          else
-                              modelsAt[k - shops.size()] =
-                                  joinName(request.year, parts, &Part::models,
-                                           models[k - shops.size()], joins[t]);
-                      });
+    Parallel::forEach(
+        shops.size() + models.size(), int(joins.size()), [&](std::size_t k, std::size_t t) {
+            if (k < shops.size())
+                shopsAt[k] = joinName(request.year, parts, &Part::shops, shops[k], joins[t]);
+            else
+                modelsAt[k - shops.size()] = joinName(request.year, parts, &Part::models,
+                                                      models[k - shops.size()], joins[t]);
+        });
     if (request.shops) {
         inReadingOrder(shopsOut);
         out.shops = std::move(shopsOut);

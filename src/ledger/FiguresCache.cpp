@@ -91,7 +91,8 @@ FiguresCache::Ahead::Ahead(const Ledger& ledger, Need need) : m_ledger(ledger)
     if (need == Whole)
         m_whole = Parallel::runAside([&store, request] { return diaryFigures(store, request); });
     else
-        m_year = Parallel::runAside([&store, request] { return diaryFigures(store, request).year; });
+        m_year =
+            Parallel::runAside([&store, request] { return diaryFigures(store, request).year; });
 }
 
 FiguresCache::Ahead::~Ahead()

@@ -37,7 +37,8 @@ int threads();
 // thread's, and runs on one thread at a time.
 inline int shares(std::size_t count, int threads)
 {
-    return int(std::max<std::size_t>(1, std::min<std::size_t>(count, std::size_t(std::max(1, threads)))));
+    return int(
+        std::max<std::size_t>(1, std::min<std::size_t>(count, std::size_t(std::max(1, threads)))));
 }
 
 // Runs work(k) for every k in [0, count), on up to `threads` threads, the calling thread among
@@ -125,11 +126,15 @@ bool orderedBlocks(std::size_t count, int threads, Make&& make, Consume&& consum
     const std::size_t window = std::size_t(threads) + 2;
     std::vector<Slot> slots(window);
     std::mutex mutex;
-    std::condition_variable changed;
+    // Helpers wait for room in the window, the calling thread for its next block. Each block
+    // consumed wakes one helper: waking them all each time kept the calling thread busy waking
+    // threads.
+    std::condition_variable room, ready;
     std::size_t taken = 0;    // blocks begun
     std::size_t consumed = 0; // blocks the calling thread is through with
     std::size_t end = count;  // past the first block that failed to be made
-    bool stop = false;        // at once
+    bool stop = false;        // at once, or the calling thread is through
+    bool ok = false;          // every block made and consumed
     std::exception_ptr failure;
 
     // With the lock held: the next block to make into its slot, if the window has room for it.
@@ -162,25 +167,12 @@ bool orderedBlocks(std::size_t count, int threads, Make&& make, Consume&& consum
                     failure = thrown;
             }
         }
-        changed.notify_all();
+        ready.notify_one();
+        if (!made)
+            room.notify_all(); // no block past this one is begun: the helpers are through
     };
-
-    detail::withHelpers(threads, [&](std::size_t share) {
-        if (share != 0) {
-            for (;;) {
-                Slot* slot = nullptr;
-                {
-                    std::unique_lock lock(mutex);
-                    changed.wait(lock, [&] {
-                        return stop || taken >= end || (slot = takeNext()) != nullptr;
-                    });
-                    if (!slot)
-                        return;
-                }
-                makeInto(*slot);
-            }
-        }
-        // The calling thread: each block in turn, made here when no helper has begun it.
+    // The calling thread's blocks, in turn, each made here when no helper has begun it.
+    const auto consumeAll = [&] {
         for (std::size_t k = 0; k < count; ++k) {
             Slot& slot = slots[k % window];
             for (;;) {
@@ -188,43 +180,66 @@ bool orderedBlocks(std::size_t count, int threads, Make&& make, Consume&& consum
                 {
                     std::unique_lock lock(mutex);
                     if (stop)
-                        return;
+                        return false;
                     if (slot.index == k && slot.ready)
                         break;
                     // Block k is taken once its slot says so; until then it is the next to take.
                     if (slot.index != k)
                         own = takeNext();
                     if (!own) {
-                        changed.wait(lock,
-                                     [&] { return stop || (slot.index == k && slot.ready); });
+                        ready.wait(lock, [&] { return stop || (slot.index == k && slot.ready); });
                         continue;
                     }
                 }
                 makeInto(*own);
             }
+            if (!slot.made)
+                return false;
             bool used = false;
-            if (slot.made) {
-                try {
-                    used = consume(k, slot.block);
-                } catch (...) {
-                    const std::lock_guard lock(mutex);
+            try {
+                used = consume(k, slot.block);
+            } catch (...) {
+                const std::lock_guard lock(mutex);
+                if (!failure)
                     failure = std::current_exception();
-                }
             }
+            if (!used)
+                return false;
             {
                 const std::lock_guard lock(mutex);
                 consumed = k + 1;
-                if (!used)
-                    stop = true;
             }
-            changed.notify_all();
-            if (!used)
-                return;
+            room.notify_one();
+        }
+        return true;
+    };
+
+    detail::withHelpers(threads, [&](std::size_t share) {
+        if (share == 0) {
+            const bool all = consumeAll();
+            {
+                const std::lock_guard lock(mutex);
+                ok = all;
+                stop = true;
+            }
+            room.notify_all();
+            return;
+        }
+        for (;;) {
+            Slot* slot = nullptr;
+            {
+                std::unique_lock lock(mutex);
+                room.wait(lock,
+                          [&] { return stop || taken >= end || (slot = takeNext()) != nullptr; });
+                if (!slot)
+                    return;
+            }
+            makeInto(*slot);
         }
     });
     if (failure)
         std::rethrow_exception(failure);
-    return !stop;
+    return ok;
 }
 
 namespace detail {

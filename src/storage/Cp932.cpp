@@ -4,7 +4,6 @@
 #include "ledger/ByteScan.h"
 #include "ledger/Parallel.h"
 
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -288,7 +287,9 @@ LongText::LongText(QByteArrayView bytes) : m_bytes(bytes)
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
     const int threads = threadsFor(size);
     const qsizetype parts =
-        threads < 2 ? 1 : std::min<qsizetype>(threads, std::max<qsizetype>(1, size / ParallelSizes::LongCp932TextPart));
+        threads < 2 ? 1
+                    : std::min<qsizetype>(
+                          threads, std::max<qsizetype>(1, size / ParallelSizes::LongCp932TextPart));
     m_cuts.push_back(0);
     for (qsizetype k = 1; k < parts; ++k)
         m_cuts.push_back(std::max(m_cuts.back(), cutNear(p, size * k / parts)));

@@ -11,7 +11,6 @@
 #include "ledger/Money.h"
 #include "ledger/Parallel.h"
 
-
 #include <algorithm>
 #include <cstring>
 

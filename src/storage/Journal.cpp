@@ -2,9 +2,9 @@
 
 #include "ledger/DateText.h"
 
-#include "ledger/Parallel.h"
 #include "ledger/Ledger.h"
 #include "ledger/Money.h"
+#include "ledger/Parallel.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -317,8 +317,7 @@ WriteResult writeAtomically(const QString& path, BlockSource& source, FileOps* o
     qint64 done = 0;
     qint64 pushed = 0; // what the system was asked to write to the disk already
     std::optional<WriteResult> writeFailed;
-    const bool given = source.giveBlocks([&](QByteArrayView block,
-                                             std::optional<BlockHash> hash) {
+    const bool given = source.giveBlocks([&](QByteArrayView block, std::optional<BlockHash> hash) {
         if (block.isEmpty())
             return true;
         const qint64 at = done;

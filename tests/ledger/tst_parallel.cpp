@@ -159,8 +159,9 @@ void TestParallel::forEachInsideForEachOnAHelper()
             Parallel::forEach(Inner, 8, [&](std::size_t i) { ++done[o * Inner + i]; });
         });
         for (std::size_t k = 0; k < done.size(); ++k)
-            QVERIFY2(done[k] == 1, qPrintable(u"call %1: piece %2 done %3 times"_qs.arg(call).arg(
-                                       k).arg(done[k].load())));
+            QVERIFY2(done[k] == 1,
+                     qPrintable(u"call %1: piece %2 done %3 times"_qs.arg(call).arg(k).arg(
+                         done[k].load())));
     }
 }
 
@@ -207,7 +208,8 @@ void TestParallel::orderedBlocksConsumedInOrder()
         for (std::size_t k = 0; k < consumed.size(); ++k)
             QCOMPARE(consumed[k], k);
         for (std::size_t k = 0; k < made.size(); ++k)
-            QVERIFY2(made[k] == 1, qPrintable(u"block %1 made %2 times"_qs.arg(k).arg(made[k].load())));
+            QVERIFY2(made[k] == 1,
+                     qPrintable(u"block %1 made %2 times"_qs.arg(k).arg(made[k].load())));
     }
 }
 
@@ -363,7 +365,8 @@ void TestParallel::runAsideGivesItsResultAndException()
 {
     // The task runs on another thread, while this one goes on; its loops share the helpers.
     const std::thread::id caller = std::this_thread::get_id();
-    Parallel::Aside<std::thread::id> where = Parallel::runAside([] { return std::this_thread::get_id(); });
+    Parallel::Aside<std::thread::id> where =
+        Parallel::runAside([] { return std::this_thread::get_id(); });
     QVERIFY(where.take() != caller);
 
     Parallel::Aside<long long> sum = Parallel::runAside([] {
@@ -376,7 +379,8 @@ void TestParallel::runAsideGivesItsResultAndException()
     });
     QCOMPARE(sum.take(), 4950LL);
 
-    Parallel::Aside<int> failing = Parallel::runAside([]() -> int { throw std::runtime_error("aside"); });
+    Parallel::Aside<int> failing =
+        Parallel::runAside([]() -> int { throw std::runtime_error("aside"); });
     bool thrown = false;
     try {
         failing.take();

@@ -1,8 +1,8 @@
 #include "EntryColumnFit.h"
 
-#include "ledger/Parallel.h"
 #include "ledger/LedgerStore.h"
 #include "ledger/Money.h"
+#include "ledger/Parallel.h"
 
 #include <QFontMetricsF>
 
@@ -187,8 +187,7 @@ void EntryColumnFit::include(const LedgerStore& entries, qsizetype first, qsizet
     }
 
     // A list of ParallelSizes::ColumnWidthsFrom entries or more is measured on several threads.
-    const bool parallel =
-        !runningTotalsOnly && last - first + 1 >= ParallelSizes::ColumnWidthsFrom;
+    const bool parallel = !runningTotalsOnly && last - first + 1 >= ParallelSizes::ColumnWidthsFrom;
     const int threads = parallel ? Parallel::shares(pieces.size(), Parallel::threads()) : 1;
     std::vector<AmountsFound> found(static_cast<std::size_t>(threads));
     Parallel::forEach(pieces.size(), threads, [&](std::size_t p, std::size_t t) {

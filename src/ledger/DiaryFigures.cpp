@@ -699,16 +699,20 @@ DiaryFigures diaryFigures(const LedgerStore& entries, const FiguresRequest& requ
     }
     NamedFigures* const shopsAt = shopsOut.data();
     NamedFigures* const modelsAt = modelsOut.data();
-    // Each share keeps one DayJoin for its names.
-    std::vector<DayJoin> joins(
+    // Each share keeps one DayJoin for its names, made by the thread at it when it comes to
+    // its first name: made here, the tables would be cleared and then fetched from this core.
+    std::vector<std::unique_ptr<DayJoin>> joins(
         std::size_t(runs >= ParallelSizes::FiguresJoinedApartFrom ? threads : 1));
     Parallel::forEach(
         shops.size() + models.size(), int(joins.size()), [&](std::size_t k, std::size_t t) {
+            if (!joins[t])
+                joins[t] = std::make_unique<DayJoin>();
+            DayJoin& join = *joins[t];
             if (k < shops.size())
-                shopsAt[k] = joinName(request.year, parts, &Part::shops, shops[k], joins[t]);
+                shopsAt[k] = joinName(request.year, parts, &Part::shops, shops[k], join);
             else
                 modelsAt[k - shops.size()] = joinName(request.year, parts, &Part::models,
-                                                      models[k - shops.size()], joins[t]);
+                                                      models[k - shops.size()], join);
         });
     if (request.shops) {
         inReadingOrder(shopsOut);

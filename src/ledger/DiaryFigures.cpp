@@ -711,8 +711,8 @@ DiaryFigures diaryFigures(const LedgerStore& entries, const FiguresRequest& requ
             if (k < shops.size())
                 shopsAt[k] = joinName(request.year, parts, &Part::shops, shops[k], join);
             else
-                modelsAt[k - shops.size()] = joinName(request.year, parts, &Part::models,
-                                                      models[k - shops.size()], join);
+                modelsAt[k - shops.size()] =
+                    joinName(request.year, parts, &Part::models, models[k - shops.size()], join);
         });
     if (request.shops) {
         inReadingOrder(shopsOut);

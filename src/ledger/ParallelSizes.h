@@ -18,8 +18,8 @@ inline constexpr int MostThreads = 16;
 
 // Entries from which the totals are worked out as prefix sums on several threads. Chosen when
 // the prefix sums came in: below it, starting the threads cost more than they saved. Bench
-// BM_Totals: 100,000 entries (one thread) and 1,000,000 (every core) in the figures of the
-// note that changed this file.
+// BM_Totals here, on the helpers: 100,000 entries 0.25 ms (one thread), 1,000,000 entries
+// 0.77 to 1.4 ms (every core; 1.7 to 2.0 ms when each call started threads of its own).
 inline constexpr qsizetype TotalsFrom = 300'000;
 
 // Entries from which the entry list measures its dates and amounts on several threads. It
@@ -32,10 +32,11 @@ inline constexpr qsizetype ColumnWidthsFrom = 50'000;
 // so that 20,000 entries take about the start of the helpers.
 inline constexpr qsizetype CsvEntriesFrom = 20'000;
 
-// Entries from which the figures (the year, by shop, by model) are counted on several threads,
-// in pieces of FiguresPiece entries (the defaults of FiguresRequest). Bench BM_DiaryFigures
-// with threads:1 and threads:0 (every core) at 100,000 entries: see the note that changed this
-// file.
+// Entries from which the figures (the year, by shop, by model) are counted on several threads
+// (the default of FiguresRequest::parallelFrom), chosen when the figures came in. Bench
+// BM_DiaryFigures here, on a loaded machine: 100,000 entries 0.39 to 0.41 ms on one thread
+// against 0.48 to 0.57 ms on every core, 1,000,000 entries 2.4 to 2.7 ms against 0.85 to
+// 0.95 ms; the size where they meet lies above 100,000 under load and was not looked for.
 inline constexpr qsizetype FiguresFrom = 40'000;
 
 // Runs of days of names from which the figures' names are joined on several threads: reading

@@ -24,7 +24,7 @@ echo "== ThreadSanitizer: reading and saving on several threads"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs" --target storage_tst_datafile storage_tst_safefile \
   storage_tst_csvparallel storage_tst_journal ledger_tst_diaryfigures ledger_tst_helperthreads \
-  replay_datafile
+  ledger_tst_parallel ledger_tst_totalsinparallel replay_datafile
 tsan=build-tsan
 export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
 "$tsan/tests/storage/storage_tst_datafile" -silent readsInStretches \
@@ -35,6 +35,8 @@ export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
 "$tsan/tests/storage/storage_tst_journal" -silent bulkInsertsReadBackInParts
 "$tsan/tests/ledger/ledger_tst_diaryfigures" -silent
 "$tsan/tests/ledger/ledger_tst_helperthreads" -silent
+"$tsan/tests/ledger/ledger_tst_parallel" -silent
+"$tsan/tests/ledger/ledger_tst_totalsinparallel" -silent
 "$tsan/tests/fuzz/replay_datafile" tests/fuzz/corpus/datafile tests/fuzz/regressions/datafile
 unset TSAN_OPTIONS
 

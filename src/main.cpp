@@ -203,10 +203,15 @@ int run(int argc, char* argv[], const QByteArray& path, int& endedBy)
         int& signal;
         ~Ended() { signal = by.received(); }
     } ended{endSignals, endedBy};
-    // Qt's painting spreads a large fill over the threads of the global pool; for a window of
-    // this size starting and ending the threads costs more than they save. Nothing else in the
-    // program uses the pool.
+#if QT_VERSION < QT_VERSION_CHECK(6, 6, 0)
+    // Qt 6.4 and 6.5 spread a large fill, an image's scaling and its conversion over the
+    // threads of the global pool; for a window of this size starting and ending the threads
+    // costs more than they save, so the pool has one. Nothing of the program uses that pool
+    // (its own work runs on Parallel.h's helpers and pool). From Qt 6.6 on painting has a pool
+    // of its own (QGuiApplicationPrivate::qtGuiThreadPool, at most 8 threads), which no public
+    // call limits: it is left as Qt sets it, and the global pool is no longer Qt's painting's.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
+#endif
     QApplication::setStyle(new ProgramStyle);
     QApplication::setApplicationName(u"rokutama"_s);
     QApplication::setApplicationVersion(QStringLiteral(ROKUTAMA_VERSION));

@@ -2,17 +2,15 @@
 
 #include "DateText.h"
 #include "FigureAmounts.h"
-#include "HelperThreads.h"
 #include "LedgerStoreInternals.h"
 #include "Money.h"
+#include "Parallel.h"
 
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
-#include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -302,9 +300,6 @@ void splitUpTo(QByteArrayView entry, int last, EntryFields& out)
 // How far ahead of the entry being counted its texts are asked for: counting waits on memory
 // for nearly every entry otherwise.
 constexpr qsizetype PrefetchAhead = 12;
-
-// How many runs of days of names the threads must have met for their joining to be shared out.
-constexpr std::size_t JoinedApartFrom = 4096;
 
 // A stretch of one block of slots.
 struct Segment {
@@ -678,16 +673,13 @@ DiaryFigures diaryFigures(const LedgerStore& entries, const FiguresRequest& requ
     const qsizetype n = entries.size();
     const bool parallel = n >= std::max<qsizetype>(request.parallelFrom, 1);
     const auto work = pieces(spans, parallel ? std::max<qsizetype>(request.pieceSize, 1) : n + 1);
-    const int cores = request.threads > 0 ? request.threads : QThread::idealThreadCount();
-    const int threads = parallel ? std::max(1, std::min(cores, int(work.size()))) : 1;
+    const int cores = request.threads > 0 ? request.threads : Parallel::threads();
+    const int threads = parallel ? Parallel::shares(work.size(), cores) : 1;
 
     std::vector<Part> parts(static_cast<std::size_t>(threads));
-    std::atomic<std::size_t> next{0};
-    withHelpers(threads, [&](std::size_t t) {
-        for (std::size_t p = next++; p < work.size(); p = next++) {
-            for (const Segment& seg : work[p])
-                counter.count(seg, parts[t]);
-        }
+    Parallel::forEach(work.size(), threads, [&](std::size_t p, std::size_t t) {
+        for (const Segment& seg : work[p])
+            counter.count(seg, parts[t]);
     });
 
     DiaryFigures out;
@@ -710,18 +702,21 @@ DiaryFigures diaryFigures(const LedgerStore& entries, const FiguresRequest& requ
     }
     NamedFigures* const shopsAt = shopsOut.data();
     NamedFigures* const modelsAt = modelsOut.data();
-    std::atomic<std::size_t> nextName{0};
-    const auto joinNames = [&](std::size_t) {
-        DayJoin join;
-        for (std::size_t k = nextName++; k < shops.size() + models.size(); k = nextName++) {
+    // Each share keeps one DayJoin for its names, made by the thread at it when it comes to
+    // its first name: made here, the tables would be cleared and then fetched from this core.
+    std::vector<std::unique_ptr<DayJoin>> joins(
+        std::size_t(runs >= ParallelSizes::FiguresJoinedApartFrom ? threads : 1));
+    Parallel::forEach(
+        shops.size() + models.size(), int(joins.size()), [&](std::size_t k, std::size_t t) {
+            if (!joins[t])
+                joins[t] = std::make_unique<DayJoin>();
+            DayJoin& join = *joins[t];
             if (k < shops.size())
                 shopsAt[k] = joinName(request.year, parts, &Part::shops, shops[k], join);
             else
                 modelsAt[k - shops.size()] =
                     joinName(request.year, parts, &Part::models, models[k - shops.size()], join);
-        }
-    };
-    withHelpers(runs >= JoinedApartFrom ? threads : 1, joinNames);
+        });
     if (request.shops) {
         inReadingOrder(shopsOut);
         out.shops = std::move(shopsOut);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Figures.h"
+#include "ParallelSizes.h"
 
 namespace rokutama {
 
@@ -26,7 +27,7 @@ struct FiguresRequest {
     // the calling thread; else up to `threads` threads (0: one per core) take pieces of up to
     // `pieceSize` entries each.
     int threads = 0;
-    qsizetype parallelFrom = 40'000;
+    qsizetype parallelFrom = ParallelSizes::FiguresFrom;
     qsizetype pieceSize = 4096;
 };
 

@@ -1,11 +1,9 @@
 #include "FiguresCache.h"
 
 #include "Ledger.h"
-
-#include <QThread>
+#include "Parallel.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace rokutama {
 
@@ -89,17 +87,12 @@ FiguresCache::Ahead::Ahead(const Ledger& ledger, Need need) : m_ledger(ledger)
     request.year = figuresYear(store);
     request.shops = request.models = need == Whole;
     // One core is left to the thread that made this, busy in the meantime.
-    request.threads = std::max(1, QThread::idealThreadCount() - 1);
-    // Without a thread for them, they are worked out when asked for.
-    try {
-        if (need == Whole)
-            m_whole = std::async(std::launch::async,
-                                 [&store, request] { return diaryFigures(store, request); });
-        else
-            m_year = std::async(std::launch::async,
-                                [&store, request] { return diaryFigures(store, request).year; });
-    } catch (const std::system_error&) {
-    }
+    request.threads = std::max(1, Parallel::threads() - 1);
+    if (need == Whole)
+        m_whole = Parallel::runAside([&store, request] { return diaryFigures(store, request); });
+    else
+        m_year =
+            Parallel::runAside([&store, request] { return diaryFigures(store, request).year; });
 }
 
 FiguresCache::Ahead::~Ahead()
@@ -108,9 +101,9 @@ FiguresCache::Ahead::~Ahead()
     // out again.
     try {
         if (m_whole.valid())
-            cacheOf(m_ledger)->keep(m_whole.get());
+            cacheOf(m_ledger)->keep(m_whole.take());
         else if (m_year.valid())
-            cacheOf(m_ledger)->keep(m_year.get());
+            cacheOf(m_ledger)->keep(m_year.take());
     } catch (...) {
     }
 }

@@ -2,9 +2,10 @@
 
 #include "DiaryFigures.h"
 
+#include "Parallel.h"
+
 #include <QObject>
 
-#include <future>
 #include <memory>
 
 namespace rokutama {
@@ -26,9 +27,10 @@ public:
     // Drops what is kept, as a change of the entries does.
     static void forget(const Ledger& ledger);
 
-    // Works the figures out on other threads while the thread that made it does something
-    // else, which must leave the diary alone (such as making a window); they are kept when
-    // this goes, as if asked for then. Nothing is worked out when they are kept already.
+    // Works the figures out on other threads (a task of Parallel::runAside, sharing its loops
+    // with the helpers) while the thread that made it does something else, which must leave
+    // the diary alone (such as making a window); they are kept when this goes, waiting for
+    // them if need be, as if asked for then. Nothing is worked out when they are kept already.
     enum Need { Year, Whole };
     class Ahead {
     public:
@@ -39,8 +41,8 @@ public:
 
     private:
         const Ledger& m_ledger;
-        std::future<DiaryFigures> m_whole;
-        std::future<YearFigures> m_year;
+        Parallel::Aside<DiaryFigures> m_whole;
+        Parallel::Aside<YearFigures> m_year;
     };
 
 private:

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-namespace rokutama {
+namespace rokutama::Parallel::detail {
 
 namespace {
 
@@ -131,4 +131,4 @@ void withHelpers(int threads, const std::function<void(std::size_t)>& work)
     Crew::instance().run(threads, work);
 }
 
-} // namespace rokutama
+} // namespace rokutama::Parallel::detail

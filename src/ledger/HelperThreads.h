@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <functional>
 
-namespace rokutama {
+namespace rokutama::Parallel::detail {
 
 // Runs work(0) on the calling thread and work(t), t in [1, threads), on threads that help it
 // and stay alive between calls, waiting for the next. Each t runs at most once, and only on a
@@ -19,4 +19,4 @@ namespace rokutama {
 // time starting a dozen helpers than counting its share of a million entries.
 void withHelpers(int threads, const std::function<void(std::size_t)>& work);
 
-} // namespace rokutama
+} // namespace rokutama::Parallel::detail

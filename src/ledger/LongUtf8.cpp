@@ -1,8 +1,6 @@
 #include "LongUtf8.h"
 
-#include "ShareOut.h"
-
-#include <QThread>
+#include "Parallel.h"
 
 #include <cstring>
 #include <vector>
@@ -10,9 +8,6 @@
 namespace rokutama {
 
 namespace {
-
-// The parts are no smaller than this, so that a thread's start costs little beside its work.
-constexpr qsizetype SmallestPart = qsizetype(1) << 20;
 
 bool continues(char c)
 {
@@ -23,15 +18,13 @@ bool continues(char c)
 
 QString longFromUtf8(QByteArrayView utf8)
 {
-    // The count of cores is asked only for a long text: it is a system call, and most texts
-    // are short.
     const qsizetype size = utf8.size();
     if (size < LongUtf8From)
         return QString::fromUtf8(utf8);
-    const int threads = QThread::idealThreadCount();
+    const int threads = Parallel::threads();
     if (threads < 2)
         return QString::fromUtf8(utf8);
-    const qsizetype parts = std::min<qsizetype>(threads, size / SmallestPart);
+    const qsizetype parts = std::min<qsizetype>(threads, size / ParallelSizes::LongUtf8Part);
     // Each cut is moved forward to a byte that begins a character (or breaks a sequence: a
     // decoder that meets it there, whole or in part, starts afresh at it either way). A run of
     // more than three continuation bytes is no character and is cut where it lies.
@@ -47,7 +40,7 @@ QString longFromUtf8(QByteArrayView utf8)
     }
     cuts.push_back(size);
     std::vector<QString> decoded(cuts.size() - 1);
-    shareOut(decoded.size(), threads, [&](std::size_t k) {
+    Parallel::forEach(decoded.size(), threads, [&](std::size_t k) {
         decoded[k] = QString::fromUtf8(utf8.sliced(cuts[k], cuts[k + 1] - cuts[k]));
     });
     std::vector<qsizetype> starts;
@@ -58,7 +51,7 @@ QString longFromUtf8(QByteArrayView utf8)
     }
     QString whole(length, Qt::Uninitialized);
     QChar* const to = whole.data();
-    shareOut(decoded.size(), threads, [&](std::size_t k) {
+    Parallel::forEach(decoded.size(), threads, [&](std::size_t k) {
         std::memcpy(static_cast<void*>(to + starts[k]), decoded[k].constData(),
                     std::size_t(decoded[k].size()) * sizeof(QChar));
         decoded[k] = QString(); // let go of the part on its own thread

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParallelSizes.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -11,6 +13,6 @@ namespace rokutama {
 QString longFromUtf8(QByteArrayView utf8);
 
 // From this many bytes on, a text is decoded on several threads.
-inline constexpr qsizetype LongUtf8From = qsizetype(4) << 20;
+inline constexpr qsizetype LongUtf8From = ParallelSizes::LongUtf8From;
 
 } // namespace rokutama

@@ -9,7 +9,8 @@
 namespace rokutama {
 
 // Runs work(k) for every k in [0, n) on up to `threads` threads, the calling one among them,
-// each thread taking the next k that is left; returns when all are done.
+// each thread taking the next k that is left; returns when all are done. Left only for the CSV
+// import, until it runs on Parallel::forEach as the rest does: new code uses Parallel.h.
 template <typename Work> void shareOut(std::size_t n, int threads, Work&& work)
 {
     std::atomic<std::size_t> next{0};

@@ -4,13 +4,10 @@
 #include "DiaryYear.h"
 #include "LedgerStoreInternals.h"
 #include "Money.h"
-
-#include <QThread>
+#include "Parallel.h"
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
-#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -22,26 +19,6 @@ namespace {
 bool fitsInt32(qint64 n)
 {
     return n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max();
-}
-
-// A diary of at least this many entries has its totals worked out on several threads: below it,
-// starting the threads costs about what they save.
-constexpr qsizetype ParallelFrom = 300'000;
-
-// Calls f(i) for i in [0, count) on up to `threads` threads.
-template <typename F> void inParallel(std::size_t count, int threads, F&& f)
-{
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < count; i = next++)
-            f(i);
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
 }
 
 // What one block of slots adds to the totals, each figure relative to the block's start.
@@ -64,9 +41,9 @@ bool totalsAsPrefixSums(Ledger& ledger, int year, DiaryState& state,
                         qint64& yearTotal)
 {
     std::vector<LedgerSlots::Span> spans = LedgerStoreInternals::of(ledger).slotSpansForTotals();
-    const int threads = std::max(1, std::min(QThread::idealThreadCount(), int(spans.size() / 8)));
+    const int threads = std::max(1, std::min(Parallel::threads(), int(spans.size() / 8)));
     std::vector<BlockSums> sums(spans.size());
-    inParallel(spans.size(), threads, [&](std::size_t b) {
+    Parallel::forEach(spans.size(), threads, [&](std::size_t b) {
         BlockSums& s = sums[b];
         const LedgerSlots::Span& span = spans[b];
         for (qsizetype i = 0; i < span.size; ++i) {
@@ -101,7 +78,7 @@ bool totalsAsPrefixSums(Ledger& ledger, int year, DiaryState& state,
         total += s.sum;
         yearSoFar += s.yearSum;
     }
-    inParallel(spans.size(), threads, [&](std::size_t b) {
+    Parallel::forEach(spans.size(), threads, [&](std::size_t b) {
         const LedgerSlots::Span& span = spans[b];
         qint64 running = starts[b];
         for (qsizetype i = 0; i < span.size; ++i) {
@@ -178,7 +155,7 @@ TotalsResult computeTotals(Ledger& ledger, DiaryState& state, QDate today)
     qsizetype stopRow = -1; // where a total left 32 bits
     qsizetype addedTo = -1; // the last entry counted into ruikeiTotal
 
-    if (count >= ParallelFrom &&
+    if (count >= ParallelSizes::TotalsFrom &&
         totalsAsPrefixSums(ledger, year, state, monthSums, monthCounted, yearTotal)) {
         for (std::size_t m = 0; m < 12; ++m) {
             if (monthCounted[m])

@@ -3,10 +3,9 @@
 #include "Cp932.h"
 #include "ledger/LedgerStore.h"
 #include "ledger/LedgerStoreInternals.h"
-#include "ledger/ShareOut.h"
+#include "ledger/Parallel.h"
 
 #include <QFileDevice>
-#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -220,11 +219,11 @@ void BlockReader::refill(qsizetype from)
 // it; whatever this could not read (a short file, an error) is left to the device's reads.
 void BlockReader::readAhead()
 {
-    constexpr qsizetype ParallelFrom = qsizetype(4) << 20;
-    constexpr qsizetype Part = qsizetype(1) << 20;
+    constexpr qsizetype ParallelFrom = ParallelSizes::ReadAheadFrom;
+    constexpr qsizetype Part = ParallelSizes::ReadAheadPart;
     const qsizetype wanted = bufferSize() - m_filled;
     auto* file = qobject_cast<QFileDevice*>(&m_device);
-    const int threads = QThread::idealThreadCount();
+    const int threads = Parallel::threads();
     if (wanted < ParallelFrom || threads < 2 || !file || file->handle() < 0 ||
         file->isSequential() || file->bytesAvailable() <= 0)
         return;
@@ -237,7 +236,7 @@ void BlockReader::readAhead()
     const auto parts = std::size_t((length + Part - 1) / Part);
     std::vector<qint64> got(parts, 0);
     char* const to = m_buffer.get() + m_filled;
-    shareOut(parts, threads, [&](std::size_t k) {
+    Parallel::forEach(parts, threads, [&](std::size_t k) {
         const qint64 at = qint64(k) * Part;
         const qint64 n = std::min<qint64>(Part, length - at);
         while (got[k] < n) {

@@ -2,9 +2,7 @@
 
 #include "Cp932Table.h"
 #include "ledger/ByteScan.h"
-#include "ledger/ShareOut.h"
-
-#include <QThread>
+#include "ledger/Parallel.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -274,12 +272,11 @@ qsizetype utf8Length(const uchar* p, qsizetype size)
 }
 
 // The parts of a long text: one per thread, so that all of them end at about the same time, and
-// none smaller than this, so that a thread's start costs little beside its work.
-constexpr qsizetype LongTextPart = qsizetype(1) << 20;
-
+// none smaller than ParallelSizes::LongCp932TextPart, so that a thread's start costs little
+// beside its work.
 int threadsFor(qsizetype size)
 {
-    return size < LongText::ParallelFrom ? 1 : std::max(1, QThread::idealThreadCount());
+    return size < LongText::ParallelFrom ? 1 : Parallel::threads();
 }
 
 } // namespace
@@ -290,13 +287,15 @@ LongText::LongText(QByteArrayView bytes) : m_bytes(bytes)
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
     const int threads = threadsFor(size);
     const qsizetype parts =
-        threads < 2 ? 1 : std::min<qsizetype>(threads, std::max<qsizetype>(1, size / LongTextPart));
+        threads < 2 ? 1
+                    : std::min<qsizetype>(
+                          threads, std::max<qsizetype>(1, size / ParallelSizes::LongCp932TextPart));
     m_cuts.push_back(0);
     for (qsizetype k = 1; k < parts; ++k)
         m_cuts.push_back(std::max(m_cuts.back(), cutNear(p, size * k / parts)));
     m_cuts.push_back(size);
     m_lengths.assign(m_cuts.size() - 1, 0);
-    shareOut(m_lengths.size(), threads, [&](std::size_t k) {
+    Parallel::forEach(m_lengths.size(), threads, [&](std::size_t k) {
         m_lengths[k] = utf8Length(p + m_cuts[k], m_cuts[k + 1] - m_cuts[k]);
     });
     for (const qsizetype length : m_lengths)
@@ -313,7 +312,7 @@ char* LongText::decodeTo(char* to)
         to += length;
     }
     std::vector<Tally> tallies(m_lengths.size());
-    shareOut(m_lengths.size(), threadsFor(m_bytes.size()), [&](std::size_t k) {
+    Parallel::forEach(m_lengths.size(), threadsFor(m_bytes.size()), [&](std::size_t k) {
         // The tally is the thread's own while it decodes: tallies side by side in memory,
         // written at every character, would slow every thread down.
         Tally tally;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ledger/ParallelSizes.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -73,7 +75,7 @@ public:
     qsizetype undecodable() const { return m_undecodable; }
 
     // From this many bytes on, a text is done on several threads.
-    static constexpr qsizetype ParallelFrom = qsizetype(8) << 20;
+    static constexpr qsizetype ParallelFrom = ParallelSizes::LongCp932TextFrom;
 
 private:
     QByteArrayView m_bytes;

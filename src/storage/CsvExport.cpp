@@ -10,8 +10,7 @@
 #include "ledger/DateText.h"
 #include "ledger/LedgerStoreInternals.h"
 #include "ledger/Money.h"
-
-#include <QThread>
+#include "ledger/Parallel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -204,29 +203,24 @@ public:
     ExportBlocks(const LedgerStore& entries, int threads)
         : m_entries(entries), m_spans(LedgerStoreInternals::of(entries).readSpans()),
           m_units(entryUnits(m_spans, RowsPerUnit)),
-          m_blocks(m_units.size(), threads > 0 ? threads : QThread::idealThreadCount(),
-                   [this](std::size_t unit, QByteArray& out) {
-                       encodeUnit(m_units[unit], out);
-                       return OrderedBlocks::Made{};
-                   })
+          m_threads(threads > 0 ? threads : Parallel::threads())
     {
     }
 
-    QByteArrayView next() override
+    // The caption row, then the blocks of entries.
+    bool giveBlocks(const TakeBlock& take) override
     {
-        m_lastHash.reset();
-        if (!m_headerGiven) {
-            m_headerGiven = true;
-            m_header = captionRow();
-            return m_header;
-        }
-        if (m_next >= m_blocks.size())
-            return {};
-        const OrderedBlocks::Taken block = m_blocks.take(m_next++);
-        m_lastHash = block.hash;
-        return block.bytes;
+        if (!take(captionRow(), std::nullopt))
+            return false;
+        OrderedBlocks::Made failed;
+        return OrderedBlocks::give(
+            m_units.size(), m_threads,
+            [this](std::size_t unit, QByteArray& out) {
+                encodeUnit(m_units[unit], out);
+                return OrderedBlocks::Made{};
+            },
+            take, failed);
     }
-    std::optional<BlockHash> lastBlockHash() const override { return m_lastHash; }
 
 private:
     void encodeUnit(const EntryUnit& unit, QByteArray& out) const
@@ -257,11 +251,7 @@ private:
     const LedgerStore& m_entries;
     const std::vector<LedgerSlots::ConstSpan> m_spans;
     const std::vector<EntryUnit> m_units;
-    OrderedBlocks m_blocks;
-    std::size_t m_next = 0;
-    bool m_headerGiven = false;
-    QByteArray m_header;
-    std::optional<BlockHash> m_lastHash;
+    const int m_threads;
 };
 
 } // namespace
@@ -272,8 +262,10 @@ QByteArray internal::encode(const LedgerStore& entries, int threads)
     out.reserve(qsizetype(LedgerStoreInternals::of(entries).textSize()) + entries.size() * 48 +
                 256);
     ExportBlocks blocks(entries, threads);
-    for (QByteArrayView block = blocks.next(); !block.isEmpty(); block = blocks.next())
+    blocks.giveBlocks([&out](QByteArrayView block, std::optional<BlockHash>) {
         out.append(block);
+        return true;
+    });
     return out;
 }
 

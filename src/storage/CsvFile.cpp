@@ -5,13 +5,12 @@
 #include "ledger/DateText.h"
 #include "ledger/LedgerStoreInternals.h"
 #include "ledger/Money.h"
-#include "ledger/ShareOut.h"
+#include "ledger/Parallel.h"
 
 #include <QDate>
 #include <QRegularExpression>
 
 #include <QStringDecoder>
-#include <QThread>
 
 #include <map>
 #include <string_view>
@@ -184,9 +183,8 @@ std::vector<EntryKey> keysOf(const LedgerStore& store)
         firsts[s] = row;
         row += std::size_t(spans[s].size);
     }
-    const int threads =
-        store.size() < 20000 ? 1 : std::max(1, std::min(QThread::idealThreadCount(), 16));
-    shareOut(spans.size(), threads, [&](std::size_t s) {
+    const int threads = store.size() < ParallelSizes::CsvEntriesFrom ? 1 : Parallel::threads();
+    Parallel::forEach(spans.size(), threads, [&](std::size_t s) {
         for (qsizetype i = 0; i < spans[s].size; ++i)
             keys[firsts[s] + std::size_t(i)] =
                 keyOf(LedgerStoreInternals::of(store).utf8Entry(spans[s].slots[i]),
@@ -399,8 +397,8 @@ Import prepareImport(ReadResult&& found, const LedgerStore& diary, const ImportO
             first += std::size_t(spans[k].size);
         }
         const int threads =
-            entries.size() < 20000 ? 1 : std::max(1, std::min(QThread::idealThreadCount(), 16));
-        shareOut(spans.size(), threads, [&](std::size_t k) {
+            entries.size() < ParallelSizes::CsvEntriesFrom ? 1 : Parallel::threads();
+        Parallel::forEach(spans.size(), threads, [&](std::size_t k) {
             QByteArray scratch;
             // The names of shops and machines come again and again: each is looked at once.
             std::unordered_map<std::string_view, bool> names;

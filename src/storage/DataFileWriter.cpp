@@ -9,10 +9,10 @@
 #include "TextRecords.h"
 #include "ledger/LedgerStoreInternals.h"
 #include "ledger/Money.h"
+#include "ledger/Parallel.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -122,7 +122,7 @@ QByteArray headerLine()
     return line;
 }
 
-// The bytes of a data file a block of entries at a time (OrderedBlocks.h): the threads read the
+// The bytes of a data file a block of entries at a time (OrderedBlocks.h): the helpers read the
 // store's slots and texts, which do not change while the file is written.
 class EncodedEntries : public BlockSource {
 public:
@@ -131,31 +131,26 @@ public:
     EncodedEntries(const LedgerStore& entries, int threads = 0)
         : m_entries(entries), m_spans(LedgerStoreInternals::of(entries).readSpans()),
           m_units(entryUnits(m_spans, RowsPerBlock)),
-          m_blocks(m_units.size(), threads > 0 ? threads : QThread::idealThreadCount(),
-                   [this](std::size_t unit, QByteArray& out) { return encodeUnit(unit, out); })
+          m_threads(threads > 0 ? threads : Parallel::threads())
     {
     }
 
-    QByteArrayView next() override
+    // The header line, then the blocks of entries.
+    bool giveBlocks(const TakeBlock& take) override
     {
-        m_lastHash.reset();
-        if (!m_headerGiven) {
-            m_headerGiven = true;
-            m_header = headerLine();
-            return m_header;
-        }
-        if (m_failure || m_next >= m_blocks.size())
-            return {};
-        const OrderedBlocks::Taken block = m_blocks.take(m_next++);
-        if (!block.made.ok) {
-            m_failure = unstorable(m_entries, block.made.row, block.made.field);
-            return {};
-        }
-        m_lastHash = block.hash;
-        return block.bytes;
+        m_failure.reset();
+        if (!take(headerLine(), std::nullopt))
+            return false;
+        OrderedBlocks::Made failed;
+        const bool given = OrderedBlocks::give(
+            m_units.size(), m_threads,
+            [this](std::size_t unit, QByteArray& out) { return encodeUnit(unit, out); }, take,
+            failed);
+        if (!failed.ok)
+            m_failure = unstorable(m_entries, failed.row, failed.field);
+        return given;
     }
     std::optional<WriteResult> failure() const override { return m_failure; }
-    std::optional<BlockHash> lastBlockHash() const override { return m_lastHash; }
     qint64 total() const override
     {
         // Code page 932 never takes more bytes than UTF-8; each separator becomes ",", the
@@ -196,12 +191,8 @@ private:
     const LedgerStore& m_entries;
     const std::vector<LedgerSlots::ConstSpan> m_spans;
     const std::vector<EntryUnit> m_units;
-    OrderedBlocks m_blocks;
-    std::size_t m_next = 0;
-    bool m_headerGiven = false;
-    QByteArray m_header;
+    const int m_threads;
     std::optional<WriteResult> m_failure;
-    std::optional<BlockHash> m_lastHash;
 };
 
 WriteResult cannotKeepBackup(const QString& why)
@@ -218,8 +209,10 @@ WriteResult encode(const LedgerStore& entries, QByteArray& out)
 {
     out.clear();
     EncodedEntries blocks(entries, 1);
-    for (QByteArrayView block = blocks.next(); !block.isEmpty(); block = blocks.next())
+    blocks.giveBlocks([&out](QByteArrayView block, std::optional<BlockHash>) {
         out += block;
+        return true;
+    });
     if (const std::optional<WriteResult> failed = blocks.failure()) {
         out.clear();
         return *failed;
@@ -247,12 +240,13 @@ WriteResult write(const QString& path, const LedgerStore& entries, bool keepBack
         EncodedEntries blocks(entries);
         qsizetype at = 0;
         bool same = true;
-        for (QByteArrayView block = blocks.next(); !block.isEmpty(); block = blocks.next()) {
+        blocks.giveBlocks([&](QByteArrayView block, std::optional<BlockHash>) {
             same = same && at + block.size() <= oldBytes.size() &&
                    std::memcmp(oldBytes.constData() + at, block.data(),
                                std::size_t(block.size())) == 0;
             at += block.size();
-        }
+            return true;
+        });
         if (const std::optional<WriteResult> failed = blocks.failure())
             return *failed;
         if (!same || at != oldBytes.size()) {

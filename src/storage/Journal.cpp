@@ -2,10 +2,10 @@
 
 #include "ledger/DateText.h"
 
-#include "ledger/HelperThreads.h"
 #include "ledger/Ledger.h"
 #include "ledger/LedgerStoreInternals.h"
 #include "ledger/Money.h"
+#include "ledger/Parallel.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -911,7 +911,7 @@ bool Journal::appendBulkInserts(const QDateTime& time, const std::vector<qsizety
     // journal's bytes in memory stay a round's, whatever the size of the change. Each part's
     // buffer serves every round: made and freed again each time, on the helpers, they kept
     // the allocator from returning their memory, and the import's peak rose by a third.
-    const int threads = int(std::clamp<qsizetype>(QThread::idealThreadCount(), 1, parts));
+    const int threads = int(std::clamp<qsizetype>(Parallel::threads(), 1, parts));
     std::vector<QByteArray> encoded(static_cast<std::size_t>(threads));
     const std::vector<LedgerSlots::ConstSpan> spans = LedgerStoreInternals::of(diary).readSpans();
     // A new journal file is synced at once with its first record: the header alone, so that
@@ -921,13 +921,10 @@ bool Journal::appendBulkInserts(const QDateTime& time, const std::vector<qsizety
         return false;
     for (qsizetype first = 0; first < parts; first += threads) {
         const qsizetype inRound = std::min<qsizetype>(threads, parts - first);
-        std::atomic<qsizetype> next{0};
-        withHelpers(int(inRound), [&](std::size_t) {
-            for (qsizetype i; (i = next.fetch_add(1)) < inRound;) {
-                const qsizetype from = (first + i) * part;
-                encodeInsertsAtRows(encoded[std::size_t(i)], time, rows, spans, diary, from,
-                                    std::min(total, from + part));
-            }
+        Parallel::forEach(std::size_t(inRound), int(inRound), [&](std::size_t i) {
+            const qsizetype from = (first + qsizetype(i)) * part;
+            encodeInsertsAtRows(encoded[i], time, rows, spans, diary, from,
+                                std::min(total, from + part));
         });
         for (qsizetype i = 0; i < inRound; ++i) {
             if (!d->write(encoded[std::size_t(i)]))

@@ -1,6 +1,9 @@
 #include "OrderedBlocks.h"
 
+#include "ledger/Parallel.h"
+
 #include <algorithm>
+#include <mutex>
 
 namespace rokutama {
 
@@ -21,75 +24,48 @@ std::vector<EntryUnit> entryUnits(const std::vector<LedgerSlots::ConstSpan>& spa
     return units;
 }
 
-OrderedBlocks::OrderedBlocks(std::size_t blocks, int threads, Make make)
-    : m_blocks(blocks), m_make(std::move(make))
+namespace OrderedBlocks {
+
+namespace {
+
+struct Block {
+    QByteArray bytes;
+    BlockHash hash; // of the bytes, taken on the thread that made them
+};
+
+} // namespace
+
+bool give(std::size_t blocks, int threads, const Make& make, const BlockSource::TakeBlock& take,
+          Made& failed)
 {
-    threads = int(std::min<std::size_t>(std::size_t(std::max(threads, 0)), blocks));
-    if (threads < 2 || blocks < 3)
-        return;
-    m_slots.resize(std::size_t(threads + 2));
-    for (int t = 0; t < threads; ++t)
-        m_threads.emplace_back([this] { makeBlocks(); });
+    failed = Made{};
+    // The hash is taken where the block is made only when that may be another thread: the
+    // calling thread alone would take it the same when writing, and need not when not.
+    const bool hashed = threads > 1;
+    std::mutex failing;
+    std::size_t failedBlock = SIZE_MAX;
+    return Parallel::orderedBlocks<Block>(
+        blocks, threads,
+        [&](std::size_t k, Block& block) {
+            const Made made = make(k, block.bytes);
+            if (!made.ok) {
+                // Blocks may fail on several threads: the first in order is the one told.
+                const std::lock_guard lock(failing);
+                if (k < failedBlock) {
+                    failedBlock = k;
+                    failed = made;
+                }
+                return false;
+            }
+            if (hashed)
+                block.hash = hashBlock(block.bytes);
+            return true;
+        },
+        [&](std::size_t, Block& block) {
+            return take(block.bytes, hashed ? std::optional(block.hash) : std::nullopt);
+        });
 }
 
-OrderedBlocks::~OrderedBlocks()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_work.notify_all();
-    for (std::thread& t : m_threads)
-        t.join();
-}
-
-OrderedBlocks::Taken OrderedBlocks::take(std::size_t block)
-{
-    if (m_threads.empty()) {
-        const Made made = m_make(block, m_own);
-        return {made.ok ? QByteArrayView(m_own) : QByteArrayView(), std::nullopt, made};
-    }
-    Slot& slot = m_slots[block % m_slots.size()];
-    {
-        std::unique_lock lock(m_mutex);
-        // The block given out before this one is no longer read: its slot is free, for one more
-        // block, which one thread is woken to make (waking them all on every block kept the
-        // writer busy waking threads).
-        m_consumed = block;
-        m_work.notify_one();
-        m_done.wait(lock, [&] { return slot.block == block && slot.ready; });
-    }
-    if (!slot.made.ok)
-        return {{}, std::nullopt, slot.made};
-    return {slot.bytes, slot.hash, slot.made};
-}
-
-void OrderedBlocks::makeBlocks()
-{
-    for (;;) {
-        std::size_t block;
-        Slot* slot;
-        {
-            std::unique_lock lock(m_mutex);
-            m_work.wait(lock, [&] {
-                return m_stop || (m_taken < m_blocks && m_taken < m_consumed + m_slots.size());
-            });
-            if (m_stop)
-                return;
-            block = m_taken++;
-            slot = &m_slots[block % m_slots.size()];
-            slot->ready = false;
-            slot->block = block;
-        }
-        slot->made = m_make(block, slot->bytes);
-        if (slot->made.ok)
-            slot->hash = hashBlock(slot->bytes);
-        {
-            std::lock_guard lock(m_mutex);
-            slot->ready = true;
-        }
-        m_done.notify_all();
-    }
-}
+} // namespace OrderedBlocks
 
 } // namespace rokutama

@@ -1,9 +1,10 @@
 #pragma once
 
-// Blocks of a file's bytes made from a store's entries, a block of entries at a time: on several
-// threads, a few blocks ahead of the one that writes them and handed to it in order, each with
-// its hash (for reading the file back); or, for a small store, on the calling thread as they
-// are asked for. The data file's writer and the CSV export make their bytes this way.
+// Blocks of a file's bytes made from a store's entries, a block of entries at a time: on the
+// helpers (Parallel::orderedBlocks), a few blocks ahead of the calling thread that writes them
+// and handed to it in order, each with its hash (for reading the file back); or, for a small
+// store, on the calling thread one after another. The data file's writer and the CSV export
+// make their bytes this way.
 
 #include "SafeFile.h"
 
@@ -11,12 +12,8 @@
 
 #include <QByteArray>
 
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
-#include <mutex>
-#include <optional>
-#include <thread>
 #include <vector>
 
 namespace rokutama {
@@ -30,58 +27,29 @@ struct EntryUnit {
 std::vector<EntryUnit> entryUnits(const std::vector<LedgerSlots::ConstSpan>& spans,
                                   qsizetype rowsPerUnit);
 
-class OrderedBlocks {
-public:
-    // Where the making of a block stopped when it could not be made: a row of the store and a
-    // field, for the caller's message.
-    struct Made {
-        bool ok = true;
-        qsizetype row = -1;
-        int field = -1;
-    };
-    // Makes block `block` into `bytes` (whose room is kept for the blocks after: growing it bit
-    // by bit would map and unmap memory, which stalls every thread). Called on any of the
-    // threads, several blocks at once: it must only read what does not change meanwhile.
-    using Make = std::function<Made(std::size_t block, QByteArray& bytes)>;
+namespace OrderedBlocks {
 
-    // `threads` below 2, or fewer than three blocks: every block is made by take().
-    OrderedBlocks(std::size_t blocks, int threads, Make make);
-    ~OrderedBlocks();
-    OrderedBlocks(const OrderedBlocks&) = delete;
-    OrderedBlocks& operator=(const OrderedBlocks&) = delete;
-
-    std::size_t size() const { return m_blocks; }
-
-    struct Taken {
-        QByteArrayView bytes;          // valid until the next take()
-        std::optional<BlockHash> hash; // when a thread made the block
-        Made made;
-    };
-    // Block `block`, asked for as 0, 1, 2, … in turn.
-    Taken take(std::size_t block);
-
-private:
-    struct Slot {
-        QByteArray bytes;
-        BlockHash hash; // of the bytes, taken on the thread that made them
-        Made made;
-        std::size_t block = SIZE_MAX;
-        bool ready = false;
-    };
-    void makeBlocks();
-
-    const std::size_t m_blocks;
-    const Make m_make;
-    QByteArray m_own; // the block made by take() when there are no threads
-
-    std::vector<Slot> m_slots;
-    std::vector<std::thread> m_threads;
-    std::mutex m_mutex;
-    std::condition_variable m_work;
-    std::condition_variable m_done;
-    std::size_t m_taken = 0;    // blocks a thread has taken
-    std::size_t m_consumed = 0; // blocks the writer is done with
-    bool m_stop = false;
+// Where the making of a block stopped when it could not be made: a row of the store and a
+// field, for the caller's message.
+struct Made {
+    bool ok = true;
+    qsizetype row = -1;
+    int field = -1;
 };
+// Makes block `block` into `bytes` (whose room is kept for the blocks after: growing it bit by
+// bit would map and unmap memory, which stalls every thread). Called on any of the threads,
+// several blocks at once: it must only read what does not change meanwhile.
+using Make = std::function<Made(std::size_t block, QByteArray& bytes)>;
+
+// Makes blocks 0 … blocks-1 on up to `threads` threads (below 2: on the calling thread, as
+// each is given) and gives them in order to `take` on the calling thread, each with its hash
+// when another thread may have made it. Returns true when every block was made and taken.
+// When a block could not be made, the blocks before it are given, then `failed` tells the
+// first block that could not be made; when `take` returns false, nothing more is made or
+// given (and `failed` stays ok).
+bool give(std::size_t blocks, int threads, const Make& make, const BlockSource::TakeBlock& take,
+          Made& failed);
+
+} // namespace OrderedBlocks
 
 } // namespace rokutama

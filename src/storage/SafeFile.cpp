@@ -1,10 +1,11 @@
 #include "SafeFile.h"
 
+#include "ledger/Parallel.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -142,8 +142,8 @@ struct WrittenBlock {
     BlockHash hash;
 };
 
-// Files from this size are read back on several threads; so are old files let go on a thread.
-constexpr qint64 LargeFile = 8 << 20;
+// Files from this size are read back on several threads; so are old files let go aside.
+constexpr qint64 LargeFile = ParallelSizes::LargeSavedFile;
 // How much is written before the system is asked to start putting it on the disk.
 constexpr qint64 WritebackStretch = 8 << 20;
 
@@ -170,35 +170,28 @@ bool holdsBlocks(int fd, const std::vector<WrittenBlock>& written)
     const qint64 size = written.empty() ? 0 : written.back().at + written.back().size;
     if (::fstat(fd, &st) != 0 || qint64(st.st_size) != size)
         return false;
-    std::atomic<std::size_t> nextBlock = 0;
     std::atomic<bool> same = true;
-    const auto compare = [&] {
-        QByteArray buffer;
-        for (std::size_t i = nextBlock++; i < written.size() && same; i = nextBlock++) {
-            const WrittenBlock& w = written[i];
-            if (buffer.size() < w.size)
-                buffer.resize(w.size);
-            if (!readFully(fd, buffer.data(), w.size, w.at) ||
-                hashBlock(QByteArrayView(buffer.constData(), w.size)) != w.hash)
-                same = false;
-        }
-    };
-    const int threads =
-        size < LargeFile
-            ? 1
-            : int(std::min<qsizetype>(QThread::idealThreadCount(), qsizetype(written.size())));
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t)
-        helpers.emplace_back(compare);
-    compare();
-    for (std::thread& t : helpers)
-        t.join();
+    const int threads = size < LargeFile ? 1 : Parallel::threads();
+    // A buffer for each thread, kept for its next blocks.
+    std::vector<QByteArray> buffers(std::size_t(Parallel::shares(written.size(), threads)));
+    Parallel::forEach(written.size(), threads, [&](std::size_t i, std::size_t t) {
+        if (!same.load(std::memory_order_relaxed))
+            return;
+        const WrittenBlock& w = written[i];
+        QByteArray& buffer = buffers[t];
+        if (buffer.size() < w.size)
+            buffer.resize(w.size);
+        if (!readFully(fd, buffer.data(), w.size, w.at) ||
+            hashBlock(QByteArrayView(buffer.constData(), w.size)) != w.hash)
+            same = false;
+    });
     return same;
 }
 
 // The old file at a path about to be replaced, held open across the rename when it is large:
-// the rename then only takes its name, and its space is freed when it is let go, on a thread
-// of its own.
+// the rename then only takes its name, and its space is freed when it is let go, aside
+// (Parallel::runAside): closing the last hold on a 100 MB file that the rename unlinked took 9
+// to 19 ms on ext4, which the save need not wait for.
 class OldFile {
 public:
     explicit OldFile(const QString& path)
@@ -224,7 +217,7 @@ public:
     {
         if (m_fd < 0)
             return;
-        std::thread([fd = m_fd] { ::close(fd); }).detach();
+        Parallel::runAside([fd = m_fd] { ::close(fd); });
         m_fd = -1;
     }
 
@@ -273,6 +266,15 @@ bool holdsExactly(QFile& file, BlockSource& source)
 
 BlockSource::~BlockSource() = default;
 
+bool BlockSource::giveBlocks(const TakeBlock& take)
+{
+    for (QByteArrayView block = next(); !block.isEmpty(); block = next()) {
+        if (!take(block, std::nullopt))
+            return false;
+    }
+    return !failure();
+}
+
 WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes, FileOps* ops)
 {
     return writeFileAtomically(path, bytes, ops, {});
@@ -314,13 +316,18 @@ WriteResult writeAtomically(const QString& path, BlockSource& source, FileOps* o
     std::vector<WrittenBlock> written;
     qint64 done = 0;
     qint64 pushed = 0; // what the system was asked to write to the disk already
-    for (QByteArrayView block = source.next(); !block.isEmpty(); block = source.next()) {
+    std::optional<WriteResult> writeFailed;
+    const bool given = source.giveBlocks([&](QByteArrayView block, std::optional<BlockHash> hash) {
+        if (block.isEmpty())
+            return true;
         const qint64 at = done;
         for (qint64 from = 0; from < block.size();) {
             const qint64 n = std::min(Chunk, block.size() - from);
             errno = 0;
-            if (!ops->write(file, block.data() + from, n))
-                return stepFailed(u"書き込み"_s);
+            if (!ops->write(file, block.data() + from, n)) {
+                writeFailed = stepFailed(u"書き込み"_s);
+                return false;
+            }
             from += n;
             done += n;
             if (progress)
@@ -331,16 +338,22 @@ WriteResult writeAtomically(const QString& path, BlockSource& source, FileOps* o
             ::sync_file_range(file.handle(), pushed, done - pushed, SYNC_FILE_RANGE_WRITE);
             pushed = done;
         }
-        if (hashBlocks) {
-            const std::optional<BlockHash> taken = source.lastBlockHash();
-            written.push_back({at, block.size(), taken ? *taken : hashBlock(block)});
-        }
-    }
+        if (hashBlocks)
+            written.push_back({at, block.size(), hash ? *hash : hashBlock(block)});
+        return true;
+    });
+    if (writeFailed)
+        return *writeFailed;
     if (progress && done != total)
         progress(done, done);
     if (const std::optional<WriteResult> failed = source.failure()) {
         file.cancelWriting();
         return *failed;
+    }
+    if (!given) {
+        // A source that stopped without saying why: nothing half made is put in place.
+        file.cancelWriting();
+        return failure(0, target, u"書き込む内容を作れませんでした"_s);
     }
     errno = 0;
     if (!ops->flush(file) || file.error() != QFileDevice::NoError)

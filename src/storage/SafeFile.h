@@ -43,8 +43,8 @@ public:
 // keeps pointing where it did; its target is written.
 //
 // The system is asked to start writing each few MiB to the disk as soon as they are written,
-// so that the sync at the end has little left to wait for. A large old file is let go on a
-// thread of its own once the new one is in place, since freeing its space takes a while.
+// so that the sync at the end has little left to wait for. A large old file is let go aside
+// (Parallel::runAside) once the new one is in place, since freeing its space takes a while.
 //
 // The rename is QSaveFile's, so a crash in the middle leaves at most a temporary
 // "NAME.XXXXXX" beside the file, which nothing reads; removing such leftovers is not done here.
@@ -70,24 +70,30 @@ struct BlockHash {
 BlockHash hashBlock(QByteArrayView bytes);
 
 // The bytes of a file made a block at a time while it is written, so that they are never all
-// in memory at once.
+// in memory at once. A source gives them one at a time as they are asked for (next()), or
+// all in turn to whoever takes them (giveBlocks(), for a source that makes them ahead on
+// other threads).
 class BlockSource {
 public:
     virtual ~BlockSource();
     // The next block, valid until the next call; empty once every byte was given, or when the
-    // bytes could not be made (then failure() says why).
-    virtual QByteArrayView next() = 0;
+    // bytes could not be made (then failure() says why). A source that gives its blocks only
+    // through giveBlocks() gives none here.
+    virtual QByteArrayView next() { return {}; }
+    // Gives every block in turn to take(block, hash), on the calling thread, each block valid
+    // while take runs, with hashBlock() of it when the source took it already (on the threads
+    // that made it, say); take returns false to stop. Returns false when stopped, or when the
+    // bytes could not be made (then failure() says why). By default the blocks of next().
+    using TakeBlock = std::function<bool(QByteArrayView block, std::optional<BlockHash> hash)>;
+    virtual bool giveBlocks(const TakeBlock& take);
     virtual std::optional<WriteResult> failure() const { return std::nullopt; }
     // The bytes in all when known beforehand (for the progress), else -1.
     virtual qint64 total() const { return -1; }
     // Starts again from the first byte, for reading the file back and comparing it byte for
-    // byte; false when the source cannot (the file is then compared block by block with
-    // hashBlock() of the bytes given, taken while they were written, and read back on several
-    // threads when it is large).
+    // byte through next(); false when the source cannot (the file is then compared block by
+    // block with hashBlock() of the bytes given, taken while they were written, and read back
+    // on several threads when it is large).
     virtual bool restart() { return false; }
-    // hashBlock() of the block next() gave last, when the source took it already (on the
-    // threads that made the block, say); else the writer takes it.
-    virtual std::optional<BlockHash> lastBlockHash() const { return std::nullopt; }
 };
 
 // The same steps, with the bytes taken from `source` as they are written. When the source

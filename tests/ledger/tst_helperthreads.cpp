@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-using namespace rokutama;
+using rokutama::Parallel::detail::withHelpers;
 
 namespace {
 

@@ -685,20 +685,25 @@ void TestDataFile::savesLargeDiaryInBlocks_data()
 {
     QTest::addColumn<qsizetype>("badRow"); // -1: every text can be held
     QTest::addColumn<bool>("keepBackup");
-    QTest::newRow("every text held") << qsizetype(-1) << false;
-    QTest::newRow("every text held, keeping a backup") << qsizetype(-1) << true;
-    QTest::newRow("a text not held in a late block") << qsizetype(70000) << false;
-    QTest::newRow("a text not held, keeping a backup") << qsizetype(70000) << true;
-    QTest::newRow("a text not held in the first block") << qsizetype(3) << false;
+    QTest::addColumn<int>("fullAtWrite"); // 0: the disk never fills
+    QTest::newRow("every text held") << qsizetype(-1) << false << 0;
+    QTest::newRow("every text held, keeping a backup") << qsizetype(-1) << true << 0;
+    QTest::newRow("a text not held in a late block") << qsizetype(70000) << false << 0;
+    QTest::newRow("a text not held, keeping a backup") << qsizetype(70000) << true << 0;
+    QTest::newRow("a text not held in the first block") << qsizetype(3) << false << 0;
+    QTest::newRow("the disk full at a late block") << qsizetype(-1) << false << 6;
+    QTest::newRow("the disk full at the first block") << qsizetype(-1) << false << 2;
 }
 
 // A diary of many blocks is encoded on several threads and written a block at a time: the file
 // holds the same bytes as encode() gives, in order. A text that cannot be held, in whichever
-// block, leaves the old file as it was and nothing beside it, and names its entry.
+// block, leaves the old file as it was and nothing beside it, and names its entry; so does a
+// disk that fills while the blocks are written, with the blocks after still being made.
 void TestDataFile::savesLargeDiaryInBlocks()
 {
     QFETCH(qsizetype, badRow);
     QFETCH(bool, keepBackup);
+    QFETCH(int, fullAtWrite);
     LedgerStore entries;
     for (int i = 0; i < 90000; ++i) {
         PlayRecord entry = record({u"00/02/27"_s, u"店%1"_s.arg(i), u"5000"_s, u"12000"_s,
@@ -714,8 +719,19 @@ void TestDataFile::savesLargeDiaryInBlocks()
     const QByteArray old = Header + Example + "\"00/03/01\",\"cut short";
     QVERIFY(putFile(path, old));
     QList<qint64> reported;
-    const WriteResult r = DataFile::write(path, entries, keepBackup, nullptr,
-                                          [&](qint64 done, qint64) { reported.append(done); });
+    TestFileOps full;
+    if (fullAtWrite > 0)
+        full.fail(Step::Write, fullAtWrite, ENOSPC, How::Short);
+    const WriteResult r =
+        DataFile::write(path, entries, keepBackup, fullAtWrite > 0 ? &full : nullptr,
+                        [&](qint64 done, qint64) { reported.append(done); });
+    if (fullAtWrite > 0) {
+        QCOMPARE(r.status, WriteResult::Status::DiskFull);
+        QCOMPARE(fileBytesOrMissing(path), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"year.dat"_s});
+        return;
+    }
     if (badRow >= 0) {
         QCOMPARE(r.status, WriteResult::Status::Unstorable);
         QCOMPARE(r.row, badRow);

@@ -1,15 +1,13 @@
 #include "EntryColumnFit.h"
 
 #include "ledger/EntryTextScan.h"
-#include "ledger/HelperThreads.h"
 #include "ledger/LedgerStore.h"
 #include "ledger/Money.h"
+#include "ledger/Parallel.h"
 
 #include <QFontMetricsF>
-#include <QThread>
 
 #include <algorithm>
-#include <atomic>
 
 namespace rokutama {
 
@@ -88,10 +86,6 @@ qreal EntryColumnFit::measure(QByteArrayView utf8) const
 
 namespace {
 
-// A list of at least this many entries has its dates and amounts measured on several threads.
-// Measuring them touches every entry's texts, which lie all over memory: at 100,000 entries it
-// took 6 ms on one thread, against 2 ms for the list's own work after a read.
-constexpr qsizetype ParallelFrom = 50'000;
 
 } // namespace
 
@@ -112,14 +106,12 @@ void EntryColumnFit::include(const LedgerStore& entries, qsizetype first, qsizet
         return;
     }
 
-    const bool parallel = !runningTotalsOnly && last - first + 1 >= ParallelFrom;
-    const int threads =
-        parallel ? std::max(1, std::min(QThread::idealThreadCount(), int(scan.pieces()))) : 1;
+    // A list of ParallelSizes::ColumnWidthsFrom entries or more is measured on several threads.
+    const bool parallel = !runningTotalsOnly && last - first + 1 >= ParallelSizes::ColumnWidthsFrom;
+    const int threads = parallel ? Parallel::shares(scan.pieces(), Parallel::threads()) : 1;
     std::vector<EntryTextScan::Amounts> found(static_cast<std::size_t>(threads));
-    std::atomic<std::size_t> next{0};
-    withHelpers(threads, [&](std::size_t t) {
-        for (std::size_t p = next++; p < scan.pieces(); p = next++)
-            scan.scanAmounts(p, m_ascii, runningTotalsOnly, found[t]);
+    Parallel::forEach(scan.pieces(), threads, [&](std::size_t p, std::size_t t) {
+        scan.scanAmounts(p, m_ascii, runningTotalsOnly, found[t]);
     });
     for (const EntryTextScan::Amounts& f : found) {
         for (std::size_t c = 0; c < f.widest.size(); ++c)

@@ -66,76 +66,18 @@ std::optional<qint32> plainNumber(QByteArrayView text)
 
 // Checks the UTF-8 of the characters that begin in [p, stop); a character may end past `stop`
 // but not past `end`. Returns where the first character at or after `stop` begins, or nullptr
-// when the bytes are not UTF-8.
+// when the bytes are not UTF-8. The piece checked ends at the first byte from `stop` on that is
+// not a continuation byte (at most three on): pieces cut so, checked one after another, are
+// valid together exactly when the whole is, since one that begins with a continuation byte is
+// not valid.
 const uchar* checkUtf8(const uchar* p, const uchar* stop, const uchar* end)
 {
-    while (p < stop) {
-        // ASCII eight bytes at a time, up to the first byte that is not.
-        if (stop - p >= 8) {
-            const quint64 high = qFromLittleEndian<quint64>(p) & ByteScan::HighBits;
-            if (!high) {
-                p += 8;
-                continue;
-            }
-            p += qCountTrailingZeroBits(high) / 8;
-        } else if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        // Most characters of a Japanese text, often one after another: three bytes from E1 to
-        // EF but ED, whose continuation bytes can make no code point too small and no
-        // surrogate.
-        uchar c = *p;
-        while (c >= 0xE1 && c <= 0xEF && c != 0xED && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
-               (p[2] & 0xC0) == 0x80) {
-            p += 3;
-            if (p >= stop)
-                return p;
-            c = *p;
-        }
-        if (c < 0x80)
-            continue;
-        int extra;
-        quint32 cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return nullptr;
-        }
-        if (end - p <= extra)
-            return nullptr;
-        for (int k = 1; k <= extra; ++k) {
-            if ((p[k] & 0xC0) != 0x80)
-                return nullptr;
-            cp = cp << 6 | (p[k] & 0x3F);
-        }
-        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-            (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return nullptr;
-        p += extra + 1;
-    }
-    return p;
-}
-
-bool isValidUtf8(QByteArrayView bytes)
-{
-    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
-    return checkUtf8(p, p + bytes.size(), p + bytes.size()) != nullptr;
-}
-
-bool hasHighByte(QByteArrayView bytes)
-{
-    for (const char c : bytes)
-        if (uchar(c) >= 0x80)
-            return true;
-    return false;
+    const uchar* cut = stop;
+    for (int k = 0; k < 3 && cut < end && (*cut & 0xC0) == 0x80; ++k)
+        ++cut;
+    if (!QByteArrayView(p, cut - p).isValidUtf8())
+        return nullptr;
+    return cut;
 }
 
 // Where the UTF-8 check of a stretch of the file begins: at a byte that is not a continuation
@@ -617,7 +559,7 @@ void appendEntry(const std::vector<QByteArrayView>& items, const TextForm& form,
             if (!utf8) {
                 Cp932::appendUtf8(item, decoded[std::size_t(f)]);
                 item = decoded[std::size_t(f)];
-            } else if (form.checkItems && hasHighByte(item) && !isValidUtf8(item)) {
+            } else if (form.checkItems && !item.isValidUtf8()) {
                 decoded[std::size_t(f)] = QString::fromUtf8(item).toUtf8();
                 item = decoded[std::size_t(f)];
             }
@@ -647,7 +589,7 @@ void appendEntry(const std::vector<QByteArrayView>& items, const TextForm& form,
         char* const start = d;
         if (!utf8) {
             d = Cp932::decodeToUtf8(item, d, undecodable);
-        } else if (form.checkItems && hasHighByte(item) && !isValidUtf8(item)) {
+        } else if (form.checkItems && !item.isValidUtf8()) {
             // Broken sequences become U+FFFD, before the item is looked at.
             const QByteArray fixed = QString::fromUtf8(item).toUtf8();
             std::memcpy(d, fixed.constData(), std::size_t(fixed.size()));
@@ -955,7 +897,7 @@ ReadResult parseBytes(QByteArrayView bytes, const internal::ParseOptions& option
             loaded = false;
             return r;
         }
-        const bool valid = isValidUtf8(bytes);
+        const bool valid = bytes.isValidUtf8();
         r.encoding = bom || valid ? ReadResult::Encoding::Utf8 : ReadResult::Encoding::Cp932;
         Joined joined{r, bytes, {bom || valid, !valid, captions}};
         joined.readUpTo(bytes.size());

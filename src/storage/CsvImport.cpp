@@ -13,11 +13,11 @@
 
 #include "Cp932.h"
 #include "DataFile.h"
+#include "StretchReader.h"
 #include "ledger/ByteScan.h"
 #include "ledger/DateText.h"
 #include "ledger/LargeBytes.h"
 #include "ledger/Money.h"
-#include "ledger/ShareOut.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +27,7 @@
 #include <bitset>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -910,78 +911,98 @@ ReadResult parseBytes(QByteArrayView bytes, const internal::ParseOptions& option
     // as UTF-8 whose items are each made valid.
     std::vector<Part> parts;
     std::atomic<bool> invalid{false};
-    const auto readStretches = [&](const TextForm& form, bool check) {
-        parts = std::vector<Part>(static_cast<std::size_t>(count));
-        shareOut(parts.size(), threads, [&](std::size_t k) {
-            Part& part = parts[k];
-            const qsizetype nominal = qsizetype(k) * chunk;
-            part.stop = std::min(bytes.size(), nominal + chunk);
-            // A row may run past the stretch by as much as a stretch; one that runs further is
-            // left to the sequential reader.
-            const QByteArrayView view = bytes.first(std::min(bytes.size(), part.stop + chunk));
-            Feed feed{nullptr, load, std::max<qsizetype>(0, nominal - 1)};
-            if (load) {
-                const qsizetype next = std::min(view.size(), nominal + Feed::Step);
-                if (!load->ensure(bytes.data() + feed.loaded, bytes.data() + next)) {
+    const auto readStretch = [&](const TextForm& form, bool check, std::size_t k) {
+        Part& part = parts[k];
+        const qsizetype nominal = qsizetype(k) * chunk;
+        part.stop = std::min(bytes.size(), nominal + chunk);
+        // A row may run past the stretch by as much as a stretch; one that runs further is
+        // left to the sequential reader.
+        const QByteArrayView view = bytes.first(std::min(bytes.size(), part.stop + chunk));
+        Feed feed{nullptr, load, std::max<qsizetype>(0, nominal - 1)};
+        if (load) {
+            const qsizetype next = std::min(view.size(), nominal + Feed::Step);
+            if (!load->ensure(bytes.data() + feed.loaded, bytes.data() + next)) {
+                part.cut = true;
+                return;
+            }
+            feed.loaded = next;
+        }
+        Utf8Check utf8{bytes, k == 0 ? 0 : utf8Cut(bytes, nominal), part.stop, &invalid, load};
+        if (check)
+            feed.check = &utf8;
+        part.firstBefore = k == 0;
+        if (k == 0) {
+            part.begin = 0;
+        } else {
+            // Looked for in the bytes at hand first.
+            const qsizetype there = load ? std::min(part.stop, feed.loaded) : part.stop;
+            part.begin = lineStartFrom(bytes, nominal, there);
+            if (part.begin < 0 && there < part.stop) {
+                if (!load->ensure(bytes.data() + there, bytes.data() + part.stop)) {
                     part.cut = true;
                     return;
                 }
-                feed.loaded = next;
+                feed.loaded = std::max(feed.loaded, part.stop);
+                part.begin = lineStartFrom(bytes, nominal, part.stop);
             }
-            Utf8Check utf8{bytes, k == 0 ? 0 : utf8Cut(bytes, nominal), part.stop, &invalid, load};
-            if (check)
-                feed.check = &utf8;
-            part.firstBefore = k == 0;
-            if (k == 0) {
-                part.begin = 0;
-            } else {
-                // Looked for in the bytes at hand first.
-                const qsizetype there = load ? std::min(part.stop, feed.loaded) : part.stop;
-                part.begin = lineStartFrom(bytes, nominal, there);
-                if (part.begin < 0 && there < part.stop) {
-                    if (!load->ensure(bytes.data() + there, bytes.data() + part.stop)) {
-                        part.cut = true;
-                        return;
-                    }
-                    feed.loaded = std::max(feed.loaded, part.stop);
-                    part.begin = lineStartFrom(bytes, nominal, part.stop);
-                }
-            }
-            if (part.begin >= 0) {
-                part.entries.expectTexts(std::size_t(part.stop - part.begin));
-                readRows(view, bytes.size(), form, part, check || load ? &feed : nullptr);
-            }
-            // The check covers the whole stretch, however far the rows went.
-            while (check && !feed.failed && (utf8.to < 0 || utf8.done < utf8.to)) {
-                if (!utf8.ahead(utf8.done))
-                    feed.failed = part.cut = true;
-            }
-        });
+        }
+        if (part.begin >= 0) {
+            part.entries.expectTexts(std::size_t(part.stop - part.begin));
+            readRows(view, bytes.size(), form, part, check || load ? &feed : nullptr);
+        }
+        // The check covers the whole stretch, however far the rows went.
+        while (check && !feed.failed && (utf8.to < 0 || utf8.done < utf8.to)) {
+            if (!utf8.ahead(utf8.done))
+                feed.failed = part.cut = true;
+        }
     };
-    readStretches({true, false, captions}, true);
+    // Each stretch is taken when one of its rows begins where the rows joined so far ended;
+    // the rows up to it are read on this thread.
+    std::optional<Joined> joined;
+    const auto joinStretch = [&](std::size_t k) {
+        Part& part = parts[k];
+        if (joined->stopped)
+            return false;
+        if (part.begin >= 0) {
+            if (joined->pos < part.begin)
+                joined->readUpTo(part.begin);
+            if (!joined->stopped)
+                joined->tryTake(part);
+        }
+        part = Part(); // its memory is given back as soon as it was joined
+        return true;
+    };
+    const auto readStretches = [&](const TextForm& form, bool check, auto&& join) {
+        parts = std::vector<Part>(static_cast<std::size_t>(count));
+        StretchReader::readAndJoin(
+            parts.size(), threads, StretchReader::Join::AfterAll,
+            [&](std::size_t k) { readStretch(form, check, k); }, join);
+    };
+    // Once every stretch was read, whether the whole is UTF-8 is known: when it is, the
+    // stretches are joined as they are.
+    bool invalidOrUnread = false;
+    readStretches({true, false, captions}, true, [&](std::size_t k) {
+        if (k == 0) {
+            if ((load && !load->ensureAll()) || invalid.load()) {
+                invalidOrUnread = true;
+                return false;
+            }
+            r.encoding = ReadResult::Encoding::Utf8;
+            joined.emplace(Joined{r, bytes, {true, false, captions}});
+        }
+        return joinStretch(k);
+    });
     if (load && !load->ensureAll()) {
         loaded = false;
         return r;
     }
-    const bool valid = !invalid.load();
-    if (!valid)
-        readStretches({bom, true, captions}, false);
-    r.encoding = bom || valid ? ReadResult::Encoding::Utf8 : ReadResult::Encoding::Cp932;
-
-    Joined joined{r, bytes, {bom || valid, !valid, captions}};
-    for (Part& part : parts) {
-        if (joined.stopped)
-            break;
-        if (part.begin < 0)
-            continue;
-        if (joined.pos < part.begin)
-            joined.readUpTo(part.begin);
-        if (!joined.stopped)
-            joined.tryTake(part);
-        part = Part(); // its memory is given back as soon as it was joined
+    if (invalidOrUnread) {
+        r.encoding = bom ? ReadResult::Encoding::Utf8 : ReadResult::Encoding::Cp932;
+        joined.emplace(Joined{r, bytes, {bom, true, captions}});
+        readStretches({bom, true, captions}, false, joinStretch);
     }
-    if (!joined.stopped && joined.pos < bytes.size())
-        joined.readUpTo(bytes.size());
+    if (!joined->stopped && joined->pos < bytes.size())
+        joined->readUpTo(bytes.size());
     return r;
 }
 

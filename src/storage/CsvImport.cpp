@@ -14,6 +14,7 @@
 #include "Cp932.h"
 #include "DataFile.h"
 #include "StretchReader.h"
+#include "TextRecords.h"
 #include "ledger/ByteScan.h"
 #include "ledger/DateText.h"
 #include "ledger/LargeBytes.h"
@@ -199,24 +200,6 @@ struct Utf8Check {
     }
 };
 
-// The physical line ends in [from, to) of data[0, size): LF, and CR not followed by LF. Eight
-// bytes at a time, as most quoted texts hold none.
-qsizetype lineEndsIn(const char* data, qsizetype from, qsizetype to, qsizetype size)
-{
-    qsizetype ends = 0;
-    qsizetype k = from;
-    for (; to - k >= 8; k += 8) {
-        const quint64 w = ByteScan::word(data + k);
-        if (!ByteScan::holds(w, '\n') && !ByteScan::holds(w, '\r'))
-            continue;
-        for (qsizetype j = k; j < k + 8; ++j)
-            ends += data[j] == '\n' || (data[j] == '\r' && (j + 1 >= size || data[j + 1] != '\n'));
-    }
-    for (; k < to; ++k)
-        ends += data[k] == '\n' || (data[k] == '\r' && (k + 1 >= size || data[k + 1] != '\n'));
-    return ends;
-}
-
 // The first double quote, CR or LF in [p, end), or end: eight bytes at a time, in one pass.
 const char* quoteOrLineEnd(const char* p, const char* end)
 {
@@ -271,14 +254,6 @@ struct RowSplitter {
     bool unterminated = false;
 
     bool atEnd() const { return pos >= bytes.size(); }
-
-    void endOfLine(qsizetype& p)
-    {
-        if (bytes[p] == '\r' && p + 1 < bytes.size() && bytes[p + 1] == '\n')
-            ++p;
-        ++p;
-        ++line;
-    }
 
     // The next row when it stands as the export writes it: fourteen or fifteen items, each in
     // quotes with no quote, CR or LF inside, separated by commas, the row ended by CR LF or LF.
@@ -375,91 +350,44 @@ struct RowSplitter {
         return ItemEnd::Row;
     }
 
-    // Splits the next row; returns its first line.
+    // Splits the next row with the tokeniser of the data file, in the syntax of a CSV file;
+    // returns its first line.
     qsizetype next()
     {
         items.clear();
         unquoted.clear();
         unterminated = false;
         const qsizetype first = line;
-        const char* data = bytes.data();
-        const qsizetype size = bytes.size();
-        qsizetype p = pos;
+        RecordReader reader(bytes, false, RecordSyntax::csv());
+        reader.setPosition(pos);
         for (;;) {
-            // One item.
-            if (p < size && data[p] == '"') {
-                ++p;
-                const qsizetype start = p;
-                QByteArray built;
-                bool doubled = false;
-                qsizetype end = -1;
-                while (p < size) {
-                    // Mostly the closing quote is near: looked for eight bytes at a time.
-                    const char* q = ByteScan::find(data + p, data + size, '"');
-                    const qsizetype at = q - data;
-                    if (at == size)
-                        q = nullptr;
-                    line += lineEndsIn(data, p, at, size);
-                    if (!q) {
-                        p = size;
-                        break;
-                    }
-                    if (at + 1 < size && data[at + 1] == '"') {
-                        if (!doubled) {
-                            built = QByteArray(data + start, at - start + 1);
-                            doubled = true;
-                        } else {
-                            built.append(data + p, at - p + 1);
-                        }
-                        p = at + 2;
-                        continue;
-                    }
-                    if (doubled)
-                        built.append(data + p, at - p);
-                    end = at;
-                    p = at + 1;
-                    break;
-                }
-                if (end < 0) {
-                    unterminated = true;
-                    items.emplace_back(data + start, size - start);
-                    pos = size;
-                    return first;
-                }
-                // Bytes after the closing quote, up to the separator, belong to the item.
-                qsizetype tail = p;
-                while (tail < size && data[tail] != ',' && data[tail] != '\r' && data[tail] != '\n')
-                    ++tail;
-                if (tail > p) {
-                    if (!doubled)
-                        built = QByteArray(data + start, end - start);
-                    built.append(data + p, tail - p);
-                    doubled = true;
-                    p = tail;
-                }
-                if (doubled) {
-                    unquoted.push_back(std::move(built));
-                    // A moved QByteArray keeps its bytes where they were, so the view stays valid.
-                    items.emplace_back(unquoted.back());
-                } else {
-                    items.emplace_back(data + start, end - start);
-                }
-            } else {
-                const qsizetype start = p;
-                while (p < size && data[p] != ',' && data[p] != '\r' && data[p] != '\n')
-                    ++p;
-                items.emplace_back(data + start, p - start);
-            }
-            if (p >= size) {
-                pos = size;
+            QByteArrayView item;
+            QByteArray built;
+            const RecordReader::Status status = reader.next(item, &built);
+            line += reader.linesInItem();
+            if (status == RecordReader::Status::End) {
+                // The bytes end right after a comma: the row's last item is empty.
+                items.emplace_back(bytes.data() + bytes.size(), qsizetype(0));
+                pos = bytes.size();
                 return first;
             }
-            if (data[p] == ',') {
-                ++p;
-                continue;
+            if (!built.isNull() && item.data() == built.constData()) {
+                unquoted.push_back(std::move(built));
+                // A moved QByteArray keeps its bytes where they were, so the view stays valid.
+                items.emplace_back(unquoted.back());
+            } else {
+                items.push_back(item);
             }
-            endOfLine(p);
-            pos = p;
+            if (status == RecordReader::Status::Unterminated) {
+                unterminated = true;
+                pos = bytes.size();
+                return first;
+            }
+            if (!reader.endedLine())
+                continue;
+            if (!reader.endedBytes())
+                ++line;
+            pos = reader.position();
             return first;
         }
     }

@@ -85,6 +85,17 @@ inline quint64 hash64(QByteArrayView bytes, quint64 seed = 0)
     return finish(words(seed ^ P1 ^ quint64(bytes.size()) * P3, bytes));
 }
 
+// The 64-bit hash of a text from its length and at most sixteen of its bytes (the first eight
+// and the last eight), for a table whose texts may be very long (a name of many MiB) and are
+// compared whole where their hashes agree. Up to sixteen bytes, hash64.
+inline quint64 hashOfEnds(QByteArrayView bytes, quint64 seed = 0)
+{
+    if (bytes.size() <= 16)
+        return hash64(bytes, seed);
+    const quint64 h = seed ^ P1 ^ quint64(bytes.size()) * P3;
+    return finish(round(round(h, load(bytes.data())), load(bytes.data() + bytes.size() - 8)));
+}
+
 struct Hash128 {
     quint64 a = 0;
     quint64 b = 0;

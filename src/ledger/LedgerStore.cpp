@@ -128,9 +128,10 @@ void splitFirst(const char* p, const char* end, std::array<QByteArrayView, N>& f
         fields[f] = QByteArrayView(end, qsizetype(0));
 }
 
+// Names that differ only between their first and last eight bytes are told apart by comparing.
 quint32 quickNameHash(QByteArrayView name)
 {
-    return quint32(ByteHash::hash64(name));
+    return quint32(ByteHash::hashOfEnds(name));
 }
 
 // Whether two names of `n` bytes each are the same.

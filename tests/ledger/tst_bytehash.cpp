@@ -19,21 +19,28 @@ private Q_SLOTS:
     void lowBitsSpreadSimilarNames();
 };
 
+enum class Form { Hash64, Hash128, Ends };
+Q_DECLARE_METATYPE(Form)
+
 void TestByteHash::everyBitCounts_data()
 {
-    QTest::addColumn<bool>("block");
-    QTest::newRow("64-bit") << false;
-    QTest::newRow("128-bit") << true;
+    QTest::addColumn<Form>("form");
+    QTest::newRow("64-bit") << Form::Hash64;
+    QTest::newRow("128-bit") << Form::Hash128;
+    QTest::newRow("of the ends") << Form::Ends;
 }
 
 // Any one bit changed, at any place of texts from empty to past two 32-byte stripes, changes
-// the hash: the whole words, the last short word and the last stripe are all taken in.
+// the hash: the whole words, the last short word and the last stripe are all taken in (the
+// hash of the ends: its first and last eight bytes).
 void TestByteHash::everyBitCounts()
 {
-    QFETCH(bool, block);
-    const auto hashOf = [block](const QByteArray& bytes) {
-        if (!block)
+    QFETCH(Form, form);
+    const auto hashOf = [form](const QByteArray& bytes) {
+        if (form == Form::Hash64)
             return ByteHash::Hash128{ByteHash::hash64(bytes), 0};
+        if (form == Form::Ends)
+            return ByteHash::Hash128{ByteHash::hashOfEnds(bytes), 0};
         return ByteHash::hash128(bytes);
     };
     for (int size = 1; size <= 72; ++size) {
@@ -42,13 +49,15 @@ void TestByteHash::everyBitCounts()
             bytes[i] = char(0x41 + (i * 7) % 50);
         const ByteHash::Hash128 plain = hashOf(bytes);
         for (int i = 0; i < size; ++i) {
+            if (form == Form::Ends && i >= 8 && i < size - 8)
+                continue;
             for (int bit = 0; bit < 8; ++bit) {
                 QByteArray changed = bytes;
                 changed[i] = char(changed[i] ^ (1 << bit));
                 const ByteHash::Hash128 h = hashOf(changed);
                 QVERIFY2(!(h == plain),
                          qPrintable(u"size %1, byte %2, bit %3"_s.arg(size).arg(i).arg(bit)));
-                if (block) // both halves depend on every byte
+                if (form == Form::Hash128) // both halves depend on every byte
                     QVERIFY2(h.a != plain.a && h.b != plain.b,
                              qPrintable(u"size %1, byte %2, bit %3"_s.arg(size).arg(i).arg(bit)));
             }

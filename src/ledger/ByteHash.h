@@ -6,10 +6,10 @@
 #include <cstring>
 
 // The program's hash of bytes: for tables of names and entries, and for telling that a block of a
-// file read back is not what was written. Not for an adversary. One round for every form: eight
-// bytes at a time, each multiplied into a lane (the multiply of the bytes stands apart from the
-// lane's chain, so a lane takes a word every few cycles), then a final mix that spreads every bit
-// of the lane over the whole word, so that the low bits alone index a table well.
+// file read back is not what was written. Not for an adversary. Every form takes eight bytes at a
+// time, each multiplied into a lane, then mixes the lane once more; a short text (a name, the
+// fields of an entry) in one lane of the cheapest round, a block of a MiB in four lanes of a
+// round made for throughput.
 namespace rokutama::ByteHash {
 
 constexpr quint64 P1 = 0x9E3779B185EBCA87ull;
@@ -28,17 +28,25 @@ inline quint64 load(const char* p)
     return w;
 }
 
-// One word taken into a lane.
+// One word taken into the lane of a short text: a multiply, then the high half folded onto
+// the low one, so that the low bits (a table's index) depend on every bit taken so far.
 inline quint64 round(quint64 lane, quint64 word)
+{
+    const quint64 h = (lane ^ word) * P2;
+    return h ^ (h >> 32);
+}
+
+// One word taken into a lane of a block: the multiply of the word stands apart from the lane's
+// chain, so each of four lanes takes a word every few cycles.
+inline quint64 blockRound(quint64 lane, quint64 word)
 {
     return rotl(lane + word * P2, 31) * P1;
 }
 
-// The final mix of a lane.
+// The final mix of a lane: one multiply between two shifts, so that the low bits (a table's
+// index) depend on every bit of the lane; names that differ in one digit spread evenly.
 inline quint64 finish(quint64 h)
 {
-    h ^= h >> 33;
-    h *= P2;
     h ^= h >> 29;
     h *= P3;
     return h ^ (h >> 32);
@@ -110,7 +118,7 @@ inline Hash128 hash128(QByteArrayView bytes)
     quint64 lane[4] = {P1 + P2, P2 ^ P3, P3, P1 ^ P3};
     const auto stripe = [&lane](const char* p) {
         for (int i = 0; i < 4; ++i)
-            lane[i] = round(lane[i], load(p + 8 * i));
+            lane[i] = blockRound(lane[i], load(p + 8 * i));
     };
     const char* p = bytes.data();
     qsizetype n = bytes.size();

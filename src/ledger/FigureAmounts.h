@@ -5,6 +5,7 @@
 // is stored, and by the figures, which read the texts themselves when the store could not keep
 // what they need.
 
+#include "ByteHash.h"
 #include "Money.h"
 
 #include <QByteArrayView>
@@ -43,29 +44,10 @@ inline std::optional<qint32> wholeYen(QByteArrayView text)
     return std::nullopt;
 }
 
-// A name's bytes hashed eight at a time: names are short, and a general hash of bytes costs
-// more than the rest of counting an entry.
+// The hash of a name's bytes, for the tables of names of the figures and the store.
 inline std::size_t nameHash(QByteArrayView name)
 {
-    const char* p = name.data();
-    qsizetype n = name.size();
-    quint64 h = 0x9e3779b97f4a7c15ull ^ quint64(n);
-    for (; n >= 8; p += 8, n -= 8) {
-        quint64 word;
-        std::memcpy(&word, p, 8);
-        h = (h ^ word) * 0xff51afd7ed558ccdull;
-        h ^= h >> 32;
-    }
-    if (n > 0) {
-        // The last eight bytes, some of them hashed already, when the name has as many.
-        quint64 word = 0;
-        if (name.size() >= 8)
-            std::memcpy(&word, p + n - 8, 8);
-        else
-            std::memcpy(&word, p, std::size_t(n));
-        h = (h ^ word) * 0xc4ceb9fe1a85ec53ull;
-    }
-    return std::size_t(h ^ (h >> 29));
+    return std::size_t(ByteHash::hash64(name));
 }
 
 } // namespace rokutama::FigureAmounts

@@ -1,5 +1,6 @@
 #include "LedgerStore.h"
 
+#include "ByteHash.h"
 #include "ByteScan.h"
 #include "DateText.h"
 #include "FigureAmounts.h"
@@ -130,28 +131,10 @@ void splitFirst(const char* p, const char* end, std::array<QByteArrayView, N>& f
         fields[f] = QByteArrayView(end, qsizetype(0));
 }
 
-// A quick hash of a name of any length from its length and at most sixteen of its bytes (the
-// first eight and the last eight): names that differ elsewhere are told apart by comparing.
+// Names that differ only between their first and last eight bytes are told apart by comparing.
 quint32 quickNameHash(QByteArrayView name)
 {
-    const auto n = std::size_t(name.size());
-    const char* p = name.data();
-    quint64 a = 0, b = 0;
-    if (n >= 8) {
-        std::memcpy(&a, p, 8);
-        std::memcpy(&b, p + n - 8, 8);
-    } else if (n >= 4) {
-        quint32 x, y;
-        std::memcpy(&x, p, 4);
-        std::memcpy(&y, p + n - 4, 4);
-        a = x;
-        b = y;
-    } else if (n > 0) {
-        a = quint64(uchar(p[0])) | quint64(uchar(p[n / 2])) << 8 | quint64(uchar(p[n - 1])) << 16;
-    }
-    quint64 h = (a ^ 0x9e3779b97f4a7c15ull) * 0xff51afd7ed558ccdull;
-    h ^= (b + n) * 0xc4ceb9fe1a85ec53ull;
-    return quint32(h ^ (h >> 32));
+    return quint32(ByteHash::hashOfEnds(name));
 }
 
 // Whether two names of `n` bytes each are the same.

@@ -62,12 +62,11 @@ inline constexpr qsizetype ReadAheadFrom = qsizetype(4) << 20;
 inline constexpr qsizetype ReadAheadPart = qsizetype(1) << 20;
 
 // Bytes of a data file from which it is read in stretches on several threads: below it,
-// starting threads costs more than they save (DataFileInternal.h keeps its own copy for now).
+// starting threads costs more than they save.
 inline constexpr qint64 DataFileFrom = qint64(4) << 20;
 
 // Bytes of a CSV file from which the import reads it into memory unit by unit on the threads
-// that read its rows; a smaller one is read whole first (CsvInternal.h's ReadOptions keeps
-// its own copy for now).
+// that read its rows; a smaller one is read whole first.
 inline constexpr qint64 CsvImportLargeFrom = qint64(16) << 20;
 
 // Bytes of a saved file from which it is read back on several threads against the hashes of

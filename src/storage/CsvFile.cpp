@@ -2,6 +2,7 @@
 
 #include "Cp932.h"
 
+#include "ledger/ByteHash.h"
 #include "ledger/DateText.h"
 #include "ledger/LedgerStoreInternals.h"
 #include "ledger/Money.h"
@@ -38,28 +39,6 @@ struct EntryKey {
     quint32 dateKey = DateText::UnreadableKey;
     quint64 hash = 0;
 };
-
-quint64 hashBytes(QByteArrayView bytes, quint64 h)
-{
-    const char* p = bytes.data();
-    qsizetype n = bytes.size();
-    for (; n >= 8; p += 8, n -= 8) {
-        quint64 w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
-    }
-    quint64 w = 0;
-    std::memcpy(&w, p, std::size_t(n));
-    h = (h ^ w ^ (quint64(n) << 56)) * 0xC2B2AE3D27D4EB4Full;
-    return h ^ (h >> 32);
-}
-
-quint64 hashNumber(quint64 tag, quint64 h)
-{
-    h = (h ^ tag) * 0x9E3779B97F4A7C15ull;
-    return h ^ (h >> 31);
-}
 
 // The fields of an entry's bytes (every entry holds all its separators).
 std::array<QByteArrayView, FieldCount> fieldsOf(QByteArrayView entry)
@@ -116,7 +95,7 @@ std::optional<quint64> numberKey(QByteArrayView text)
 
 EntryKey keyOf(QByteArrayView entry, quint32 dateKey)
 {
-    EntryKey key{entry, dateKey, 0x27D4EB2F165667C5ull};
+    EntryKey key{entry, dateKey, ByteHash::P1};
     const auto fields = fieldsOf(entry);
     quint64& h = key.hash;
     for (int f = 0; f < FieldCount; ++f) {
@@ -124,18 +103,19 @@ EntryKey keyOf(QByteArrayView entry, quint32 dateKey)
         if (f == Ruikei)
             continue;
         if (f == Ymd && dateKey != DateText::UnreadableKey) {
-            h = hashNumber(dateKey, h);
+            h = ByteHash::append(h, quint64(dateKey));
             continue;
         }
         if (isAmount(f)) {
             if (const auto n = numberKey(text)) {
-                h = hashNumber(*n, hashNumber(f, h));
+                h = ByteHash::append(ByteHash::append(h, quint64(f)), *n);
                 continue;
             }
         }
         const QByteArray plain = plainLineEnds(text);
-        h = hashBytes(plain.isNull() ? text : QByteArrayView(plain), h);
+        h = ByteHash::append(h, plain.isNull() ? text : QByteArrayView(plain));
     }
+    h = ByteHash::finish(h);
     return key;
 }
 

@@ -13,21 +13,23 @@
 
 #include "Cp932.h"
 #include "DataFile.h"
+#include "StretchReader.h"
+#include "TextRecords.h"
 #include "ledger/ByteScan.h"
 #include "ledger/DateText.h"
 #include "ledger/LargeBytes.h"
 #include "ledger/LedgerStoreInternals.h"
 #include "ledger/Money.h"
-#include "ledger/ShareOut.h"
+#include "ledger/Parallel.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <atomic>
 #include <bitset>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -67,76 +69,18 @@ std::optional<qint32> plainNumber(QByteArrayView text)
 
 // Checks the UTF-8 of the characters that begin in [p, stop); a character may end past `stop`
 // but not past `end`. Returns where the first character at or after `stop` begins, or nullptr
-// when the bytes are not UTF-8.
+// when the bytes are not UTF-8. The piece checked ends at the first byte from `stop` on that is
+// not a continuation byte (at most three on): pieces cut so, checked one after another, are
+// valid together exactly when the whole is, since one that begins with a continuation byte is
+// not valid.
 const uchar* checkUtf8(const uchar* p, const uchar* stop, const uchar* end)
 {
-    while (p < stop) {
-        // ASCII eight bytes at a time, up to the first byte that is not.
-        if (stop - p >= 8) {
-            const quint64 high = qFromLittleEndian<quint64>(p) & ByteScan::HighBits;
-            if (!high) {
-                p += 8;
-                continue;
-            }
-            p += qCountTrailingZeroBits(high) / 8;
-        } else if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        // Most characters of a Japanese text, often one after another: three bytes from E1 to
-        // EF but ED, whose continuation bytes can make no code point too small and no
-        // surrogate.
-        uchar c = *p;
-        while (c >= 0xE1 && c <= 0xEF && c != 0xED && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
-               (p[2] & 0xC0) == 0x80) {
-            p += 3;
-            if (p >= stop)
-                return p;
-            c = *p;
-        }
-        if (c < 0x80)
-            continue;
-        int extra;
-        quint32 cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return nullptr;
-        }
-        if (end - p <= extra)
-            return nullptr;
-        for (int k = 1; k <= extra; ++k) {
-            if ((p[k] & 0xC0) != 0x80)
-                return nullptr;
-            cp = cp << 6 | (p[k] & 0x3F);
-        }
-        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-            (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return nullptr;
-        p += extra + 1;
-    }
-    return p;
-}
-
-bool isValidUtf8(QByteArrayView bytes)
-{
-    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
-    return checkUtf8(p, p + bytes.size(), p + bytes.size()) != nullptr;
-}
-
-bool hasHighByte(QByteArrayView bytes)
-{
-    for (const char c : bytes)
-        if (uchar(c) >= 0x80)
-            return true;
-    return false;
+    const uchar* cut = stop;
+    for (int k = 0; k < 3 && cut < end && (*cut & 0xC0) == 0x80; ++k)
+        ++cut;
+    if (!QByteArrayView(p, cut - p).isValidUtf8())
+        return nullptr;
+    return cut;
 }
 
 // Where the UTF-8 check of a stretch of the file begins: at a byte that is not a continuation
@@ -257,24 +201,6 @@ struct Utf8Check {
     }
 };
 
-// The physical line ends in [from, to) of data[0, size): LF, and CR not followed by LF. Eight
-// bytes at a time, as most quoted texts hold none.
-qsizetype lineEndsIn(const char* data, qsizetype from, qsizetype to, qsizetype size)
-{
-    qsizetype ends = 0;
-    qsizetype k = from;
-    for (; to - k >= 8; k += 8) {
-        const quint64 w = ByteScan::word(data + k);
-        if (!ByteScan::holds(w, '\n') && !ByteScan::holds(w, '\r'))
-            continue;
-        for (qsizetype j = k; j < k + 8; ++j)
-            ends += data[j] == '\n' || (data[j] == '\r' && (j + 1 >= size || data[j + 1] != '\n'));
-    }
-    for (; k < to; ++k)
-        ends += data[k] == '\n' || (data[k] == '\r' && (k + 1 >= size || data[k + 1] != '\n'));
-    return ends;
-}
-
 // The first double quote, CR or LF in [p, end), or end: eight bytes at a time, in one pass.
 const char* quoteOrLineEnd(const char* p, const char* end)
 {
@@ -329,14 +255,6 @@ struct RowSplitter {
     bool unterminated = false;
 
     bool atEnd() const { return pos >= bytes.size(); }
-
-    void endOfLine(qsizetype& p)
-    {
-        if (bytes[p] == '\r' && p + 1 < bytes.size() && bytes[p + 1] == '\n')
-            ++p;
-        ++p;
-        ++line;
-    }
 
     // The next row when it stands as the export writes it: fourteen or fifteen items, each in
     // quotes with no quote, CR or LF inside, separated by commas, the row ended by CR LF or LF.
@@ -433,91 +351,44 @@ struct RowSplitter {
         return ItemEnd::Row;
     }
 
-    // Splits the next row; returns its first line.
+    // Splits the next row with the tokeniser of the data file, in the syntax of a CSV file;
+    // returns its first line.
     qsizetype next()
     {
         items.clear();
         unquoted.clear();
         unterminated = false;
         const qsizetype first = line;
-        const char* data = bytes.data();
-        const qsizetype size = bytes.size();
-        qsizetype p = pos;
+        RecordReader reader(bytes, false, RecordSyntax::csv());
+        reader.setPosition(pos);
         for (;;) {
-            // One item.
-            if (p < size && data[p] == '"') {
-                ++p;
-                const qsizetype start = p;
-                QByteArray built;
-                bool doubled = false;
-                qsizetype end = -1;
-                while (p < size) {
-                    // Mostly the closing quote is near: looked for eight bytes at a time.
-                    const char* q = ByteScan::find(data + p, data + size, '"');
-                    const qsizetype at = q - data;
-                    if (at == size)
-                        q = nullptr;
-                    line += lineEndsIn(data, p, at, size);
-                    if (!q) {
-                        p = size;
-                        break;
-                    }
-                    if (at + 1 < size && data[at + 1] == '"') {
-                        if (!doubled) {
-                            built = QByteArray(data + start, at - start + 1);
-                            doubled = true;
-                        } else {
-                            built.append(data + p, at - p + 1);
-                        }
-                        p = at + 2;
-                        continue;
-                    }
-                    if (doubled)
-                        built.append(data + p, at - p);
-                    end = at;
-                    p = at + 1;
-                    break;
-                }
-                if (end < 0) {
-                    unterminated = true;
-                    items.emplace_back(data + start, size - start);
-                    pos = size;
-                    return first;
-                }
-                // Bytes after the closing quote, up to the separator, belong to the item.
-                qsizetype tail = p;
-                while (tail < size && data[tail] != ',' && data[tail] != '\r' && data[tail] != '\n')
-                    ++tail;
-                if (tail > p) {
-                    if (!doubled)
-                        built = QByteArray(data + start, end - start);
-                    built.append(data + p, tail - p);
-                    doubled = true;
-                    p = tail;
-                }
-                if (doubled) {
-                    unquoted.push_back(std::move(built));
-                    // A moved QByteArray keeps its bytes where they were, so the view stays valid.
-                    items.emplace_back(unquoted.back());
-                } else {
-                    items.emplace_back(data + start, end - start);
-                }
-            } else {
-                const qsizetype start = p;
-                while (p < size && data[p] != ',' && data[p] != '\r' && data[p] != '\n')
-                    ++p;
-                items.emplace_back(data + start, p - start);
-            }
-            if (p >= size) {
-                pos = size;
+            QByteArrayView item;
+            QByteArray built;
+            const RecordReader::Status status = reader.next(item, &built);
+            line += reader.linesInItem();
+            if (status == RecordReader::Status::End) {
+                // The bytes end right after a comma: the row's last item is empty.
+                items.emplace_back(bytes.data() + bytes.size(), qsizetype(0));
+                pos = bytes.size();
                 return first;
             }
-            if (data[p] == ',') {
-                ++p;
-                continue;
+            if (!built.isNull() && item.data() == built.constData()) {
+                unquoted.push_back(std::move(built));
+                // A moved QByteArray keeps its bytes where they were, so the view stays valid.
+                items.emplace_back(unquoted.back());
+            } else {
+                items.push_back(item);
             }
-            endOfLine(p);
-            pos = p;
+            if (status == RecordReader::Status::Unterminated) {
+                unterminated = true;
+                pos = bytes.size();
+                return first;
+            }
+            if (!reader.endedLine())
+                continue;
+            if (!reader.endedBytes())
+                ++line;
+            pos = reader.position();
             return first;
         }
     }
@@ -618,7 +489,7 @@ void appendEntry(const std::vector<QByteArrayView>& items, const TextForm& form,
             if (!utf8) {
                 Cp932::appendUtf8(item, decoded[std::size_t(f)]);
                 item = decoded[std::size_t(f)];
-            } else if (form.checkItems && hasHighByte(item) && !isValidUtf8(item)) {
+            } else if (form.checkItems && !item.isValidUtf8()) {
                 decoded[std::size_t(f)] = QString::fromUtf8(item).toUtf8();
                 item = decoded[std::size_t(f)];
             }
@@ -648,7 +519,7 @@ void appendEntry(const std::vector<QByteArrayView>& items, const TextForm& form,
         char* const start = d;
         if (!utf8) {
             d = Cp932::decodeToUtf8(item, d, undecodable);
-        } else if (form.checkItems && hasHighByte(item) && !isValidUtf8(item)) {
+        } else if (form.checkItems && !item.isValidUtf8()) {
             // Broken sequences become U+FFFD, before the item is looked at.
             const QByteArray fixed = QString::fromUtf8(item).toUtf8();
             std::memcpy(d, fixed.constData(), std::size_t(fixed.size()));
@@ -914,7 +785,7 @@ struct Joined {
 
 int threadsFor(const internal::ParseOptions& options)
 {
-    return options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
+    return options.threads > 0 ? options.threads : Parallel::threads();
 }
 
 } // namespace
@@ -956,7 +827,7 @@ ReadResult parseBytes(QByteArrayView bytes, const internal::ParseOptions& option
             loaded = false;
             return r;
         }
-        const bool valid = isValidUtf8(bytes);
+        const bool valid = bytes.isValidUtf8();
         r.encoding = bom || valid ? ReadResult::Encoding::Utf8 : ReadResult::Encoding::Cp932;
         Joined joined{r, bytes, {bom || valid, !valid, captions}};
         joined.readUpTo(bytes.size());
@@ -969,79 +840,99 @@ ReadResult parseBytes(QByteArrayView bytes, const internal::ParseOptions& option
     // as UTF-8 whose items are each made valid.
     std::vector<Part> parts;
     std::atomic<bool> invalid{false};
-    const auto readStretches = [&](const TextForm& form, bool check) {
-        parts = std::vector<Part>(static_cast<std::size_t>(count));
-        shareOut(parts.size(), threads, [&](std::size_t k) {
-            Part& part = parts[k];
-            const qsizetype nominal = qsizetype(k) * chunk;
-            part.stop = std::min(bytes.size(), nominal + chunk);
-            // A row may run past the stretch by as much as a stretch; one that runs further is
-            // left to the sequential reader.
-            const QByteArrayView view = bytes.first(std::min(bytes.size(), part.stop + chunk));
-            Feed feed{nullptr, load, std::max<qsizetype>(0, nominal - 1)};
-            if (load) {
-                const qsizetype next = std::min(view.size(), nominal + Feed::Step);
-                if (!load->ensure(bytes.data() + feed.loaded, bytes.data() + next)) {
+    const auto readStretch = [&](const TextForm& form, bool check, std::size_t k) {
+        Part& part = parts[k];
+        const qsizetype nominal = qsizetype(k) * chunk;
+        part.stop = std::min(bytes.size(), nominal + chunk);
+        // A row may run past the stretch by as much as a stretch; one that runs further is
+        // left to the sequential reader.
+        const QByteArrayView view = bytes.first(std::min(bytes.size(), part.stop + chunk));
+        Feed feed{nullptr, load, std::max<qsizetype>(0, nominal - 1)};
+        if (load) {
+            const qsizetype next = std::min(view.size(), nominal + Feed::Step);
+            if (!load->ensure(bytes.data() + feed.loaded, bytes.data() + next)) {
+                part.cut = true;
+                return;
+            }
+            feed.loaded = next;
+        }
+        Utf8Check utf8{bytes, k == 0 ? 0 : utf8Cut(bytes, nominal), part.stop, &invalid, load};
+        if (check)
+            feed.check = &utf8;
+        part.firstBefore = k == 0;
+        if (k == 0) {
+            part.begin = 0;
+        } else {
+            // Looked for in the bytes at hand first.
+            const qsizetype there = load ? std::min(part.stop, feed.loaded) : part.stop;
+            part.begin = lineStartFrom(bytes, nominal, there);
+            if (part.begin < 0 && there < part.stop) {
+                if (!load->ensure(bytes.data() + there, bytes.data() + part.stop)) {
                     part.cut = true;
                     return;
                 }
-                feed.loaded = next;
+                feed.loaded = std::max(feed.loaded, part.stop);
+                part.begin = lineStartFrom(bytes, nominal, part.stop);
             }
-            Utf8Check utf8{bytes, k == 0 ? 0 : utf8Cut(bytes, nominal), part.stop, &invalid, load};
-            if (check)
-                feed.check = &utf8;
-            part.firstBefore = k == 0;
-            if (k == 0) {
-                part.begin = 0;
-            } else {
-                // Looked for in the bytes at hand first.
-                const qsizetype there = load ? std::min(part.stop, feed.loaded) : part.stop;
-                part.begin = lineStartFrom(bytes, nominal, there);
-                if (part.begin < 0 && there < part.stop) {
-                    if (!load->ensure(bytes.data() + there, bytes.data() + part.stop)) {
-                        part.cut = true;
-                        return;
-                    }
-                    feed.loaded = std::max(feed.loaded, part.stop);
-                    part.begin = lineStartFrom(bytes, nominal, part.stop);
-                }
-            }
-            if (part.begin >= 0) {
-                LedgerStoreInternals::of(part.entries)
-                    .expectTexts(std::size_t(part.stop - part.begin));
-                readRows(view, bytes.size(), form, part, check || load ? &feed : nullptr);
-            }
-            // The check covers the whole stretch, however far the rows went.
-            while (check && !feed.failed && (utf8.to < 0 || utf8.done < utf8.to)) {
-                if (!utf8.ahead(utf8.done))
-                    feed.failed = part.cut = true;
-            }
-        });
+        }
+        if (part.begin >= 0) {
+            LedgerStoreInternals::of(part.entries)
+                .expectTexts(std::size_t(part.stop - part.begin));
+            readRows(view, bytes.size(), form, part, check || load ? &feed : nullptr);
+        }
+        // The check covers the whole stretch, however far the rows went.
+        while (check && !feed.failed && (utf8.to < 0 || utf8.done < utf8.to)) {
+            if (!utf8.ahead(utf8.done))
+                feed.failed = part.cut = true;
+        }
     };
-    readStretches({true, false, captions}, true);
+    // Each stretch is taken when one of its rows begins where the rows joined so far ended;
+    // the rows up to it are read on this thread.
+    std::optional<Joined> joined;
+    const auto joinStretch = [&](std::size_t k) {
+        Part& part = parts[k];
+        if (joined->stopped)
+            return false;
+        if (part.begin >= 0) {
+            if (joined->pos < part.begin)
+                joined->readUpTo(part.begin);
+            if (!joined->stopped)
+                joined->tryTake(part);
+        }
+        part = Part(); // its memory is given back as soon as it was joined
+        return true;
+    };
+    const auto readStretches = [&](const TextForm& form, bool check, auto&& join) {
+        parts = std::vector<Part>(static_cast<std::size_t>(count));
+        StretchReader::readAndJoin(
+            parts.size(), threads, StretchReader::Join::AfterAll,
+            [&](std::size_t k) { readStretch(form, check, k); }, join);
+    };
+    // Once every stretch was read, whether the whole is UTF-8 is known: when it is, the
+    // stretches are joined as they are.
+    bool invalidOrUnread = false;
+    readStretches({true, false, captions}, true, [&](std::size_t k) {
+        if (k == 0) {
+            if ((load && !load->ensureAll()) || invalid.load()) {
+                invalidOrUnread = true;
+                return false;
+            }
+            r.encoding = ReadResult::Encoding::Utf8;
+            joined.emplace(Joined{r, bytes, {true, false, captions}});
+        }
+        return joinStretch(k);
+    });
     if (load && !load->ensureAll()) {
         loaded = false;
         return r;
     }
-    const bool valid = !invalid.load();
-    if (!valid)
-        readStretches({bom, true, captions}, false);
-    r.encoding = bom || valid ? ReadResult::Encoding::Utf8 : ReadResult::Encoding::Cp932;
-
-    Joined joined{r, bytes, {bom || valid, !valid, captions}};
-    for (Part& part : parts) {
-        if (joined.stopped)
-            break;
-        if (part.begin < 0)
-            continue;
-        if (joined.pos < part.begin)
-            joined.readUpTo(part.begin);
-        if (!joined.stopped)
-            joined.tryTake(part);
-        part = Part(); // its memory is given back as soon as it was joined
+    if (invalidOrUnread) {
+        r.encoding = bom ? ReadResult::Encoding::Utf8 : ReadResult::Encoding::Cp932;
+        joined.emplace(Joined{r, bytes, {bom, true, captions}});
+        readStretches({bom, true, captions}, false, joinStretch);
     }
-    if (!joined.stopped && joined.pos < bytes.size())
-        joined.readUpTo(bytes.size());
+    if (!joined->stopped && joined->pos < bytes.size())
+        joined->readUpTo(bytes.size());
     return r;
 }
 

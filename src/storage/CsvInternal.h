@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CsvFile.h"
+#include "ledger/ParallelSizes.h"
 
 namespace rokutama::CsvFile::internal {
 
@@ -34,7 +35,7 @@ ReadResult parse(QByteArrayView bytes, const ParseOptions& options);
 // into memory in units of `unit` bytes by the threads that read its rows, each reading the
 // units it is about to read the rows of; a smaller one is read whole first.
 struct ReadOptions {
-    qint64 largeFrom = qint64(16) << 20;
+    qint64 largeFrom = ParallelSizes::CsvImportLargeFrom;
     qsizetype unit = qsizetype(1) << 20;
     ParseOptions parse;
 };

@@ -5,6 +5,7 @@
 
 #include "BlockReader.h"
 #include "DataFile.h"
+#include "ledger/ParallelSizes.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -32,7 +33,7 @@ struct ReadOptions {
     // start to end. 0: chosen by the size of the file and the cores, and only a large file is
     // read so. Any other size reads in parallel whatever the size of the file (for the tests).
     qint64 chunkSize = 0;
-    // The threads that read stretches; 0: QThread::idealThreadCount().
+    // The threads that read stretches; 0: Parallel::threads().
     int threads = 0;
     // When set: told how many stretches read in parallel were taken as they were read (for
     // the tests, which see no other difference).
@@ -41,7 +42,7 @@ struct ReadOptions {
 
 // A file of at least this size is read in parallel when chunkSize is 0 and there is more than
 // one core: below it, starting threads costs more than they save.
-constexpr qint64 ParallelFrom = qint64(4) << 20;
+constexpr qint64 ParallelFrom = ParallelSizes::DataFileFrom;
 
 // What read() does once the file is open: the bytes of `device` (`total` in all, for the
 // progress).

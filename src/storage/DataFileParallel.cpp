@@ -1,4 +1,4 @@
-// Reading a large data file on several threads.
+// Reading a large data file on several threads (StretchReader.h).
 //
 // The entries are cut into stretches of about the same size. A stretch begins at the first
 // place at or after its nominal start where a record certainly begins when the file stands as
@@ -15,19 +15,16 @@
 
 #include "DataFileInternal.h"
 #include "ledger/LedgerStoreInternals.h"
+#include "StretchReader.h"
+#include "ledger/Parallel.h"
 
 #include <QBuffer>
 #include <QFileDevice>
-#include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <unistd.h>
 
 namespace rokutama::DataFile::internal {
@@ -121,7 +118,7 @@ struct Source {
 
 int threadsFor(const ReadOptions& options)
 {
-    return options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
+    return options.threads > 0 ? options.threads : Parallel::threads();
 }
 
 // The stretch's size: a few stretches per thread, so that a thread that is done early takes
@@ -130,7 +127,7 @@ qint64 chunkSizeFor(qint64 bytes, const ReadOptions& options)
 {
     if (options.chunkSize > 0)
         return options.chunkSize;
-    return std::max<qint64>(options.blockSize, bytes / (4 * qint64(threadsFor(options))) + 1);
+    return StretchReader::chunkSize(bytes, threadsFor(options), options.blockSize);
 }
 
 // One stretch as a thread read it.
@@ -236,69 +233,41 @@ void readInParallel(QIODevice& device, qint64 total, qint64 from, const ReadOpti
                     Stretch& out, const std::function<void(qint64)>& progressAt)
 {
     const Source source = Source::of(device);
-    const qint64 chunk = chunkSizeFor(total - from, options);
-    const auto count = std::size_t(std::max<qint64>(1, (total - from + chunk - 1) / chunk));
+    const StretchReader::Cut cut{from, total, chunkSizeFor(total - from, options)};
+    const std::size_t count = std::max<std::size_t>(1, cut.count());
     std::vector<Part> parts(count);
     for (std::size_t i = 0; i < count; ++i) {
-        parts[i].nominal = from + qint64(i) * chunk;
-        parts[i].stop = i + 1 < count ? from + qint64(i + 1) * chunk : NoStop;
-        parts[i].limit = parts[i].nominal + 2 * chunk + options.blockSize;
+        parts[i].nominal = cut.nominal(i);
+        parts[i].stop = i + 1 < count ? cut.nominal(i + 1) : NoStop;
+        parts[i].limit = parts[i].nominal + 2 * cut.chunk + options.blockSize;
     }
-
-    std::mutex mutex;
-    std::condition_variable partDone;
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> endAt{count}; // no part from here on is read any more
-    auto work = [&] {
-        for (;;) {
-            const std::size_t i = next.fetch_add(1);
-            if (i >= count || i >= endAt.load())
-                return;
-            readPart(source, options, parts[i], i == 0);
-            {
-                std::lock_guard lock(mutex);
-                parts[i].done = true;
-            }
-            partDone.notify_all();
-        }
-    };
-    std::vector<std::thread> threads;
-    const int threadCount = std::min<int>(threadsFor(options), int(count));
-    threads.reserve(std::size_t(threadCount));
-    for (int t = 0; t < threadCount; ++t)
-        threads.emplace_back(work);
 
     // Join the parts in order while each begins where the one before it ended.
     qint64 end = from;
     bool finished = false;
     int taken = 0;
-    for (std::size_t i = 0; i < count && !finished; ++i) {
-        {
-            std::unique_lock lock(mutex);
-            partDone.wait(lock, [&] { return parts[i].done; });
-        }
-        Part& part = parts[i];
-        // A part that the stretches before it have read past is not needed.
-        if (end >= part.stop)
-            continue;
-        if (part.failed || part.begin != end) {
-            endAt.store(i);
-            break;
-        }
-        LedgerStoreInternals::of(out.entries).appendStore(std::move(part.read.entries));
-        addFindings(out.found, std::move(part.read.found));
-        ++taken;
-        end = part.read.end;
-        finished = part.read.reachedEnd;
-        part.read = Stretch();
-        if (progressAt)
-            progressAt(end);
-    }
-    endAt.store(0);
+    StretchReader::readAndJoin(
+        count, threadsFor(options), StretchReader::Join::AsRead,
+        [&](std::size_t i) { readPart(source, options, parts[i], i == 0); },
+        [&](std::size_t i) {
+            Part& part = parts[i];
+            // A part that the stretches before it have read past is not needed.
+            if (end >= part.stop)
+                return true;
+            if (part.failed || part.begin != end)
+                return false;
+            LedgerStoreInternals::of(out.entries).appendStore(std::move(part.read.entries));
+            addFindings(out.found, std::move(part.read.found));
+            ++taken;
+            end = part.read.end;
+            finished = part.read.reachedEnd;
+            part.read = Stretch();
+            if (progressAt)
+                progressAt(end);
+            return !finished;
+        });
     if (options.stretchesTaken)
         *options.stretchesTaken = taken;
-    for (std::thread& t : threads)
-        t.join();
     if (finished)
         return;
 

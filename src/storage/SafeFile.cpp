@@ -1,5 +1,6 @@
 #include "SafeFile.h"
 
+#include "ledger/ByteHash.h"
 #include "ledger/Parallel.h"
 
 #include <QDir>
@@ -91,45 +92,10 @@ QString resolvedTarget(const QString& path)
 
 } // namespace
 
-namespace {
-
-quint64 rotl(quint64 x, int r)
-{
-    return (x << r) | (x >> (64 - r));
-}
-
-} // namespace
-
-// Four 64-bit lanes of multiply and rotate over 32-byte stripes, the last stripe padded with
-// zeros, then the length; the lanes are independent, so a core takes several GB/s.
 BlockHash hashBlock(QByteArrayView bytes)
 {
-    constexpr quint64 P1 = 0x9E3779B185EBCA87ull;
-    constexpr quint64 P2 = 0xC2B2AE3D27D4EB4Full;
-    quint64 lane[4] = {0x27D4EB2F165667C5ull, 0x85EBCA77C2B2AE63ull, 0x165667B19E3779F9ull,
-                       0x61C8864E7A143579ull};
-    const auto mix = [&lane](const char* p) {
-        for (int i = 0; i < 4; ++i) {
-            quint64 w;
-            std::memcpy(&w, p + 8 * i, 8);
-            lane[i] = rotl(lane[i] + w * P2, 31) * P1;
-        }
-    };
-    const char* p = bytes.data();
-    qsizetype n = bytes.size();
-    for (; n >= 32; p += 32, n -= 32)
-        mix(p);
-    char last[32] = {};
-    if (n > 0)
-        std::memcpy(last, p, std::size_t(n));
-    mix(last);
-    const quint64 length = quint64(bytes.size());
-    BlockHash h;
-    h.a = (lane[0] ^ rotl(lane[2], 17) ^ (length * P1)) * P2;
-    h.b = (lane[1] + rotl(lane[3], 23) + length) * P1;
-    h.a ^= h.a >> 29;
-    h.b ^= h.b >> 32;
-    return h;
+    const ByteHash::Hash128 h = ByteHash::hash128(bytes);
+    return {h.a, h.b};
 }
 
 namespace {

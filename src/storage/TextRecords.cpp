@@ -24,11 +24,12 @@ bool isLineEnd(char c)
 
 } // namespace
 
-RecordReader::RecordReader(QByteArrayView bytes, bool endsText) : m_bytes(bytes)
+RecordReader::RecordReader(QByteArrayView bytes, bool endsText, RecordSyntax syntax)
+    : m_bytes(bytes), m_syntax(syntax)
 {
     // A file written by an old DOS or Windows tool may end in the end-of-file byte; it is no
     // part of the text. Only the very last byte counts: 0x1A elsewhere is kept.
-    if (endsText && !m_bytes.isEmpty() && m_bytes.back() == DosEndOfFile)
+    if (syntax.dosEndMark && endsText && !m_bytes.isEmpty() && m_bytes.back() == DosEndOfFile)
         m_bytes.chop(1);
 }
 
@@ -36,7 +37,8 @@ inline void RecordReader::skipSeparator()
 {
     const qsizetype size = m_bytes.size();
     m_endedLine = true;
-    if (m_pos >= size)
+    m_endedBytes = m_pos >= size;
+    if (m_endedBytes)
         return;
     const char c = m_bytes[m_pos++];
     m_endedLine = c != ',';
@@ -53,34 +55,92 @@ qsizetype findQuote(const char* p, qsizetype from, qsizetype size)
     return found == p + size ? -1 : found - p;
 }
 
+// The line ends in [from, to) of p[0, size): LF, and CR not followed by LF. Eight bytes at a
+// time, as most quoted texts hold none.
+qsizetype lineEndsIn(const char* p, qsizetype from, qsizetype to, qsizetype size)
+{
+    const auto isEnd = [p, size](qsizetype j) {
+        return p[j] == '\n' || (p[j] == '\r' && (j + 1 >= size || p[j + 1] != '\n'));
+    };
+    qsizetype ends = 0;
+    qsizetype k = from;
+    for (; to - k >= 8; k += 8) {
+        const quint64 w = ByteScan::word(p + k);
+        if (!ByteScan::holds(w, '\n') && !ByteScan::holds(w, '\r'))
+            continue;
+        for (qsizetype j = k; j < k + 8; ++j)
+            ends += isEnd(j);
+    }
+    for (; k < to; ++k)
+        ends += isEnd(k);
+    return ends;
+}
+
 } // namespace
 
-RecordReader::Status RecordReader::next(QByteArrayView& item)
+// The quote that closes the quoted item whose text begins at `start`, or -1. A doubled quote,
+// where the syntax has them, is one quote of the text, which is then built into `built`.
+qsizetype RecordReader::closingQuote(qsizetype start, QByteArray* built, bool& isBuilt)
+{
+    const char* p = m_bytes.data();
+    const qsizetype size = m_bytes.size();
+    qsizetype from = start == m_quoteFreeFrom ? std::max(start, m_quoteFreeTo) : start;
+    for (;;) {
+        const qsizetype at = findQuote(p, from, size);
+        if (m_syntax.countLines)
+            m_linesInItem += lineEndsIn(p, from, at < 0 ? size : at, size);
+        if (at < 0 || !m_syntax.doubledQuotes || at + 1 >= size || p[at + 1] != Quote) {
+            if (isBuilt && at >= 0)
+                built->append(p + from, at - from);
+            return at;
+        }
+        if (!isBuilt) {
+            *built = QByteArray(p + start, at + 1 - start);
+            isBuilt = true;
+        } else {
+            built->append(p + from, at + 1 - from);
+        }
+        from = at + 2;
+    }
+}
+
+RecordReader::Status RecordReader::next(QByteArrayView& item, QByteArray* built)
 {
     const qsizetype size = m_bytes.size();
     const char* p = m_bytes.data();
-    while (m_pos < size && isBlank(p[m_pos]))
-        ++m_pos;
+    m_linesInItem = 0;
+    if (m_syntax.skipBlanks) {
+        while (m_pos < size && isBlank(p[m_pos]))
+            ++m_pos;
+    }
     if (m_pos >= size) {
         item = {};
-        m_endedLine = true;
+        m_endedLine = m_endedBytes = true;
         return Status::End;
     }
     if (p[m_pos] == Quote) {
         const qsizetype start = m_pos + 1;
-        const qsizetype close =
-            findQuote(p, start == m_quoteFreeFrom ? std::max(start, m_quoteFreeTo) : start, size);
+        bool isBuilt = false;
+        const qsizetype close = closingQuote(start, built, isBuilt);
         if (close < 0) {
             item = m_bytes.sliced(start);
             m_pos = size;
-            m_endedLine = true;
+            m_endedLine = m_endedBytes = true;
             return Status::Unterminated;
         }
-        item = m_bytes.sliced(start, close - start);
-        // Whatever stands between the closing quote and the separator is passed over.
+        // Whatever stands between the closing quote and the separator is passed over, or kept.
         m_pos = close + 1;
+        const qsizetype after = m_pos;
         while (m_pos < size && p[m_pos] != ',' && !isLineEnd(p[m_pos]))
             ++m_pos;
+        if (m_syntax.keepAfterQuote && m_pos > after) {
+            if (!isBuilt) {
+                *built = QByteArray(p + start, close - start);
+                isBuilt = true;
+            }
+            built->append(p + after, m_pos - after);
+        }
+        item = isBuilt ? QByteArrayView(*built) : m_bytes.sliced(start, close - start);
         skipSeparator();
         return Status::Item;
     }

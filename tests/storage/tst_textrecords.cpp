@@ -13,6 +13,8 @@ class TestTextRecords : public QObject {
 private Q_SLOTS:
     void readsItems_data();
     void readsItems();
+    void readsCsvItems_data();
+    void readsCsvItems();
     void writtenLineReadsBack();
     void searchGoesOnWhereNoQuoteCanBe();
 };
@@ -110,6 +112,62 @@ void TestTextRecords::readsItems()
     if (status == Status::Unterminated)
         QCOMPARE(item.toByteArray(), unterminated);
     QCOMPARE(reader.next(item), Status::End); // and it stays at the end
+}
+
+// The same tokeniser in the syntax of a CSV file: doubled quotes, bytes after a closing quote
+// and blanks belong to the item, a last 0x1A is a byte like any other, and the line ends inside
+// quoted items are counted (`lines`: the count after each item).
+void TestTextRecords::readsCsvItems_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArrayList>("items");
+    QTest::addColumn<QList<int>>("lines");
+    QTest::addColumn<Status>("last");
+
+    const auto end = Status::End;
+    QTest::newRow("doubled quotes are one")
+        << QByteArray("\"a\"\"b\",\"\"\"\"\"\",\"c\"\"\"\r\n")
+        << QByteArrayList{"a\"b", "\"\"", "c\""} << QList<int>{0, 0, 0} << end;
+    QTest::newRow("bytes after the closing quote kept")
+        << QByteArray("\"a\"xy,\"b\"\"c\"d \r\n") << QByteArrayList{"axy", "b\"cd "}
+        << QList<int>{0, 0} << end;
+    QTest::newRow("blanks before an item kept")
+        << QByteArray(" \"a\", b\r\n") << QByteArrayList{" \"a\"", " b"} << QList<int>{0, 0} << end;
+    QTest::newRow("a last 0x1A kept")
+        << QByteArray("a,b\x1A") << QByteArrayList{"a", "b\x1A"} << QList<int>{0, 0} << end;
+    QTest::newRow("line ends inside quotes counted")
+        << QByteArray("\"a\r\nb\nc\rd\r\",\"\"\"\n\"\"\"\r\n")
+        << QByteArrayList{"a\r\nb\nc\rd\r", "\"\n\""} << QList<int>{4, 1} << end;
+    QTest::newRow("unterminated after a doubled quote")
+        << QByteArray("\"a\"\"b\nc") << QByteArrayList{} << QList<int>{1} << Status::Unterminated;
+}
+
+void TestTextRecords::readsCsvItems()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArrayList, items);
+    QFETCH(QList<int>, lines);
+    QFETCH(Status, last);
+
+    RecordReader reader(bytes, true, RecordSyntax::csv());
+    QByteArrayList read;
+    QList<int> counted;
+    QByteArrayView item;
+    QByteArray built;
+    Status status;
+    while ((status = reader.next(item, &built)) == Status::Item) {
+        read.append(item.toByteArray());
+        counted.append(int(reader.linesInItem()));
+        QVERIFY(read.size() <= items.size() + 1);
+    }
+    if (status == Status::Unterminated) {
+        // The rest of the bytes as they stand, quotes and all.
+        QCOMPARE(item.toByteArray(), bytes.mid(1));
+        counted.append(int(reader.linesInItem()));
+    }
+    QCOMPARE(read, items);
+    QCOMPARE(counted, lines);
+    QCOMPARE(status, last);
 }
 
 void TestTextRecords::searchGoesOnWhereNoQuoteCanBe()

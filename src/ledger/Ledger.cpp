@@ -55,6 +55,16 @@ void Ledger::rewriteField(int field, const QList<qsizetype>& rows, const QString
     if (rows.isEmpty())
         return;
     LedgerStoreInternals::of(m_store).rewriteField(field, rows, names, which);
+    qsizetype runs = 1;
+    for (qsizetype i = 1; i < rows.size() && runs <= ManyRuns; ++i)
+        runs += rows[i] != rows[i - 1] + 1;
+    if (runs > ManyRuns) {
+        // Rows all over the diary (a shop of many days): one signal for the rows from the first
+        // to the last renamed, as every view handles each signal on its own.
+        Q_EMIT dataChanged(index(int(rows.front()), field), index(int(rows.back()), field),
+                           {Qt::DisplayRole});
+        return;
+    }
     for (qsizetype i = 0; i < rows.size();) {
         qsizetype j = i + 1;
         while (j < rows.size() && rows[j] == rows[j - 1] + 1)

@@ -25,7 +25,9 @@ public:
     void insertAt(qsizetype row, const PlayRecord& record);
     void removeAt(qsizetype row);
     // Changes one name field of many entries in place (LedgerStore::rewriteField); views learn
-    // of it through one dataChanged per run of consecutive rows.
+    // of it through one dataChanged per run of consecutive rows, or, when the runs are more
+    // than ManyRuns, through one from the first row to the last.
+    static constexpr qsizetype ManyRuns = 64;
     void rewriteField(int field, const QList<qsizetype>& rows, const QStringList& names,
                       const QList<qint32>& which);
     // A FieldRewrite done (its texts after) or undone (before).

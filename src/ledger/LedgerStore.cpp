@@ -734,46 +734,100 @@ void LedgerStore::rewriteField(int field, const QList<qsizetype>& rows, const QS
 {
     Q_ASSERT(field == Tenmei || field == Kishu);
     Q_ASSERT(rows.size() == which.size());
+    if (rows.isEmpty())
+        return;
     std::vector<QByteArray> utf8;
     utf8.reserve(std::size_t(names.size()));
+    std::size_t longest = 0;
     for (const QString& name : names) {
         QByteArray bytes = name.toUtf8();
         if (hasSeparator(bytes)) // not UTF-8 after all: made valid as append does
             bytes = QString::fromUtf8(bytes).toUtf8();
+        longest = std::max(longest, std::size_t(bytes.size()));
         utf8.push_back(std::move(bytes));
     }
-    // The rows renamed lie all over the diary: the slots and the texts of the rows a little
-    // ahead are asked for early, or nearly every row would wait on memory twice.
-    constexpr qsizetype SlotsAhead = 16;
-    constexpr qsizetype TextsAhead = 8;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
+    // The slots of the rows, found first: finding one reads the starts of the blocks of slots,
+    // not the slot, so that the slots (and then the texts) can be asked for well ahead below.
+    const auto count = std::size_t(rows.size());
+    std::vector<Slot*> slots(count);
+    for (std::size_t i = 0; i < count; ++i)
+        slots[i] = &d->rows.at(rows[qsizetype(i)]);
+    // About what the new texts of the rows still to come take, for the block they go to: it is
+    // made that large at once instead of doubling to it.
+    const std::size_t perEntry = d->liveBytes / std::size_t(d->rows.size()) + longest;
+
+    // The kept names of the block written to, remembered while it is the same block: the
+    // number of each new name, and the number of the other name field by its number in the
+    // block the entry's texts came from (the same number there means the same text).
+    const std::size_t renamedAs = field == Tenmei ? 0 : 1;
+    const std::size_t keptAs = 1 - renamedAs;
+    const int keptField = LedgerStoreInternals::KeptNameFields[keptAs];
+    constexpr qint16 Unknown = -1;
+    constexpr std::size_t PerBlock = KeptNames::Most;
+    std::vector<qint16> newNumbers(utf8.size(), Unknown);
+    std::vector<qint16> keptNumbers(d->chunks.size() * PerBlock, Unknown);
+    quint32 target = NoChunk;
+
+    // The rows renamed lie all over the diary: the slots and the texts of the rows ahead are
+    // asked for early, or nearly every row would wait on memory twice.
+    constexpr std::size_t SlotsAhead = 40;
+    constexpr std::size_t TextsAhead = 16;
+    for (std::size_t i = 0; i < count; ++i) {
 #if defined(__GNUC__)
-        if (i + SlotsAhead < rows.size())
-            __builtin_prefetch(&d->rows.at(rows[i + SlotsAhead]));
-        if (i + TextsAhead < rows.size())
-            __builtin_prefetch(d->bytes(d->rows.at(rows[i + TextsAhead])));
+        if (i + SlotsAhead < count)
+            __builtin_prefetch(slots[i + SlotsAhead]);
+        if (i + TextsAhead < count) {
+            const Slot& ahead = *slots[i + TextsAhead];
+            const char* text = d->bytes(ahead);
+            for (std::size_t at = 0; at < ahead.length && at < 512; at += 64)
+                __builtin_prefetch(text + at);
+            __builtin_prefetch(text + ahead.length - 1);
+        }
 #endif
-        Slot& slot = d->rows.at(rows[i]);
+        Slot& slot = *slots[i];
         const Slot old = slot;
         const char* text = d->bytes(old);
         const QByteArrayView was = fieldOf(text, text + old.length, field);
-        const QByteArray& name = utf8[std::size_t(which[i])];
+        const auto name = std::size_t(which[qsizetype(i)]);
+        const QByteArray& to = utf8[name];
         const std::size_t head = std::size_t(was.data() - text);
         const std::size_t tail = old.length - head - std::size_t(was.size());
-        const std::size_t length = head + std::size_t(name.size()) + tail;
-        Chunk& chunk = *d->chunks[d->place(length)];
+        const std::size_t length = head + std::size_t(to.size()) + tail;
+        const quint32 into = d->place(length, (count - i) * perEntry);
+        Chunk& chunk = *d->chunks[into];
+        if (into != target) {
+            target = into;
+            std::fill(newNumbers.begin(), newNumbers.end(), Unknown);
+            std::fill(keptNumbers.begin(), keptNumbers.end(), Unknown);
+        }
         // `text` stays valid: place() grows only the last block, which this store made, and
         // an entry's old texts are then copied along with it.
         text = d->bytes(old);
-        const char* start = chunk.end();
+        char* const start = chunk.end();
         chunk.append(text, head);
-        chunk.append(name.constData(), std::size_t(name.size()));
+        chunk.append(to.constData(), std::size_t(to.size()));
         chunk.append(text + head + was.size(), tail);
-        slot.chunk = quint32(d->chunks.size() - 1);
+        slot.chunk = into;
         slot.offset = quint32(start - chunk.bytes.get());
         slot.length = quint32(length);
-        Impl::keepNames(chunk, fieldOf(start, start + length, Tenmei),
-                        fieldOf(start, start + length, Kishu), slot);
+        const char* base = chunk.bytes.get();
+        qint16& renamedNumber = newNumbers[name];
+        if (renamedNumber == Unknown)
+            renamedNumber = chunk.names[renamedAs].number(
+                base, QByteArrayView(start + head, qsizetype(to.size())));
+        slot.names[renamedAs] = quint8(renamedNumber);
+        const quint8 keptBefore = old.names[keptAs];
+        qint16* keptNumber = keptBefore == LedgerStoreInternals::NoName
+                                 ? nullptr
+                                 : &keptNumbers[old.chunk * PerBlock + keptBefore];
+        if (keptNumber && *keptNumber != Unknown) {
+            slot.names[keptAs] = quint8(*keptNumber);
+        } else {
+            slot.names[keptAs] =
+                chunk.names[keptAs].number(base, fieldOf(start, start + length, keptField));
+            if (keptNumber)
+                *keptNumber = slot.names[keptAs];
+        }
         d->forget(old);
         d->liveBytes += length;
     }

@@ -5,6 +5,7 @@
 #include "LedgerStoreInternals.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -267,34 +268,44 @@ QList<FieldRewrite> plannedFieldRewrites(const LedgerStore& entries,
             return qint32(-1);
         };
         // The names kept beside each block of texts are looked at, not the entries' texts:
-        // per block, which of its names is renamed to what, found at its first entry.
+        // per block, which of its names is renamed to what (few names, few blocks), and an
+        // entry whose name the block does not keep is read from its texts.
         const int which = field == Tenmei ? 0 : 1;
-        std::vector<std::vector<qint32>> byBlock(LedgerStoreInternals::of(entries).textBlocks());
+        const auto internals = LedgerStoreInternals::of(entries);
+        constexpr std::size_t PerBlock = 256;
+        constexpr qint32 ReadText = -2;
+        std::vector<qint32> renamedNames(internals.textBlocks() * PerBlock, -1);
+        for (std::size_t chunk = 0; chunk < internals.textBlocks(); ++chunk) {
+            qint32* const names = renamedNames.data() + chunk * PerBlock;
+            const std::size_t kept = internals.keptNames(quint32(chunk), which);
+            for (std::size_t n = 0; n < kept; ++n)
+                names[n] = renameOf(internals.keptName(quint32(chunk), which, quint8(n)));
+            names[LedgerStoreInternals::NoName] = ReadText;
+        }
+        // Every entry is looked at, and about one in ten is renamed at random: each is written
+        // down and counted only when renamed, without a branch to guess wrong.
+        // (Not set to zeros first: only the renamed rows' places are ever written.)
+        const auto room = std::size_t(entries.size()) + 1;
+        const std::unique_ptr<qsizetype[]> found(new qsizetype[room]);
+        const std::unique_ptr<qint32[]> foundAs(new qint32[room]);
+        std::size_t count = 0;
         qsizetype row = 0;
-        for (const LedgerSlots::ConstSpan& span : LedgerStoreInternals::of(entries).readSpans()) {
+        for (const LedgerSlots::ConstSpan& span : internals.readSpans()) {
             for (qsizetype i = 0; i < span.size; ++i, ++row) {
                 const LedgerSlot& slot = span.slots[i];
-                qint32 k;
-                if (slot.names[which] == LedgerStoreInternals::NoName) {
+                qint32 k = renamedNames[slot.chunk * PerBlock + slot.names[which]];
+                if (k == ReadText) [[unlikely]]
                     k = renameOf(entries.utf8Field(row, field));
-                } else {
-                    std::vector<qint32>& renamedNames = byBlock[slot.chunk];
-                    if (renamedNames.empty()) {
-                        renamedNames.resize(
-                            LedgerStoreInternals::of(entries).keptNames(slot.chunk, which));
-                        for (std::size_t n = 0; n < renamedNames.size(); ++n)
-                            renamedNames[n] = renameOf(LedgerStoreInternals::of(entries).keptName(
-                                slot.chunk, which, quint8(n)));
-                    }
-                    k = renamedNames[slot.names[which]];
-                }
-                if (k >= 0) {
-                    rewrite.rows.append(row);
-                    rewrite.before.append(k);
-                    rewrite.after.append(after[std::size_t(k)]);
-                }
+                found[count] = row;
+                foundAs[count] = k;
+                count += k >= 0;
             }
         }
+        rewrite.rows = QList<qsizetype>(found.get(), found.get() + count);
+        rewrite.before = QList<qint32>(foundAs.get(), foundAs.get() + count);
+        rewrite.after.resize(qsizetype(count));
+        for (std::size_t j = 0; j < count; ++j)
+            rewrite.after[qsizetype(j)] = after[std::size_t(foundAs[j])];
         if (!rewrite.isEmpty())
             rewrites.append(std::move(rewrite));
     }

@@ -196,15 +196,13 @@ void putRows(QByteArray& out, const QList<qsizetype>& rows)
 }
 
 // A number in 7-bit groups, the lowest first, each byte but the last with its top bit set.
-void putVar(QByteArray& out, quint64 v)
+// Written at `out`, which has room for ten bytes; returns the end of what it wrote.
+char* putVar(char* out, quint64 v)
 {
-    char b[10];
-    int n = 0;
-    do {
-        b[n++] = char((v & 0x7F) | (v > 0x7F ? 0x80 : 0));
-        v >>= 7;
-    } while (v != 0);
-    out.append(b, n);
+    for (; v > 0x7F; v >>= 7)
+        *out++ = char((v & 0x7F) | 0x80);
+    *out++ = char(v);
+    return out;
 }
 
 constexpr quint64 MaxRow = quint64(1) << 40;
@@ -378,13 +376,20 @@ QByteArray Journal::encodeChange(const JournalChange& change)
             for (const QString& name : rewrite.names)
                 putText(payload, name);
             putU32(payload, quint32(rewrite.rows.size()));
+            // Three numbers of at most ten bytes each per row, written in place: appending
+            // them one by one would cost more than the rename itself.
+            const qsizetype at = payload.size();
+            payload.resize(at + 30 * rewrite.rows.size());
+            char* const first = payload.data() + at;
+            char* out = first;
             qsizetype next = 0;
             for (qsizetype k = 0; k < rewrite.rows.size(); ++k) {
-                putVar(payload, quint64(rewrite.rows[k] - next));
-                putVar(payload, quint64(rewrite.before[k]));
-                putVar(payload, quint64(rewrite.after[k]));
+                out = putVar(out, quint64(rewrite.rows[k] - next));
+                out = putVar(out, quint64(rewrite.before[k]));
+                out = putVar(out, quint64(rewrite.after[k]));
                 next = rewrite.rows[k] + 1;
             }
+            payload.truncate(at + (out - first));
         }
         QByteArray out;
         putRecord(out, payload);

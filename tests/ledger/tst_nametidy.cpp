@@ -268,8 +268,10 @@ void TestNameTidy::renamesReachOnlyTheEntriesThatCarryTheNames()
 namespace {
 
 // A diary of `size` entries whose shop is "P" except at `renamed` rows, where it is "R". The
-// model and the memo hold "R" too, so a rename of the shop must leave those.
-LedgerStore shopsAt(qsizetype size, const QList<qsizetype>& renamed)
+// memo and the model of every third entry hold "R" too, so a rename of the shop must leave
+// those; the other models are "M" and "N". With `manyNames`, every entry's model and every shop
+// but "R" are names of their own ("P12", "M12"), more than a block of texts keeps.
+LedgerStore shopsAt(qsizetype size, const QList<qsizetype>& renamed, bool manyNames = false)
 {
     LedgerStore store;
     qsizetype next = 0;
@@ -279,11 +281,29 @@ LedgerStore shopsAt(qsizetype size, const QList<qsizetype>& renamed)
         const qsizetype day = row * 336 / size; // in date order, several entries a day
         PlayRecord e = entry(u"00/%1/%2"_s.arg(1 + day / 28, 2, 10, QChar(u'0'))
                                  .arg(1 + day % 28, 2, 10, QChar(u'0')),
-                             r ? u"R"_s : u"P"_s, u"R"_s);
+                             r ? u"R"_s : u"P"_s,
+                             row % 3 == 0   ? u"R"_s
+                             : row % 3 == 1 ? u"M"_s
+                                            : u"N"_s);
         e.field(Memo) = u"R"_s;
+        if (manyNames) {
+            if (!r)
+                e.field(Tenmei) = u"P%1"_s.arg(row);
+            e.field(Kishu) = u"M%1"_s.arg(row);
+        }
         store.append(e);
     }
     return store;
+}
+
+// The entries of `from` copied as they stand, sharing its blocks of texts: texts written to the
+// copy then go to a block of its own.
+LedgerStore sharing(const LedgerStore& from)
+{
+    LedgerStore copy;
+    for (qsizetype row = 0; row < from.size(); ++row)
+        copy.appendCopy(from, row);
+    return copy;
 }
 
 QList<PlayRecord> recordsOf(const Ledger& ledger)
@@ -309,12 +329,20 @@ void TestNameTidy::renamingInPlaceIsRemovingAndInserting_data()
     QTest::addColumn<qsizetype>("size");
     QTest::addColumn<QList<qsizetype>>("renamed");
     QTest::addColumn<QString>("to");
-    QTest::newRow("one row") << qsizetype(10) << QList<qsizetype>{4} << u"ロング店名ＡＢＣ"_s;
-    QTest::newRow("a run over a block edge") << qsizetype(9000) << rowRange(4090, 4102) << u"Q"_s;
-    QTest::newRow("first and last rows") << qsizetype(9000) << QList<qsizetype>{0, 8999} << u""_s;
-    QTest::newRow("all rows") << qsizetype(5000) << rowRange(0, 5000) << u"新店"_s;
-    QTest::newRow("every third, past 4,096")
-        << qsizetype(12000) << rowRange(4000, 12000, 3) << u"P"_s; // merged into the other shop
+    QTest::addColumn<bool>("manyNames");
+    QTest::newRow("one row") << qsizetype(10) << QList<qsizetype>{4} << u"ロング店名ＡＢＣ"_s
+                             << false;
+    QTest::newRow("a run over a block edge")
+        << qsizetype(9000) << rowRange(4090, 4102) << u"Q"_s << false;
+    QTest::newRow("first and last rows")
+        << qsizetype(9000) << QList<qsizetype>{0, 8999} << u""_s << false;
+    QTest::newRow("all rows") << qsizetype(5000) << rowRange(0, 5000) << u"新店"_s << false;
+    QTest::newRow("every third, past 4,096") << qsizetype(12000) << rowRange(4000, 12000, 3)
+                                             << u"P"_s << false; // merged into the other shop
+    QTest::newRow("every seventh, over several blocks of texts")
+        << qsizetype(60000) << rowRange(3, 60000, 7) << u"ロング店名ＡＢＣ"_s << false;
+    QTest::newRow("more names than a block keeps")
+        << qsizetype(3000) << rowRange(400, 3000, 5) << u"P7"_s << true;
 }
 
 // The entries renamed in place are those a removal and an insertion of the whole entries
@@ -324,10 +352,13 @@ void TestNameTidy::renamingInPlaceIsRemovingAndInserting()
     QFETCH(qsizetype, size);
     QFETCH(QList<qsizetype>, renamed);
     QFETCH(QString, to);
+    QFETCH(bool, manyNames);
     const QHash<QString, QString> shops = {{u"R"_s, to}};
     Ledger reference, inPlace;
-    reference.replace(shopsAt(size, renamed));
-    inPlace.replace(shopsAt(size, renamed));
+    reference.replace(shopsAt(size, renamed, manyNames));
+    // With many names, the new texts go to a new block, whose kept names fill up as well.
+    inPlace.replace(manyNames ? sharing(shopsAt(size, renamed, manyNames))
+                              : shopsAt(size, renamed, manyNames));
     const QList<PlayRecord> before = recordsOf(inPlace);
     applyRenames(reference, plannedRenames(reference.store(), shops, {}));
 
@@ -352,30 +383,44 @@ void TestNameTidy::renamingInPlaceIsRemovingAndInserting()
 
     QCOMPARE(inPlace.store().size(), size);
     QCOMPARE(recordsOf(inPlace), recordsOf(reference));
-    // Every run of consecutive rows was told once.
-    qsizetype told = 0;
-    for (const auto& [first, last] : changedRuns) {
-        QCOMPARE(renamed.indexOf(first) + (last - first), renamed.indexOf(last));
-        told += last - first + 1;
-    }
-    QCOMPARE(told, renamed.size());
-    // What the figures read of the names, kept beside the texts, follows the new texts.
-    const LedgerStore& store = inPlace.store();
-    qsizetype row = 0;
-    QList<qsizetype> unlike; // rows whose kept name is not their text
-    for (const LedgerSlots::ConstSpan& span : LedgerStoreInternals::of(store).readSpans()) {
-        for (qsizetype i = 0; i < span.size; ++i, ++row) {
-            const LedgerSlot& slot = span.slots[i];
-            if (slot.names[0] != LedgerStoreInternals::NoName &&
-                LedgerStoreInternals::of(store).keptName(slot.chunk, 0, slot.names[0]) !=
-                    store.utf8Field(row, Tenmei))
-                unlike.append(row);
+    if (runs <= Ledger::ManyRuns) {
+        // Every run of consecutive rows was told once.
+        qsizetype told = 0;
+        for (const auto& [first, last] : changedRuns) {
+            QCOMPARE(renamed.indexOf(first) + (last - first), renamed.indexOf(last));
+            told += last - first + 1;
         }
+        QCOMPARE(told, renamed.size());
+    } else {
+        // Many runs: told once, from the first row renamed to the last.
+        const QList<std::pair<int, int>> once = {{int(renamed.front()), int(renamed.back())}};
+        QCOMPARE(changedRuns, once);
     }
-    QCOMPARE(unlike, QList<qsizetype>());
+    // What the figures read of the names (the shop's and the model's), kept beside the texts,
+    // follows the new texts.
+    const auto unlikeKeptNames = [](const LedgerStore& store) {
+        qsizetype row = 0;
+        QList<qsizetype> unlike; // rows whose kept name is not their text
+        const auto internals = LedgerStoreInternals::of(store);
+        for (const LedgerSlots::ConstSpan& span : internals.readSpans()) {
+            for (qsizetype i = 0; i < span.size; ++i, ++row) {
+                const LedgerSlot& slot = span.slots[i];
+                for (int which : {0, 1}) {
+                    const quint8 number = slot.names[which];
+                    if (number != LedgerStoreInternals::NoName &&
+                        internals.keptName(slot.chunk, which, number) !=
+                            store.utf8Field(row, LedgerStoreInternals::KeptNameFields[which]))
+                        unlike.append(row);
+                }
+            }
+        }
+        return unlike;
+    };
+    QCOMPARE(unlikeKeptNames(inPlace.store()), QList<qsizetype>());
 
     inPlace.applyRewrite(rewrites[0], true);
     QCOMPARE(recordsOf(inPlace), before);
+    QCOMPARE(unlikeKeptNames(inPlace.store()), QList<qsizetype>());
 }
 
 } // namespace rokutama

@@ -7,6 +7,7 @@
 #include "BenchFiles.h"
 #include "BenchSizes.h"
 #include "ledger/FiguresCache.h"
+#include "ui/PaintingThreads.h"
 #include "ui/TestPrompts.h"
 #include "ui/analysis/AnalysisMenu.h"
 #include "ui/analysis/YearReport.h"
@@ -15,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <memory>
 
@@ -161,8 +161,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     QApplication app(argc, argv);
-    // As the program does: Qt's painting has a single thread of the global pool.
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    rokutama::keepPaintingOnItsThread(); // as the program does
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -4,6 +4,7 @@
 
 #include "ledger/LedgerStore.h"
 #include "ui/Fonts.h"
+#include "ui/PaintingThreads.h"
 #include "ui/ProgramStyle.h"
 #include "ui/QtPrompts.h"
 #include "ui/main/EntryPanel.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 
@@ -143,8 +143,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // As the program does: Qt's painting has a single thread of the global pool.
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    rokutama::keepPaintingOnItsThread(); // as the program does
     QApplication::setStyle(new rokutama::ProgramStyle);
     QApplication::setFont(rokutama::Fonts::msPGothic(9));
     benchmark::RunSpecifiedBenchmarks();

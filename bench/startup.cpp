@@ -6,6 +6,7 @@
 
 #include "QuitAfterFirstPaint.h"
 #include "storage/ProgramFolder.h"
+#include "ui/PaintingThreads.h"
 #include "ui/Fonts.h"
 #include "ui/ProgramStyle.h"
 #include "ui/QtPrompts.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QTextStream>
-#include <QThreadPool>
 #include <QTranslator>
 
 using namespace Qt::StringLiterals;
@@ -25,13 +25,13 @@ using namespace Qt::StringLiterals;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    rokutama::keepPaintingOnItsThread(); // as the program does
     if (app.arguments().size() != 2) {
         QTextStream(stderr) << "usage: startup FOLDER\n";
         return 2;
     }
     const QString folder = app.arguments().at(1);
     rokutama::ProgramFolder::overridePath(folder);
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
     QApplication::setStyle(new rokutama::ProgramStyle);
     QApplication::setApplicationName(u"rokutama"_s);
     QApplication::setWindowIcon(rokutama::Pictures::programIcon());

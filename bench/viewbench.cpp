@@ -12,13 +12,13 @@
 #include "ledger/Registration.h"
 #include "ledger/Totals.h"
 #include "storage/DataFile.h"
+#include "ui/PaintingThreads.h"
 #include "ui/main/DiaryHistory.h"
 #include "ui/main/EntryListView.h"
 
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
-#include <QThreadPool>
 #include <QUndoStack>
 
 using namespace Qt::StringLiterals;
@@ -325,8 +325,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // As the program does: Qt's painting has a single thread of the global pool.
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    rokutama::keepPaintingOnItsThread(); // as the program does
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,5 +1,6 @@
 #include "ui/Fonts.h"
 #include "ui/MessageTitles.h"
+#include "ui/PaintingThreads.h"
 #include "ui/ProgramStyle.h"
 #include "ui/QtPrompts.h"
 #include "ui/main/EndSignals.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
 
@@ -195,15 +195,8 @@ std::optional<QByteArray> startFile(int argc, char* argv[], int& exitCode)
 int run(int argc, char* argv[], const QByteArray& path, int& endedBy)
 {
     using namespace rokutama;
-#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
-    // From Qt 6.6 on painting has a pool of its own (QGuiApplicationPrivate::qtGuiThreadPool),
-    // which no public call limits; this variable, read once when painting first asks for the
-    // pool, keeps painting on the thread that paints, as the limit below does for older Qt. A
-    // value the user set is left alone.
-    if (!qEnvironmentVariableIsSet("QT_NO_GUI_THREADPOOL"))
-        qputenv("QT_NO_GUI_THREADPOOL", "1");
-#endif
     QApplication app(argc, argv);
+    keepPaintingOnItsThread();
     EndSignals endSignals;
     // Learnt once the window and the locks are gone, whichever way the run ends.
     struct Ended {
@@ -211,14 +204,6 @@ int run(int argc, char* argv[], const QByteArray& path, int& endedBy)
         int& signal;
         ~Ended() { signal = by.received(); }
     } ended{endSignals, endedBy};
-#if QT_VERSION < QT_VERSION_CHECK(6, 6, 0)
-    // Qt 6.4 and 6.5 spread a large fill, an image's scaling and its conversion over the
-    // threads of the global pool; for a window of this size starting and ending the threads
-    // costs more than they save, so the pool has one. Nothing of the program uses that pool
-    // (its own work runs on Parallel.h's helpers and pool). Later versions paint on a pool of
-    // their own: see above.
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
-#endif
     QApplication::setStyle(new ProgramStyle);
     QApplication::setApplicationName(u"rokutama"_s);
     QApplication::setApplicationVersion(QStringLiteral(ROKUTAMA_VERSION));

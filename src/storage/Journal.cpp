@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
-#include <QThread>
 
 #include <algorithm>
 #include <array>
